@@ -1,0 +1,172 @@
+#include "sim/CLoopbackLine.h"
+
+#include "sim/LoopbackErrors.h"
+#include "platform/CClock.h"
+
+CLoopbackLine::CLoopbackLine(CClock& clock) : m_clock(clock) {}
+
+void CLoopbackLine::Deliver(uint64_t tAtMs, const uint8_t* pData, size_t n, const CommLineSettings* pSentAt)
+{
+    for (size_t i = 0; i < n; ++i) {
+        InboundByte b{pData[i], pSentAt != nullptr, pSentAt != nullptr ? *pSentAt : CommLineSettings{}};
+        m_inbound.emplace(tAtMs, b);
+    }
+}
+
+void CLoopbackLine::Deliver(uint64_t tAtMs, std::string_view text, const CommLineSettings* pSentAt)
+{
+    Deliver(tAtMs, reinterpret_cast<const uint8_t*>(text.data()), text.size(), pSentAt);
+}
+
+void CLoopbackLine::DeliverSpaced(uint64_t tAtMs, std::string_view text, uint32_t nGapMs,
+                                  const CommLineSettings* pSentAt)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        Deliver(tAtMs + i * nGapMs, text.substr(i, 1), pSentAt);
+    }
+}
+
+uint8_t CLoopbackLine::Garble(uint8_t b)
+{
+    // A fixed scramble into the upper half of the byte range: garbage is never mistaken for a
+    // prompt, a line end or any other 7-bit text.
+    return static_cast<uint8_t>(0x80 | ((b * 0x9D + 0x35) & 0x7F));
+}
+
+std::vector<uint8_t> CLoopbackLine::Written() const
+{
+    std::vector<uint8_t> all;
+    for (const LineEvent& ev : m_events) {
+        if (ev.eKind == LineEvent::EV_WRITE) all.insert(all.end(), ev.data.begin(), ev.data.end());
+    }
+    return all;
+}
+
+std::string CLoopbackLine::WrittenText() const
+{
+    std::vector<uint8_t> all = Written();
+    return std::string(all.begin(), all.end());
+}
+
+size_t CLoopbackLine::PendingCount() const
+{
+    const uint64_t now = m_clock.NowMs();
+    size_t n = 0;
+    for (auto it = m_inbound.begin(); it != m_inbound.end() && it->first <= now; ++it) ++n;
+    return n;
+}
+
+uint32_t CLoopbackLine::DeviceOpen()
+{
+    if (m_dwOpenError != 0) return m_dwOpenError;
+    if (m_bOpen) return kLoopbackErrBusy;
+    m_bOpen = true;
+    m_events.push_back({LineEvent::EV_OPEN, m_clock.NowMs(), {}, m_settings});
+    return 0;
+}
+
+uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32_t dwInQueue, uint32_t dwOutQueue)
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (m_dwConfigureError != 0) return m_dwConfigureError;
+    if (settings.nBaudRate <= 0 || settings.nParity < 0 || settings.nParity > 4 || settings.nStopBits < 0 ||
+        settings.nStopBits > 2 || settings.nByteSize < 5 || settings.nByteSize > 8) {
+        return kLoopbackErrInvalid;
+    }
+    m_settings = settings;
+    m_dwInQueue = dwInQueue;
+    m_dwOutQueue = dwOutQueue;
+    m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
+    return 0;
+}
+
+void CLoopbackLine::DeviceClose()
+{
+    if (!m_bOpen) return;
+    if (m_bBreak) DeviceSetBreak(false);
+    m_bOpen = false;
+    m_events.push_back({LineEvent::EV_CLOSE, m_clock.NowMs(), {}, m_settings});
+}
+
+uint32_t CLoopbackLine::DeviceStatus(CommStatus& status) const
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (m_dwStatusError != 0) return m_dwStatusError;
+    status.dwErrors = 0;
+    status.dwInQueue = static_cast<uint32_t>(PendingCount());
+    status.dwOutQueue = m_dwOutQueueCount;
+    return 0;
+}
+
+size_t CLoopbackLine::DeviceRead(uint8_t* pBuffer, size_t nMax)
+{
+    const uint64_t now = m_clock.NowMs();
+    size_t n = 0;
+    while (n < nMax && !m_inbound.empty() && m_inbound.begin()->first <= now) {
+        const InboundByte& b = m_inbound.begin()->second;
+        const bool bGarbled = b.bHasSettings && !(b.sentAt == m_settings);
+        pBuffer[n++] = bGarbled ? Garble(b.byValue) : b.byValue;
+        m_inbound.erase(m_inbound.begin());
+    }
+    return n;
+}
+
+uint32_t CLoopbackLine::DeviceWrite(const uint8_t* pData, size_t n, size_t& nWritten)
+{
+    nWritten = 0;
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    const size_t nTaken = (m_nWriteLimit != 0 && n > m_nWriteLimit) ? m_nWriteLimit : n;
+    const uint64_t now = m_clock.NowMs();
+    m_events.push_back({LineEvent::EV_WRITE, now, std::vector<uint8_t>(pData, pData + nTaken), m_settings});
+    nWritten = nTaken;
+    if (m_pFarEnd != nullptr && nTaken > 0) m_pFarEnd->OnReceive(*this, now, pData, nTaken, m_settings);
+    return 0;
+}
+
+uint32_t CLoopbackLine::DevicePurge()
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (m_dwPurgeError != 0) return m_dwPurgeError;
+    const uint64_t now = m_clock.NowMs();
+    while (!m_inbound.empty() && m_inbound.begin()->first <= now) m_inbound.erase(m_inbound.begin());
+    m_events.push_back({LineEvent::EV_PURGE, now, {}, m_settings});
+    return 0;
+}
+
+uint32_t CLoopbackLine::DeviceSetBreak(bool bOn)
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (m_dwBreakError != 0) return m_dwBreakError;
+    const uint64_t now = m_clock.NowMs();
+    if (bOn) {
+        if (!m_bBreak) {
+            m_bBreak = true;
+            m_tBreakStartMs = now;
+        }
+        return 0;
+    }
+    if (m_bBreak) {
+        m_bBreak = false;
+        LineEvent ev{LineEvent::EV_BREAK, now, {}, m_settings};
+        ev.tBreakStartMs = m_tBreakStartMs;
+        m_events.push_back(ev);
+        if (m_pFarEnd != nullptr) m_pFarEnd->OnBreak(*this, m_tBreakStartMs, now);
+    }
+    return 0;
+}
+
+bool CLoopbackLine::DeviceWaitForInput(uint32_t ms)
+{
+    if (!m_bOpen) return false;
+    const uint64_t now = m_clock.NowMs();
+    if (!m_inbound.empty()) {
+        const uint64_t tNext = m_inbound.begin()->first;
+        if (tNext <= now) return true;
+        if (tNext - now <= ms) {
+            m_clock.Sleep(static_cast<uint32_t>(tNext - now));
+            return true;
+        }
+    }
+    m_clock.Sleep(ms);
+    return false;
+}

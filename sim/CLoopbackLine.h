@@ -1,0 +1,131 @@
+#pragma once
+// One serial line between the program's device and a far end: a test that scripts the bytes
+// to deliver, or the simulated instrument. The program's side is a CLoopbackDevice opened on
+// the line; everything it does (opens, settings, writes, purges, breaks) is recorded with the
+// time of the line's clock.
+//
+// Bytes travel with the line settings they were sent at. Bytes read at other settings than
+// they were sent at arrive as garbage (never as 7-bit text), as on a real line at a wrong rate.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "serial/CCommDevice.h"
+
+class CClock;
+class CLoopbackLine;
+
+// The far end of a line is told what the program sends, when it sends it.
+class CLineFarEnd {
+public:
+    virtual ~CLineFarEnd() = default;
+
+    // The program wrote bytes at time tMs, at its device's settings sentAt.
+    virtual void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n,
+                           const CommLineSettings& sentAt) = 0;
+
+    // The program held the line in break from tStartMs to tEndMs.
+    virtual void OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tEndMs) = 0;
+};
+
+// What the program did on the line, in order.
+struct LineEvent {
+    enum Kind { EV_OPEN, EV_CONFIGURE, EV_CLOSE, EV_WRITE, EV_PURGE, EV_BREAK };
+    Kind eKind;
+    uint64_t tMs;                 // when it happened (for a break, when it ended)
+    std::vector<uint8_t> data;    // EV_WRITE: the bytes
+    CommLineSettings settings;    // EV_CONFIGURE, EV_WRITE: the device's settings
+    uint64_t tBreakStartMs = 0;   // EV_BREAK: when the break began
+};
+
+class CLoopbackLine {
+public:
+    explicit CLoopbackLine(CClock& clock);
+
+    CClock& Clock() { return m_clock; }
+    void SetFarEnd(CLineFarEnd* pFarEnd) { m_pFarEnd = pFarEnd; }
+
+    // ---- The far end's side ------------------------------------------------------------
+
+    // Bytes that reach the program's receive queue at tAtMs. Without settings they are read
+    // as sent whatever the device's settings are (a scripted test); with settings they are
+    // garbage to a device configured otherwise.
+    void Deliver(uint64_t tAtMs, const uint8_t* pData, size_t n, const CommLineSettings* pSentAt = nullptr);
+    void Deliver(uint64_t tAtMs, std::string_view text, const CommLineSettings* pSentAt = nullptr);
+
+    // The bytes of text one after another, the first at tAtMs and each next nGapMs later.
+    void DeliverSpaced(uint64_t tAtMs, std::string_view text, uint32_t nGapMs,
+                       const CommLineSettings* pSentAt = nullptr);
+
+    // The garbage a byte becomes when it is read at other line settings than it was sent at.
+    static uint8_t Garble(uint8_t b);
+
+    // ---- What the program did --------------------------------------------------------------
+
+    const std::vector<LineEvent>& Events() const { return m_events; }
+    std::vector<uint8_t> Written() const;   // every byte written, in order
+    std::string WrittenText() const;         // the same as text
+    void ClearEvents() { m_events.clear(); }
+
+    bool IsDeviceOpen() const { return m_bOpen; }
+    const CommLineSettings& DeviceSettings() const { return m_settings; }
+    uint32_t RequestedInQueue() const { return m_dwInQueue; }
+    uint32_t RequestedOutQueue() const { return m_dwOutQueue; }
+    size_t PendingCount() const;             // bytes due now and not yet read
+    size_t ScheduledCount() const { return m_inbound.size(); }  // due now or later
+
+    // ---- Test knobs --------------------------------------------------------------------------
+
+    // Bytes the driver reports as still queued for sending (the loopback sends at once).
+    void SetOutQueueCount(uint32_t n) { m_dwOutQueueCount = n; }
+    // Operations that fail with the given error code (0 makes them succeed again).
+    void SetOpenError(uint32_t dwError) { m_dwOpenError = dwError; }
+    void SetConfigureError(uint32_t dwError) { m_dwConfigureError = dwError; }
+    void SetStatusError(uint32_t dwError) { m_dwStatusError = dwError; }
+    void SetBreakError(uint32_t dwError) { m_dwBreakError = dwError; }
+    void SetPurgeError(uint32_t dwError) { m_dwPurgeError = dwError; }
+    // The driver takes at most this many bytes of a write (a short write); 0 for no limit.
+    void SetWriteLimit(size_t n) { m_nWriteLimit = n; }
+
+    // ---- The device's side (CLoopbackDevice) -------------------------------------------------
+
+    uint32_t DeviceOpen();
+    uint32_t DeviceConfigure(const CommLineSettings& settings, uint32_t dwInQueue, uint32_t dwOutQueue);
+    void DeviceClose();
+    uint32_t DeviceStatus(CommStatus& status) const;
+    size_t DeviceRead(uint8_t* pBuffer, size_t nMax);
+    uint32_t DeviceWrite(const uint8_t* pData, size_t n, size_t& nWritten);
+    uint32_t DevicePurge();
+    uint32_t DeviceSetBreak(bool bOn);
+    bool DeviceWaitForInput(uint32_t ms);
+
+private:
+    struct InboundByte {
+        uint8_t byValue;
+        bool bHasSettings;
+        CommLineSettings sentAt;
+    };
+
+    CClock& m_clock;
+    CLineFarEnd* m_pFarEnd = nullptr;
+    std::multimap<uint64_t, InboundByte> m_inbound;  // by arrival time, in delivery order
+    std::vector<LineEvent> m_events;
+
+    bool m_bOpen = false;
+    bool m_bBreak = false;
+    uint64_t m_tBreakStartMs = 0;
+    CommLineSettings m_settings;
+    uint32_t m_dwInQueue = 0;
+    uint32_t m_dwOutQueue = 0;
+
+    uint32_t m_dwOutQueueCount = 0;
+    uint32_t m_dwOpenError = 0;
+    uint32_t m_dwConfigureError = 0;
+    uint32_t m_dwStatusError = 0;
+    uint32_t m_dwBreakError = 0;
+    uint32_t m_dwPurgeError = 0;
+    size_t m_nWriteLimit = 0;
+};

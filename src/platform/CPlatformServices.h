@@ -1,0 +1,46 @@
+#pragma once
+// The operating-system services the program uses beyond the serial port and the clock.
+
+#include <cstdint>
+#include <string>
+
+// The program's own version: the product version as two 32-bit words (most and least
+// significant, each holding two 16-bit parts) and the product name.
+struct ProgramVersionInfo {
+    bool bFound = false;           // a version could be read at all
+    uint32_t dwProductVersionMS = 0;
+    uint32_t dwProductVersionLS = 0;
+    std::string strProductName;    // empty when there is none
+};
+
+class CPlatformServices {
+public:
+    virtual ~CPlatformServices() = default;
+
+    // Private-profile reading: section and key compared without regard to case, the value
+    // trimmed of blanks, at most nMaxChars characters kept. A missing file, section or key
+    // gives the default.
+    virtual std::string ReadProfileString(const std::string& strSection, const std::string& strKey,
+                                          const std::string& strDefault, const std::string& strPath,
+                                          size_t nMaxChars = 79) = 0;
+    virtual int ReadProfileInt(const std::string& strSection, const std::string& strKey, int nDefault,
+                               const std::string& strPath) = 0;
+
+    // The process's current working directory, without a trailing separator.
+    virtual std::string GetWorkingDirectory() = 0;
+
+    // The directory for the temporary backup files, ending with a separator. On POSIX a private
+    // per-user directory (mode 0700) that survives a reboot: the backup it holds may be an
+    // instrument's only calibration.
+    virtual std::string GetTempDirectory() = 0;
+
+    // The separator between a directory and a file name ('\\' on Windows, '/' on POSIX).
+    virtual char PathSeparator() const = 0;
+
+    // The program's own version and product name.
+    virtual ProgramVersionInfo GetOwnVersion() = 0;
+
+    // Opens the read-me file in the system's text viewer, started with an argument vector and
+    // never through a shell. False when it could not be started.
+    virtual bool ShowReadMe(const std::string& strPath) = 0;
+};

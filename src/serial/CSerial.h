@@ -1,0 +1,82 @@
+#pragma once
+// The byte-level serial port of the session: opens and configures a port, sends bytes, waits
+// for bytes with time-outs, reads lines, waits for a given character, drains input and sends a
+// line break. It knows nothing of instrument commands.
+//
+// Results: Read gives n, 0 on failure, -1 on time-out, -2 on a pending quit request;
+// ReadChar a byte 0..255 or -1; ReadLine the buffer or null (the buffer always terminated).
+// Waits block in the device's wait slice and let the user interface dispatch its events
+// between slices; a pending quit request ends a wait without being consumed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serial/CCommDevice.h"
+
+class CSerial {
+public:
+    // Default transmit queue: also the limit of one write (a write must be shorter).
+    static constexpr uint32_t kDefaultOutQueue = 128;
+    static constexpr uint32_t kDefaultInQueue = 4096;
+    // Read-total constant: the software time-out of Read, ReadChar, ReadLine and FlushInput.
+    static constexpr uint32_t kDefaultReadTimeoutMs = 2000;
+
+    CSerial();
+    ~CSerial();
+    CSerial(const CSerial&) = delete;
+    CSerial& operator=(const CSerial&) = delete;
+
+    // Parameters take effect at the next Open.
+    void SetPortName(const std::string& strPort) { m_strPort = strPort; }
+    std::string GetPortName() const { return m_strPort; }
+    void SetBaudRate(int nBaudRate) { m_nBaudRate = nBaudRate; }
+    void SetParity(int nParity) { m_nParity = nParity; }
+    void SetStopBits(int nStopBits) { m_nStopBits = nStopBits; }
+    void SetByteSize(int nByteSize) { m_nByteSize = nByteSize; }
+    int GetBaudRate() const { return m_nBaudRate; }
+    int GetParity() const { return m_nParity; }
+    int GetStopBits() const { return m_nStopBits; }
+    int GetByteSize() const { return m_nByteSize; }
+
+    // 1 when the port is open and configured, 0 otherwise. Does not close a port that is open.
+    int Open();
+    void Close();
+    bool IsOpen() const;
+
+    int Read(void* pBuffer, unsigned n);
+    int ReadChar();
+    char* ReadLine(char* pBuffer, int nMax);
+    int WaitForChar(char c, unsigned ms);
+    int ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms);
+    void FlushInput();
+    int Write(const void* pData, unsigned n);
+    int WriteString(const std::string& str);
+    int SendBreak(int ms);
+
+    // Operations nothing in the program calls, kept for completeness of the port.
+    int WaitForRxEvent(unsigned ms);
+    int IsDataWaiting();
+    int SetReadTimeout(unsigned ms);
+
+    // The device path for a port name: "\\.\" before names numbered 10 and up.
+    static std::string MakeDeviceName(const std::string& strPort);
+
+private:
+    // 1 to go on waiting, 0 to stop (a quit request, or the port status cannot be read).
+    int PumpMessages();
+    bool QueryStatus(CommStatus& status);
+
+    std::unique_ptr<CCommDevice> m_pComm;   // the open device; null when closed
+    bool m_bEvents = false;                  // the port was opened at least once
+    int m_nBaudRate = 9600;
+    int m_nParity = 0;
+    int m_nStopBits = 0;
+    int m_nByteSize = 8;
+    uint32_t m_dwInQueue = kDefaultInQueue;
+    uint32_t m_dwOutQueue = kDefaultOutQueue;
+    // Read interval, read-total multiplier, read-total constant, write-total multiplier and
+    // constant, in ms. Only the read-total constant is used: it is the software time-out.
+    uint32_t m_timeouts[5] = {0, 0, kDefaultReadTimeoutMs, 0, 0};
+    std::string m_strPort;
+};

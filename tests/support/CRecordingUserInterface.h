@@ -1,0 +1,57 @@
+#pragma once
+// The user-interface test double: records every call in order, answers yes/no questions from
+// a script and ends the process by throwing CProcessEnded, which nothing in the logic catches.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/CUserInterface.h"
+
+struct CProcessEnded {};
+
+class CRecordingUserInterface : public CUserInterface {
+public:
+    struct Call {
+        std::string strWhat;   // "ShowError", "AskYesNo", "SetActivityText", ...
+        std::string strText;   // the text, or the number as text
+    };
+
+    // Answers for the next questions, in order; an unscripted question is answered No.
+    void ScriptAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
+
+    // From the next dispatch on, report a pending quit request (it stays pending).
+    void RequestQuit(bool bQuit = true) { m_bQuit = bQuit; }
+    int DispatchCount() const { return m_nDispatchCount; }
+
+    const std::vector<Call>& Calls() const { return m_calls; }
+    std::vector<std::string> TextsOf(const std::string& strWhat) const;
+    std::vector<std::string> Errors() const { return TextsOf("ShowError"); }
+    std::vector<std::string> Questions() const { return TextsOf("AskYesNo"); }
+    bool Ended() const { return m_bEnded; }
+
+    void ShowError(const std::string& strText) override { Record("ShowError", strText); }
+    void ShowInformation(const std::string& strText) override { Record("ShowInformation", strText); }
+    bool AskYesNo(const std::string& strText) override;
+    void SetActivityText(const std::string& strText) override;
+    std::string GetActivityText() override { return m_strActivity; }
+    void SetUnitLine(const std::string& strText) override { Record("SetUnitLine", strText); }
+    void SetStatusLine(const std::string& strText) override { Record("SetStatusLine", strText); }
+    void ShowProgress(bool bShow) override { Record("ShowProgress", bShow ? "1" : "0"); }
+    void SetProgressRange(uint32_t dwMax) override { Record("SetProgressRange", std::to_string(dwMax)); }
+    void SetProgressPos(uint32_t dwPos) override { Record("SetProgressPos", std::to_string(dwPos)); }
+    void SetWizardButtons(int nButtons) override { Record("SetWizardButtons", std::to_string(nButtons)); }
+    void SetTitle(const std::string& strTitle) override { Record("SetTitle", strTitle); }
+    bool DispatchPendingEvents() override;
+    [[noreturn]] void EndProcess() override;
+
+private:
+    void Record(const char* pszWhat, const std::string& strText) { m_calls.push_back({pszWhat, strText}); }
+
+    std::vector<Call> m_calls;
+    std::deque<bool> m_answers;
+    std::string m_strActivity;
+    bool m_bQuit = false;
+    bool m_bEnded = false;
+    int m_nDispatchCount = 0;
+};
