@@ -1,0 +1,26 @@
+#pragma once
+// What firmlift-sim needs of the simulated instrument: a far end for a line, built from the
+// scenario options of the command line, that can write its final state out.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/CLoopbackLine.h"
+
+class CClock;
+
+class CSimServerModel : public CLineFarEnd {
+public:
+    // Writes the final state (flash image, NVRAM, matrix, kept line settings, mode) into the
+    // files the scenario options named. False with a reason when a file cannot be written.
+    virtual bool WriteFinalState(std::string& strError) = 0;
+};
+
+// Builds the simulated instrument from scenario options such as {"--family", "16", ...}.
+// Null with a reason in strError when an option is unknown or malformed.
+std::unique_ptr<CSimServerModel> CreateSimModelFromArguments(const std::vector<std::string>& args, CClock& clock,
+                                                             std::string& strError);
+
+// The text that lists the scenario options, for --help.
+std::string SimModelUsage();
