@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
