@@ -35,7 +35,7 @@ int CopyTerminated(std::string_view text, char* pBuffer, size_t nSize)
 {
     if (pBuffer == nullptr || nSize == 0) return 0;
     const size_t n = std::min(text.size(), nSize - 1);
-    std::memcpy(pBuffer, text.data(), n);
+    if (n > 0) std::memcpy(pBuffer, text.data(), n);
     pBuffer[n] = '\0';
     return static_cast<int>(n);
 }
