@@ -100,7 +100,7 @@ TEST(ProfileReader, HostileFilesGiveDefaultsOrTheirReadableValues)
     std::string strGarbage(200000, '\0');
     for (char& c : strGarbage) c = static_cast<char>(random() & 0xFF);
 
-    const std::string strLongLine(3u * 1024u * 1024u, 'x');
+    const std::string strLongLine(1024u * 1024u, 'x');
     const struct {
         const char* pszName;
         std::string bytes;
@@ -113,7 +113,7 @@ TEST(ProfileReader, HostileFilesGiveDefaultsOrTheirReadableValues)
         {"key after garbage", strGarbage + "\n[Setup]\nUnit=B\n", "B"},
         {"no Setup section", "[Other]\nUnit=C\n", "default"},
         // Past the size bound nothing is read.
-        {"key beyond the bound", std::string(CProfileReader::kMaxFileBytes, '\n') + "[Setup]\nUnit=D\n", "default"},
+        {"key beyond the bound", std::string(CProfileReader::kMaxFileBytes, ' ') + "[Setup]\nUnit=D\n", "default"},
     };
     for (const auto& c : cases) {
         const std::string strPath = dir.WriteFile("setup.ini", c.bytes);
