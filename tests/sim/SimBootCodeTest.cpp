@@ -2,27 +2,9 @@
 // with its record acceptance into the flash image, the start of the application, the
 // boot-firmware probe and a power failure in the middle of a download.
 
-#include <vector>
-
 #include "SimFixture.h"
 
 namespace {
-
-// The binary download record of a line: 0x7F, type, count, address and data, checksum.
-std::string Record(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data,
-                   int nChecksumError = 0)
-{
-    std::vector<uint8_t> body;
-    for (int i = nAddressBytes - 1; i >= 0; --i) body.push_back(static_cast<uint8_t>(nAddress >> (8 * i)));
-    body.insert(body.end(), data.begin(), data.end());
-    const uint8_t byCount = static_cast<uint8_t>(body.size() + 1);
-    unsigned nSum = byCount;
-    for (uint8_t b : body) nSum += b;
-    std::string strRecord = {'\x7F', static_cast<char>(nType), static_cast<char>(byCount)};
-    strRecord.append(body.begin(), body.end());
-    strRecord += static_cast<char>((~nSum + static_cast<unsigned>(nChecksumError)) & 0xFF);
-    return strRecord;
-}
 
 class SimBootCodeTest : public SimFixture {
 protected:

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/CSimInstrument.h"
 #include "support/LoopbackFixture.h"
@@ -63,6 +64,23 @@ protected:
         ASSERT_TRUE(EndsWith(Send("ENGRON\r"), ":"));
         ASSERT_TRUE(EndsWith(Send("MARLINS!\r"), ">"));
         ASSERT_TRUE(EndsWith(Send(std::string(szSelector) + "\r"), "%"));
+    }
+
+    // The binary download record of a line: 0x7F, type, count, address and data, checksum
+    // (made wrong by nChecksumError).
+    static std::string Record(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data,
+                              int nChecksumError = 0)
+    {
+        std::vector<uint8_t> body;
+        for (int i = nAddressBytes - 1; i >= 0; --i) body.push_back(static_cast<uint8_t>(nAddress >> (8 * i)));
+        body.insert(body.end(), data.begin(), data.end());
+        const uint8_t byCount = static_cast<uint8_t>(body.size() + 1);
+        unsigned nSum = byCount;
+        for (uint8_t b : body) nSum += b;
+        std::string strRecord = {'\x7F', static_cast<char>(nType), static_cast<char>(byCount)};
+        strRecord.append(body.begin(), body.end());
+        strRecord += static_cast<char>((~nSum + static_cast<unsigned>(nChecksumError)) & 0xFF);
+        return strRecord;
     }
 
     static bool EndsWith(const std::string& str, std::string_view end)
