@@ -1,6 +1,5 @@
 #include "sim/CSimAppFirmware.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -14,13 +13,6 @@ namespace {
 constexpr const char* kPrompt = "\r\n>";
 constexpr const char* kUnknownCommand = "\r\nERR 010 unknown command\r\n>";
 constexpr const char* kBadParameter = "\r\nERR 002 parameter out of range\r\n>";
-
-std::string Upper(const std::string& str)
-{
-    std::string strOut = str;
-    for (char& c : strOut) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return strOut;
-}
 
 // Four integers of a matrix row, blank separated, nothing else on the line.
 bool ParseMatrixRow(const std::string& strLine, int32_t* pRow)
@@ -66,48 +58,48 @@ void CSimAppFirmware::OnLine(const std::string& strLine, bool bOverflowed)
 
 void CSimAppFirmware::OnCommand(const std::string& strCommand)
 {
+    // Commands are taken exactly as written (upper case, "&k" with a small k).
     SimState& state = m_host.State();
-    const std::string strUpper = Upper(strCommand);
-    if (strUpper.empty()) {
+    if (strCommand.empty()) {
         m_host.Reply(kPrompt);
-    } else if (strUpper == "CB?") {
+    } else if (strCommand == "CB?") {
         m_host.Reply(SimSerialSettingsListing(state.settings));
-    } else if (strUpper.rfind("CB", 0) == 0) {
-        SerialParameters(strUpper);
-    } else if (strUpper == "CK") {
+    } else if (strCommand.rfind("CB", 0) == 0) {
+        SerialParameters(strCommand);
+    } else if (strCommand == "CK") {
         KeepSettings();
-    } else if (strUpper == "CR1" || strUpper == "CR0") {
-        m_host.Reply(strUpper == "CR1" ? "\r\n[Parameters set to FACTORY defaults]\r\n>"
-                                       : "\r\n[Parameters set to USER defaults]\r\n>");
-    } else if (strUpper == "PS0") {
+    } else if (strCommand == "CR1" || strCommand == "CR0") {
+        m_host.Reply(strCommand == "CR1" ? "\r\n[Parameters set to FACTORY defaults]\r\n>"
+                                         : "\r\n[Parameters set to USER defaults]\r\n>");
+    } else if (strCommand == "PS0") {
         m_host.Reply(SimSystemListing(state));
-    } else if (strUpper == "PS3") {
+    } else if (strCommand == "PS3") {
         m_host.Reply(SimMatrixListing(state));
-    } else if (strUpper == "&M15") {
+    } else if (strCommand == "&M15") {
         m_host.Reply(SimMemoryListing(state));
-    } else if (strUpper == "AR") {
+    } else if (strCommand == "AR") {
         m_eDialogue = DIALOGUE_AR_CONFIRM;
         m_host.Reply("\r\nAre you sure (Y/N)?");
-    } else if (strUpper == "AF") {
+    } else if (strCommand == "AF") {
         m_eDialogue = DIALOGUE_AF_FIRST;
         m_host.Reply("\r\nSelect (C/Q) ");
-    } else if (strUpper.rfind("&K", 0) == 0) {
+    } else if (strCommand.rfind("&k", 0) == 0) {
         TemperatureOffset(strCommand.substr(2));
-    } else if (strUpper == "&V") {
+    } else if (strCommand == "&V") {
         m_eDialogue = DIALOGUE_MATRIX_ROW;
         m_nMatrixRow = 0;
         m_host.Reply("\r\nEnter the transformation matrix, four rows of four integers\r\nRow 1:");
-    } else if (strUpper == "CZ") {
+    } else if (strCommand == "CZ") {
         // Powers down after saying so; the words carry the "D" and then the "N" the program waits for.
         m_host.Reply("\r\n[POWERING DOWN]\r\n");
         m_host.EnterMode(MODE_ASLEEP);
         m_host.Note("powered down");
-    } else if (strUpper == "CG") {
+    } else if (strCommand == "CG") {
         m_host.Reply(kPrompt);
-    } else if (strUpper == "ENGRON") {
+    } else if (strCommand == "ENGRON") {
         m_eDialogue = DIALOGUE_ACCESS_WORD;
         m_host.Reply("\r\nPassword:");
-    } else if (strUpper == "@N") {
+    } else if (strCommand == "@N") {
         EnterBootCode();
     } else {
         m_host.Reply(kUnknownCommand);
@@ -131,7 +123,7 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
         }
         break;
     case DIALOGUE_AR_CONFIRM:
-        m_host.Reply(Upper(strLine) == "Y" ? "\r\nDone\r\n>" : "\r\nCancelled\r\n>");
+        m_host.Reply(strLine == "Y" ? "\r\nDone\r\n>" : "\r\nCancelled\r\n>");
         break;
     case DIALOGUE_AF_FIRST:
         m_eDialogue = DIALOGUE_AF_SECOND;
@@ -159,7 +151,7 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
         }
         break;
     case DIALOGUE_MATRIX_SAVE:
-        if (Upper(strLine) == "YES") {
+        if (strLine == "yes") {
             state.matrix = m_pendingMatrix;
             m_host.Note("matrix stored");
             m_host.Reply("\r\nMatrix saved\r\n>");
@@ -170,13 +162,13 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
     }
 }
 
-void CSimAppFirmware::SerialParameters(const std::string& strUpper)
+void CSimAppFirmware::SerialParameters(const std::string& strCommand)
 {
     // "CB" and three digits: rate, parity, stop bits. The reply goes out at the old settings;
     // then the firmware switches.
-    const auto nRate = strUpper.size() == 5 ? SimBaudRateFromDigit(strUpper[2]) : std::nullopt;
-    const auto nParity = strUpper.size() == 5 ? SimParityFromDigit(strUpper[3]) : std::nullopt;
-    const auto nStop = strUpper.size() == 5 ? SimStopBitsFromDigit(strUpper[4]) : std::nullopt;
+    const auto nRate = strCommand.size() == 5 ? SimBaudRateFromDigit(strCommand[2]) : std::nullopt;
+    const auto nParity = strCommand.size() == 5 ? SimParityFromDigit(strCommand[3]) : std::nullopt;
+    const auto nStop = strCommand.size() == 5 ? SimStopBitsFromDigit(strCommand[4]) : std::nullopt;
     if (!nRate || !nParity || !nStop) {
         m_host.Reply(kBadParameter);
         return;

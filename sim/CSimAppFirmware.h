@@ -35,8 +35,8 @@ private:
     void OnCommand(const std::string& strCommand);
     void OnDialogueLine(const std::string& strLine);
 
-    // The commands at the prompt; strUpper is the line in upper case.
-    void SerialParameters(const std::string& strUpper);
+    // The commands at the prompt that take more than a line of code.
+    void SerialParameters(const std::string& strCommand);
     void KeepSettings();
     void TemperatureOffset(const std::string& strLine);
     void EnterBootCode();

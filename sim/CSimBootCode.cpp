@@ -1,7 +1,5 @@
 #include "sim/CSimBootCode.h"
 
-#include <cctype>
-
 #include "sim/CSimHost.h"
 #include "sim/SimLineDigits.h"
 
@@ -44,27 +42,25 @@ void CSimBootCode::OnLine(const std::string& strLine, bool bOverflowed)
 {
     if (!m_host.BeginCommand(strLine)) return;
     SimState& state = m_host.State();
-    std::string strUpper = strLine;
-    for (char& c : strUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
     if (bOverflowed) {
         m_host.Reply(kUnknown);
-    } else if (strUpper.empty()) {
+    } else if (strLine.empty()) {
         m_host.Reply(kPrompt);
-    } else if (strUpper.size() == 2 && strUpper[0] == 'B' && SimBaudRateFromDigit(strUpper[1])) {
+    } else if (strLine.size() == 2 && strLine[0] == 'B' && SimBaudRateFromDigit(strLine[1])) {
         // The rate command: answered at the old rate, then the boot code switches.
         m_host.Reply(kPrompt);
-        m_host.SetLineSettings(CommLineSettings{*SimBaudRateFromDigit(strUpper[1]), 8, 0, 0});
-    } else if (strUpper == "%" || strUpper == "$") {
+        m_host.SetLineSettings(CommLineSettings{*SimBaudRateFromDigit(strLine[1]), 8, 0, 0});
+    } else if (strLine == "%" || strLine == "$") {
         // The loader erases the application: until its end record arrives there is none.
-        m_bLoaderCarriesBootCode = strUpper == "%";
+        m_bLoaderCarriesBootCode = strLine == "%";
         state.bAppValid = false;
         state.flash.Clear();
         m_decoder.Reset();
         m_host.EnterMode(MODE_LOADER);
         m_host.Note(m_bLoaderCarriesBootCode ? "loader started (with boot code)" : "loader started");
         m_host.Reply("\n");
-    } else if (strUpper == kStartApplication) {
+    } else if (strLine == kStartApplication) {
         m_host.Reply(kPrompt);
         if (state.bAppValid) m_host.StartApplication();
         else m_host.Note("no application to start");

@@ -36,7 +36,7 @@ private:
     void FinishDownload();
 
     CSimHost& m_host;
-    CSimLineInput m_input;
+    CSimLineInput m_input{false};  // the boot code ends its lines with a carriage return only
     CSimRecordDecoder m_decoder;
     bool m_bLoaderCarriesBootCode = false;  // started with "%"
     uint64_t m_tLastRecordByteMs = 0;

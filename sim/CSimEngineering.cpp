@@ -13,13 +13,6 @@ constexpr const char* kSubPrompt = "\r\n%";
 constexpr size_t kPageSize = 256;   // bytes of one "G" page
 constexpr size_t kPageRow = 16;     // bytes per line of a page
 
-std::string Upper(const std::string& str)
-{
-    std::string strOut = str;
-    for (char& c : strOut) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return strOut;
-}
-
 // A hexadecimal number of 1 to 8 digits, nothing else.
 bool ParseHex(const std::string& str, uint32_t& nValue)
 {
@@ -67,21 +60,20 @@ void CSimEngineering::OnByte(uint8_t b)
 void CSimEngineering::OnPromptLine(const std::string& strLine, bool bOverflowed)
 {
     if (!m_host.BeginCommand(strLine)) return;
-    const std::string strUpper = Upper(strLine);
     if (bOverflowed) {
         m_host.Reply("\r\nERR 010 unknown command\r\n>");
-    } else if (strUpper.empty()) {
+    } else if (strLine.empty()) {
         m_host.Reply(kEngineeringPrompt);
-    } else if (strUpper == "@N") {
+    } else if (strLine == "@N") {
         m_host.Reply(kEngineeringPrompt);
         m_host.EnterMode(MODE_BOOT_CODE);
         m_host.SetLineSettings(kSimBootCodeSettings);
-    } else if (strUpper.size() == 2 && strUpper[0] == '@' && std::isalpha(static_cast<unsigned char>(strUpper[1]))) {
+    } else if (strLine.size() == 2 && strLine[0] == '@' && std::isupper(static_cast<unsigned char>(strLine[1]))) {
         m_eState = STATE_SUB_KEYS;
         m_host.EnterMode(MODE_ENGINEERING_SUB);
-        m_host.Note(std::string("engineering sub-mode ") + strUpper[1]);
+        m_host.Note(std::string("engineering sub-mode ") + strLine[1]);
         m_host.Reply(kSubPrompt);
-    } else if (strUpper == "ENGROFF") {
+    } else if (strLine == "ENGROFF") {
         m_host.EnterMode(MODE_APPLICATION);
         m_host.Reply("\r\n>");
     } else {
@@ -91,8 +83,7 @@ void CSimEngineering::OnPromptLine(const std::string& strLine, bool bOverflowed)
 
 void CSimEngineering::OnSubKey(uint8_t b)
 {
-    const char c = static_cast<char>(std::toupper(b));
-    switch (c) {
+    switch (static_cast<char>(b)) {
     case 'G':
         if (!m_host.BeginCommand("G")) return;
         m_input.Reset();

@@ -2,7 +2,7 @@
 
 bool CSimLineInput::Feed(uint8_t b)
 {
-    if (b == '\r' || b == '\n') {
+    if (b == '\r' || (b == '\n' && m_bLineFeedEnds)) {
         m_strLine = m_strPartial;
         m_bLineOverflowed = m_bOverflow;
         m_strPartial.clear();

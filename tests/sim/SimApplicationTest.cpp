@@ -44,6 +44,17 @@ TEST_F(SimApplicationTest, AnswersAtItsPromptWithoutABreak)
     EXPECT_FALSE(Has(strReply, "ERR"));
 }
 
+TEST_F(SimApplicationTest, CommandsAreTakenExactlyAsWritten)
+{
+    Start();
+    for (const char* szCommand : {"cb?\n", "Cb411\r", "ck\n", "&K 0.00\r", "CB?\n\n"}) {
+        const std::string strReply = Send(szCommand);
+        EXPECT_TRUE(EndsWith(strReply, ">")) << szCommand;
+        EXPECT_EQ(Has(strReply, "ERR"), std::string(szCommand) != "CB?\n\n") << szCommand;
+    }
+    EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{9600, 8, 0, 0}));
+}
+
 TEST_F(SimApplicationTest, WakeUpReportFollowsTheBannerVariant)
 {
     struct Case {

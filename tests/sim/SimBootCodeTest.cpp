@@ -125,6 +125,8 @@ TEST_F(SimBootCodeTest, BootFirmwareAnswersItsProbeAndRateCommand)
     EXPECT_TRUE(EndsWith(strReport, "*\r\n>"));
     EXPECT_FALSE(Has(strReport, "Quorva") || Has(strReport, "QUORVA"));
     EXPECT_TRUE(Has(Send(std::string("\r\0", 2)), "X"));
+    EXPECT_EQ(Send("CB?\n"), "");  // the boot code ends its lines with a carriage return only
+    EXPECT_TRUE(EndsWith(Send("\r"), "?\r\n>"));  // and knows no "CB?"
     EXPECT_TRUE(EndsWith(Send("B5\r"), ">"));
     EXPECT_EQ(Send("\r"), "");
     AtRate(19200);

@@ -228,6 +228,54 @@ TEST_F(SimEngineeringTest, TaggedBlockWriteLandsInMemory)
     EXPECT_EQ(m_pSim->Nvram().ReadMemory(nAddress + 1, 125), data);
 }
 
+TEST_F(SimEngineeringTest, BlocksSavedByTheirTagsWriteBackUnchanged)
+{
+    // The block search of a family-8 backup: pages walked for tags, each block read again at its
+    // address, its length taken as 255 minus its first byte (Beam Data: 34 less, from offset 35).
+    SimOptions options;
+    options.firmware = {8, 20};
+    Start(options);
+    const std::vector<uint8_t> memoryBefore = m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize);
+    EnterSubMode("@F");
+    const uint8_t tags[16] = {0x81, 0x82, 0x83, 0x85, 0xFF, 0x88, 0, 0, 0, 0x89, 0x8A, 0x84, 0x86, 0x87, 0x8B, 0x8C};
+    bool found[16] = {};
+    std::vector<std::pair<int, std::vector<uint8_t>>> saved;
+    for (uint32_t nBase : {0x0000u, 0x1000u, 0x0100u, 0x1100u}) {
+        const std::vector<uint8_t> page = ReadPage(nBase);
+        ASSERT_EQ(page.size(), 256u);
+        uint32_t offsets[16] = {};
+        for (size_t i = 0; i < page.size() && page[i] != 0xFF; ++i) {
+            for (int nSlot = 0; nSlot < 16; ++nSlot) {
+                if (page[i] != 0x00 && page[i] != 0xAA && page[i] == tags[nSlot] && !found[nSlot]) {
+                    found[nSlot] = true;
+                    offsets[nSlot] = static_cast<uint32_t>(i);
+                }
+            }
+        }
+        for (int nSlot = 0; nSlot < 16; ++nSlot) {
+            if (offsets[nSlot] == 0) continue;
+            const std::vector<uint8_t> dump = ReadPage(nBase + offsets[nSlot]);
+            ASSERT_EQ(dump.size(), 256u);
+            size_t n = static_cast<uint8_t>(255 - dump[0]);
+            const size_t nFrom = nSlot == 0 ? 35 : 1;
+            if (nSlot == 0) n -= 34;
+            saved.emplace_back(nSlot + 1, std::vector<uint8_t>(dump.begin() + nFrom, dump.begin() + nFrom + n));
+        }
+    }
+    std::vector<std::pair<int, size_t>> lengths;
+    for (const auto& [nNumber, data] : saved) lengths.emplace_back(nNumber, data.size());
+    EXPECT_EQ(lengths, (std::vector<std::pair<int, size_t>>{
+                           {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
+
+    for (const auto& [nNumber, data] : saved) {
+        const auto [strNumberAck, strSumAck] = WriteBlock(static_cast<uint8_t>(nNumber), data);
+        EXPECT_EQ(strNumberAck, kAck) << nNumber;
+        EXPECT_EQ(strSumAck, kAck) << nNumber;
+        EXPECT_TRUE(EndsWith(Send("\r"), "%"));
+    }
+    EXPECT_EQ(m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
+}
+
 TEST_F(SimEngineeringTest, ShortBlockWriteIsAbandonedWhenTheLineGoesQuiet)
 {
     Start();
