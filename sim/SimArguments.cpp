@@ -182,7 +182,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"wire-time", nullptr, "bytes take their time on the wire at the line's rate",
      [](SimOptions& o, const std::string&) { o.bWireTime = true; return true; }},
-    {"fault", "SPEC", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:COUNT]], "
+    {"fault", "FAULT", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:COUNT]], "
                       "slow:CMD[:N[:MS]], power-cycle:CMD[:N], refuse-record:N, leave-engineering:N",
      [](SimOptions& o, const std::string& v) {
          SimFault fault;
@@ -215,7 +215,7 @@ const OptionRow* FindOption(const std::string& strName)
 
 } // namespace
 
-bool ParseSimFault(const std::string& strSpec, SimFault& fault, std::string& strError)
+bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& strError)
 {
     struct KindRow {
         const char* szName;
@@ -231,35 +231,35 @@ bool ParseSimFault(const std::string& strSpec, SimFault& fault, std::string& str
         {"refuse-record", SimFault::FAULT_REFUSE_RECORD, false, 0},
         {"leave-engineering", SimFault::FAULT_LEAVE_ENGINEERING, false, 0},
     };
-    const std::vector<std::string> parts = Split(strSpec, ':');
+    const std::vector<std::string> parts = Split(strFault, ':');
     const KindRow* pKind = nullptr;
     for (const KindRow& row : kKinds) {
         if (!parts.empty() && parts[0] == row.szName) pKind = &row;
     }
-    if (pKind == nullptr) return Fail(strError, "unknown fault kind in \"" + strSpec + "\"");
+    if (pKind == nullptr) return Fail(strError, "unknown fault kind in \"" + strFault + "\"");
     fault = SimFault{};
     fault.eKind = pKind->eKind;
     fault.nParam = pKind->nDefaultParam;
     size_t nNext = 1;
     if (pKind->bCommand) {
-        if (parts.size() < 2 || parts[1].empty()) return Fail(strError, "fault \"" + strSpec + "\" names no command");
+        if (parts.size() < 2 || parts[1].empty()) return Fail(strError, "fault \"" + strFault + "\" names no command");
         fault.strCommand = parts[1];
         nNext = 2;
     } else if (pKind->eKind == SimFault::FAULT_REFUSE_RECORD) {
         fault.strCommand = "RECORD";
     }
     const size_t nMaxParts = nNext + ((pKind->eKind == SimFault::FAULT_GARBAGE || pKind->eKind == SimFault::FAULT_SLOW) ? 2 : 1);
-    if (parts.size() > nMaxParts) return Fail(strError, "too many fields in fault \"" + strSpec + "\"");
+    if (parts.size() > nMaxParts) return Fail(strError, "too many fields in fault \"" + strFault + "\"");
     long n = 0;
     if (parts.size() > nNext) {
-        if (!ParseInt(parts[nNext], 0, 1000000, n)) return Fail(strError, "bad occurrence in fault \"" + strSpec + "\"");
+        if (!ParseInt(parts[nNext], 0, 1000000, n)) return Fail(strError, "bad occurrence in fault \"" + strFault + "\"");
         fault.nOccurrence = static_cast<int>(n);
     } else if (!pKind->bCommand) {
-        return Fail(strError, "fault \"" + strSpec + "\" needs a number");
+        return Fail(strError, "fault \"" + strFault + "\" needs a number");
     }
     if (parts.size() > nNext + 1) {
         if (!ParseInt(parts[nNext + 1], 0, kMaxMilliseconds, n)) {
-            return Fail(strError, "bad count or delay in fault \"" + strSpec + "\"");
+            return Fail(strError, "bad count or delay in fault \"" + strFault + "\"");
         }
         fault.nParam = static_cast<uint32_t>(n);
     }

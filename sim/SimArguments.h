@@ -14,4 +14,4 @@ bool ParseSimArguments(const std::vector<std::string>& args, SimOptions& options
 
 // One fault in the form of "--fault": silence:CMD[:N], garbage:CMD[:N[:COUNT]],
 // slow:CMD[:N[:MS]], power-cycle:CMD[:N], refuse-record:N, leave-engineering:N.
-bool ParseSimFault(const std::string& strSpec, SimFault& fault, std::string& strError);
+bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& strError);

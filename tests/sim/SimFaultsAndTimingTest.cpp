@@ -11,10 +11,10 @@ protected:
     void StartWith(std::initializer_list<const char*> faults)
     {
         SimOptions options;
-        for (const char* szSpec : faults) {
+        for (const char* szFault : faults) {
             SimFault fault;
             std::string strError;
-            ASSERT_TRUE(ParseSimFault(szSpec, fault, strError)) << strError;
+            ASSERT_TRUE(ParseSimFault(szFault, fault, strError)) << strError;
             options.faults.push_back(fault);
         }
         Start(options);

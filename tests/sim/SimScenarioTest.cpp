@@ -83,7 +83,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
         EXPECT_FALSE(ParseSimArguments(args, ignored, strError)) << args[0];
         EXPECT_FALSE(strError.empty()) << args[0];
     }
-    EXPECT_NE(SimModelUsage().find("--fault SPEC"), std::string::npos);
+    EXPECT_NE(SimModelUsage().find("--fault FAULT"), std::string::npos);
 }
 
 TEST(SimScenarioTest, ModelFromArgumentsRefusesUnknownOptionsAndMissingFiles)
