@@ -66,6 +66,11 @@ private:
     // 1 to go on waiting, 0 to stop (a quit request, or the port status cannot be read).
     int PumpMessages();
     bool QueryStatus(CommStatus& status);
+    // Blocks for one wait slice, at most nRemainingMs: in the device until input arrives when
+    // nothing is waiting, on the clock when some bytes are waiting already (not enough of them).
+    void WaitSlice(bool bInputWaiting, uint64_t nRemainingMs);
+    // Reads n bytes that are already waiting; false when the device fails or gives fewer.
+    bool ReadExactly(uint8_t* pBuffer, size_t n);
 
     std::unique_ptr<CCommDevice> m_pComm;   // the open device; null when closed
     bool m_bEvents = false;                  // the port was opened at least once
