@@ -1,0 +1,117 @@
+#pragma once
+// The simulated instrument: the far end of a loopback line (or of firmlift-sim's
+// pseudo-terminal) that answers as the instrument does, at its own line settings and in time.
+//
+// - It reads every byte at its own settings: a byte the program sent at other settings is line
+//   noise and never makes a command. A break is recognised at any settings.
+// - Its replies are scheduled on the line at the time of the command plus a reply delay, one
+//   after another, optionally taking their wire time at the current rate, and they travel
+//   with the settings they were sent at.
+// - The application firmware, its engineering mode and the boot code are handled by
+//   CSimAppFirmware, CSimEngineering and CSimBootCode; this class routes the bytes to the one
+//   that runs, applies the fault script, keeps the transcript and owns the state.
+// - A power cycle returns to the kept settings with the application firmware running, or to
+//   the boot code at 9600 baud when a download erased the application and did not finish.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "sim/CSimAppFirmware.h"
+#include "sim/CSimBootCode.h"
+#include "sim/CSimEngineering.h"
+#include "sim/CSimFaultScript.h"
+#include "sim/CSimHost.h"
+#include "sim/CSimServerModel.h"
+#include "sim/CSimTranscript.h"
+#include "sim/SimOptions.h"
+#include "sim/SimState.h"
+
+class CClock;
+
+class CSimInstrument : public CSimServerModel, private CSimHost {
+public:
+    // The instrument of options, with the default NVRAM (options.strNvramFile is not read here).
+    CSimInstrument(CClock& clock, const SimOptions& options);
+
+    // The instrument of options, its NVRAM read from options.strNvramFile when one is named.
+    // Null with a reason when that file cannot be read.
+    static std::unique_ptr<CSimInstrument> Create(CClock& clock, const SimOptions& options, std::string& strError);
+
+    // Becomes the far end of line.
+    void Attach(CLoopbackLine& line);
+
+    // ---- CLineFarEnd ---------------------------------------------------------------------------
+    void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n,
+                   const CommLineSettings& sentAt) override;
+    void OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tEndMs) override;
+
+    // ---- CSimServerModel -----------------------------------------------------------------------
+    bool WriteFinalState(std::string& strError) override;
+
+    // ---- Scenario actions ----------------------------------------------------------------------
+    // Power off and on now (by the clock): out of every mode, back to the kept settings with the
+    // application firmware (or the boot code when there is no complete application), a scripted
+    // silence lifted, the wake-up report sent.
+    void PowerCycle();
+
+    // ---- Final state ---------------------------------------------------------------------------
+    SimMode Mode() const { return m_state.eMode; }
+    bool IsSilent() const { return m_state.bSilent; }
+    bool HasApplication() const { return m_state.bAppValid; }
+    const CommLineSettings& LineSettings() const { return m_state.settings; }
+    const CommLineSettings& KeptSettings() const { return m_state.kept; }
+    SimVersion FirmwareVersion() const { return m_state.firmware; }
+    SimVersion BootVersion() const { return m_state.boot; }
+    const CSimFlashImage& Flash() const { return m_state.flash; }
+    const CSimNvram& Nvram() const { return m_state.nvram; }
+    CSimNvram& Nvram() { return m_state.nvram; }  // for a test to put blocks in place
+    const std::array<int32_t, 16>& Matrix() const { return m_state.matrix; }
+    int RecordsAccepted() const { return m_state.nRecordsAccepted; }
+    int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
+    int PowerCycles() const { return m_state.nPowerCycles; }
+    const CSimTranscript& Transcript() const { return m_transcript; }
+    const SimOptions& ScenarioOptions() const { return m_options; }
+
+    // Mode, settings, versions and counters as the state file holds them.
+    std::string FinalStateText() const;
+    // The matrix as four lines of four integers.
+    std::string MatrixText() const;
+
+private:
+    // ---- CSimHost --------------------------------------------------------------------------------
+    SimState& State() override { return m_state; }
+    const SimOptions& Options() const override { return m_options; }
+    bool BeginCommand(const std::string& strCommand, bool* pbRefuse) override;
+    void Reply(const std::string& text) override;
+    void SetLineSettings(const CommLineSettings& settings) override;
+    void EnterMode(SimMode eMode) override;
+    void StartApplication() override;
+    void BlockWriteAccepted() override;
+    uint64_t NowMs() const override { return m_tNowUs / 1000; }
+    void Note(const std::string& strNote) override;
+
+    void Dispatch(uint8_t b);
+    void WakeUp();
+    void PowerUp();
+    void ResetHandlers();
+    uint32_t CommandDelayMs(const std::string& strCommand) const;
+    uint64_t ByteTimeUs(const CommLineSettings& settings) const;
+
+    CClock& m_clock;
+    SimOptions m_options;
+    SimState m_state;
+    CSimFaultScript m_faults;
+    CSimTranscript m_transcript;
+    CSimAppFirmware m_app{*this};
+    CSimEngineering m_engineering{*this};
+    CSimBootCode m_boot{*this};
+
+    CLoopbackLine* m_pLine = nullptr;   // where replies go (the line of the last event)
+    uint64_t m_tNowUs = 0;              // arrival of the byte (or end of the break) being handled
+    uint64_t m_tInFreeUs = 0;           // when the program's bytes stop arriving (wire time)
+    uint64_t m_tOutFreeUs = 0;          // when the instrument's last scheduled byte has gone out
+    uint32_t m_nCommandDelayMs = 0;     // delay of the current command's replies
+    uint32_t m_nGarbageBytes = 0;       // line noise still to go out ahead of the next reply
+    uint32_t m_nNoiseSeed = 0x5EED;
+};

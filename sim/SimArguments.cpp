@@ -1,0 +1,330 @@
+#include "sim/SimArguments.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+#include "sim/CSimServerModel.h"
+
+namespace {
+
+constexpr uint32_t kDefaultGarbageBytes = 16;   // a burst of line noise
+constexpr uint32_t kDefaultSlowMs = 2500;       // later than the program's usual 2000 ms wait
+constexpr long kMaxMilliseconds = 600000;       // no delay longer than ten minutes
+
+bool ParseInt(const std::string& str, long nMin, long nMax, long& nValue)
+{
+    if (str.empty()) return false;
+    char* pEnd = nullptr;
+    errno = 0;
+    nValue = std::strtol(str.c_str(), &pEnd, 10);
+    return *pEnd == '\0' && errno != ERANGE && nValue >= nMin && nValue <= nMax;
+}
+
+// "16.30": major and minor, each 0..255.
+bool ParseVersion(const std::string& str, SimVersion& version)
+{
+    const size_t nDot = str.find('.');
+    long nMajor = 0, nMinor = 0;
+    if (nDot == std::string::npos || !ParseInt(str.substr(0, nDot), 0, 255, nMajor) ||
+        !ParseInt(str.substr(nDot + 1), 0, 255, nMinor)) {
+        return false;
+    }
+    version = {static_cast<int>(nMajor), static_cast<int>(nMinor)};
+    return true;
+}
+
+std::vector<std::string> Split(const std::string& str, char cSep)
+{
+    std::vector<std::string> parts;
+    std::string strPart;
+    std::istringstream in(str);
+    while (std::getline(in, strPart, cSep)) parts.push_back(strPart);
+    if (!str.empty() && str.back() == cSep) parts.push_back("");
+    return parts;
+}
+
+using Apply = bool (*)(SimOptions&, const std::string&);
+
+struct OptionRow {
+    const char* szName;     // without the leading "--"
+    const char* szValue;    // name of its value in the help; null for a switch
+    const char* szHelp;
+    Apply apply;
+};
+
+bool Fail(std::string& strError, const std::string& strText)
+{
+    strError = strText;
+    return false;
+}
+
+constexpr OptionRow kOptions[] = {
+    {"family", "N", "firmware family, the major version of the application firmware (default 16)",
+     [](SimOptions& o, const std::string& v) {
+         long n = 0;
+         if (!ParseInt(v, 0, 255, n)) return false;
+         o.firmware.nMajor = static_cast<int>(n);
+         return true;
+     }},
+    {"firmware", "M.mm", "application firmware version (default 16.30)",
+     [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.firmware); }},
+    {"boot", "M.mm", "boot code version, also the required one unless --boot-required (default 1.12)",
+     [](SimOptions& o, const std::string& v) {
+         if (!ParseVersion(v, o.boot)) return false;
+         o.bootRequired = o.boot;
+         return true;
+     }},
+    {"boot-required", "M.mm", "boot code version the firmware reports as required",
+     [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.bootRequired); }},
+    {"serial", "N", "instrument serial number (default 4471)",
+     [](SimOptions& o, const std::string& v) {
+         long n = 0;
+         if (!ParseInt(v, 0, 2147483647L, n)) return false;
+         o.nSerialNumber = static_cast<int>(n);
+         return true;
+     }},
+    {"no-eeprom", nullptr, "the memory listing names no EEPROM part",
+     [](SimOptions& o, const std::string&) { o.bEeprom = false; return true; }},
+    {"boot-firmware", nullptr, "start in the boot code, as after an interrupted download",
+     [](SimOptions& o, const std::string&) { o.bBootFirmware = true; return true; }},
+    {"rate", "BAUD", "application firmware rate, also the kept one: 1200 .. 115200 (default 9600)",
+     [](SimOptions& o, const std::string& v) {
+         long n = 0;
+         static constexpr long kRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+         if (!ParseInt(v, 1, 115200, n)) return false;
+         for (long nRate : kRates) {
+             if (nRate == n) {
+                 o.line.nBaudRate = static_cast<int>(n);
+                 return true;
+             }
+         }
+         return false;
+     }},
+    {"parity", "NAME", "none, odd, even, mark or space (default none)",
+     [](SimOptions& o, const std::string& v) {
+         static constexpr const char* kNames[] = {"none", "odd", "even", "mark", "space"};
+         for (int i = 0; i < 5; ++i) {
+             if (v == kNames[i]) {
+                 o.line.nParity = i;
+                 return true;
+             }
+         }
+         return false;
+     }},
+    {"stop", "1|2", "stop bits (default 1)",
+     [](SimOptions& o, const std::string& v) {
+         if (v != "1" && v != "2") return false;
+         o.line.nStopBits = v == "2" ? 2 : 0;
+         return true;
+     }},
+    {"access-word", "TEXT", "engineering access word (default MARLINS!)",
+     [](SimOptions& o, const std::string& v) {
+         if (v.empty()) return false;
+         o.strAccessWord = v;
+         return true;
+     }},
+    {"banner", "KIND", "wake-up report: normal, no-maker, error or temp-offset",
+     [](SimOptions& o, const std::string& v) {
+         static constexpr std::pair<const char*, SimBanner> kKinds[] = {
+             {"normal", BANNER_NORMAL}, {"no-maker", BANNER_NO_MAKER},
+             {"error", BANNER_ERROR}, {"temp-offset", BANNER_TEMP_OFFSET}};
+         for (const auto& [szName, eBanner] : kKinds) {
+             if (v == szName) {
+                 o.eBanner = eBanner;
+                 return true;
+             }
+         }
+         return false;
+     }},
+    {"nvram", "FILE", "NVRAM content in the text form of --nvram-out",
+     [](SimOptions& o, const std::string& v) { o.strNvramFile = v; return !v.empty(); }},
+    {"no-block17", nullptr, "the default NVRAM holds no numbered block 17",
+     [](SimOptions& o, const std::string&) { o.bBlock17 = false; return true; }},
+    {"matrix", "V1,..,V16", "transformation matrix, 16 integers row by row",
+     [](SimOptions& o, const std::string& v) {
+         const auto parts = Split(v, ',');
+         if (parts.size() != 16) return false;
+         for (size_t i = 0; i < 16; ++i) {
+             long n = 0;
+             if (!ParseInt(parts[i], -2147483647L - 1, 2147483647L, n)) return false;
+             o.matrix[i] = static_cast<int32_t>(n);
+         }
+         return true;
+     }},
+    {"loaded-firmware", "M.mm", "firmware version reported after a complete download",
+     [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedFirmware); }},
+    {"loaded-boot", "M.mm", "boot code version reported after a download that carried the boot code",
+     [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedBoot); }},
+    {"reply-delay", "MS", "delay from a command to its reply (default 2)",
+     [](SimOptions& o, const std::string& v) {
+         long n = 0;
+         if (!ParseInt(v, 0, kMaxMilliseconds, n)) return false;
+         o.nReplyDelayMs = static_cast<uint32_t>(n);
+         return true;
+     }},
+    {"wake-delay", "MS", "delay from the end of a break to the wake-up report (default 50)",
+     [](SimOptions& o, const std::string& v) {
+         long n = 0;
+         if (!ParseInt(v, 0, kMaxMilliseconds, n)) return false;
+         o.nWakeDelayMs = static_cast<uint32_t>(n);
+         return true;
+     }},
+    {"delay", "CMD=MS", "reply delay of the commands that begin with CMD (repeatable)",
+     [](SimOptions& o, const std::string& v) {
+         const size_t nEq = v.rfind('=');
+         long n = 0;
+         if (nEq == std::string::npos || nEq == 0 || !ParseInt(v.substr(nEq + 1), 0, kMaxMilliseconds, n)) {
+             return false;
+         }
+         o.commandDelays.emplace_back(v.substr(0, nEq), static_cast<uint32_t>(n));
+         return true;
+     }},
+    {"wire-time", nullptr, "bytes take their time on the wire at the line's rate",
+     [](SimOptions& o, const std::string&) { o.bWireTime = true; return true; }},
+    {"fault", "FAULT", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:COUNT]], "
+                      "slow:CMD[:N[:MS]], power-cycle:CMD[:N], refuse-record:N, leave-engineering:N",
+     [](SimOptions& o, const std::string& v) {
+         SimFault fault;
+         std::string strIgnored;
+         if (!ParseSimFault(v, fault, strIgnored)) return false;
+         o.faults.push_back(fault);
+         return true;
+     }},
+    {"flash-out", "FILE", "write the flash image as binary (lowest to highest address, gaps FF)",
+     [](SimOptions& o, const std::string& v) { o.strFlashBinaryOut = v; return !v.empty(); }},
+    {"flash-srec", "FILE", "write the flash image as S-records",
+     [](SimOptions& o, const std::string& v) { o.strFlashSrecOut = v; return !v.empty(); }},
+    {"nvram-out", "FILE", "write the NVRAM as text",
+     [](SimOptions& o, const std::string& v) { o.strNvramOut = v; return !v.empty(); }},
+    {"matrix-out", "FILE", "write the matrix as text",
+     [](SimOptions& o, const std::string& v) { o.strMatrixOut = v; return !v.empty(); }},
+    {"state-out", "FILE", "write mode, line settings, kept settings, versions and counters",
+     [](SimOptions& o, const std::string& v) { o.strStateOut = v; return !v.empty(); }},
+    {"transcript-out", "FILE", "write the transcript of both directions",
+     [](SimOptions& o, const std::string& v) { o.strTranscriptOut = v; return !v.empty(); }},
+};
+
+const OptionRow* FindOption(const std::string& strName)
+{
+    for (const OptionRow& row : kOptions) {
+        if (strName == row.szName) return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& strError)
+{
+    struct KindRow {
+        const char* szName;
+        SimFault::Kind eKind;
+        bool bCommand;        // names a command before its occurrence number
+        uint32_t nDefaultParam;
+    };
+    static constexpr KindRow kKinds[] = {
+        {"silence", SimFault::FAULT_SILENCE, true, 0},
+        {"garbage", SimFault::FAULT_GARBAGE, true, kDefaultGarbageBytes},
+        {"slow", SimFault::FAULT_SLOW, true, kDefaultSlowMs},
+        {"power-cycle", SimFault::FAULT_POWER_CYCLE, true, 0},
+        {"refuse-record", SimFault::FAULT_REFUSE_RECORD, false, 0},
+        {"leave-engineering", SimFault::FAULT_LEAVE_ENGINEERING, false, 0},
+    };
+    const std::vector<std::string> parts = Split(strFault, ':');
+    const KindRow* pKind = nullptr;
+    for (const KindRow& row : kKinds) {
+        if (!parts.empty() && parts[0] == row.szName) pKind = &row;
+    }
+    if (pKind == nullptr) return Fail(strError, "unknown fault kind in \"" + strFault + "\"");
+    fault = SimFault{};
+    fault.eKind = pKind->eKind;
+    fault.nParam = pKind->nDefaultParam;
+    size_t nNext = 1;
+    if (pKind->bCommand) {
+        if (parts.size() < 2 || parts[1].empty()) return Fail(strError, "fault \"" + strFault + "\" names no command");
+        fault.strCommand = parts[1];
+        nNext = 2;
+    } else if (pKind->eKind == SimFault::FAULT_REFUSE_RECORD) {
+        fault.strCommand = "RECORD";
+    }
+    const size_t nMaxParts = nNext + ((pKind->eKind == SimFault::FAULT_GARBAGE || pKind->eKind == SimFault::FAULT_SLOW) ? 2 : 1);
+    if (parts.size() > nMaxParts) return Fail(strError, "too many fields in fault \"" + strFault + "\"");
+    long n = 0;
+    if (parts.size() > nNext) {
+        if (!ParseInt(parts[nNext], 0, 1000000, n)) return Fail(strError, "bad occurrence in fault \"" + strFault + "\"");
+        fault.nOccurrence = static_cast<int>(n);
+    } else if (!pKind->bCommand) {
+        return Fail(strError, "fault \"" + strFault + "\" needs a number");
+    }
+    if (parts.size() > nNext + 1) {
+        if (!ParseInt(parts[nNext + 1], 0, kMaxMilliseconds, n)) {
+            return Fail(strError, "bad count or delay in fault \"" + strFault + "\"");
+        }
+        fault.nParam = static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+namespace {
+
+bool ApplyArguments(const std::vector<std::string>& args, SimOptions& options, bool bLatePass, std::string& strError)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& strArg = args[i];
+        if (strArg.rfind("--", 0) != 0) return Fail(strError, "unexpected argument \"" + strArg + "\"");
+        const size_t nEq = strArg.find('=');
+        const std::string strName = strArg.substr(2, nEq == std::string::npos ? std::string::npos : nEq - 2);
+        const OptionRow* pRow = FindOption(strName);
+        if (pRow == nullptr) return Fail(strError, "unknown option \"--" + strName + "\"");
+        std::string strValue;
+        if (pRow->szValue == nullptr) {
+            if (nEq != std::string::npos) return Fail(strError, "option \"--" + strName + "\" takes no value");
+        } else if (nEq != std::string::npos) {
+            strValue = strArg.substr(nEq + 1);
+        } else if (i + 1 < args.size()) {
+            strValue = args[++i];
+        } else {
+            return Fail(strError, "option \"--" + strName + "\" needs a value");
+        }
+        if (bLatePass != (std::string(pRow->szName) == "boot-required")) continue;
+        if (!pRow->apply(options, strValue)) {
+            if (strName == "fault") {
+                SimFault fault;
+                ParseSimFault(strValue, fault, strError);
+                return false;
+            }
+            return Fail(strError, "bad value \"" + strValue + "\" for \"--" + strName + "\"");
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseSimArguments(const std::vector<std::string>& args, SimOptions& options, std::string& strError)
+{
+    // Two passes: "--boot" also sets the required boot version, so "--boot-required" is applied
+    // after everything else, wherever it stands.
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        if (!ApplyArguments(args, options, nPass == 1, strError)) return false;
+    }
+    return true;
+}
+
+std::string SimModelUsage()
+{
+    std::string strOut = "Scenario options of the simulated instrument:\n";
+    for (const OptionRow& row : kOptions) {
+        std::string strHead = std::string("  --") + row.szName;
+        if (row.szValue != nullptr) strHead += std::string(" ") + row.szValue;
+        if (strHead.size() < 28) strHead.resize(28, ' ');
+        else strHead += "\n" + std::string(28, ' ');
+        strOut += strHead + row.szHelp + "\n";
+    }
+    strOut += "Commands of a fault: a line as received without its end (\"CB411\", \"CK\", \"PS0\"),\n"
+              "a key of the engineering sub-mode (\"G\", \"R\", \"W\", \"X\", \"Y\"), BREAK, PROBE or\n"
+              "RECORD; a command matches every occurrence that begins with it. N counts the\n"
+              "occurrences from 1 (default 1); 0 means every occurrence.\n";
+    return strOut;
+}

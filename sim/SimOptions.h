@@ -1,0 +1,93 @@
+#pragma once
+// The scenario of one simulated instrument: what it is (family, versions, serial number,
+// hardware), how it starts (line settings, firmware or boot code, banner), what it holds
+// (NVRAM, matrix), how fast it answers, which faults it plays, and where its final state goes.
+// Every field has the default of a healthy family-16 instrument awake at 9600 baud.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "serial/CCommDevice.h"
+
+// The wake-up report that follows a break.
+enum SimBanner {
+    BANNER_NORMAL,       // names the maker ("QUORVA", "Quorva"), ends with ">"
+    BANNER_NO_MAKER,     // the same without the maker's name
+    BANNER_ERROR,        // with a line holding "ERR" (a failed self test)
+    BANNER_TEMP_OFFSET,  // with a line holding "ERR", "Failed" and "Temp. Offset" (cleared by "&k")
+};
+
+// One scripted fault. A fault is triggered by an occurrence of a command: the command's text
+// as the instrument received it without its line end ("CB411", "CK", "PS0", "ENGRON"), a key
+// of the engineering sub-mode ("G", "R", "W", "X", "Y"), "BREAK" for a break, "PROBE" for the
+// zero byte of the boot-firmware probe, "RECORD" for a download record. strCommand matches
+// every occurrence that begins with it ("CB" matches "CB411" and "CB?").
+struct SimFault {
+    enum Kind {
+        FAULT_SILENCE,            // from that occurrence on the instrument does nothing until a power cycle
+        FAULT_GARBAGE,            // a burst of nParam bytes of line noise before the reply
+        FAULT_SLOW,               // the reply comes nParam ms late
+        FAULT_POWER_CYCLE,        // the power fails as the command arrives (it is lost)
+        FAULT_REFUSE_RECORD,      // the download record is refused (strCommand "RECORD")
+        FAULT_LEAVE_ENGINEERING,  // after the nOccurrence-th accepted block write, engineering mode is left
+    };
+    Kind eKind = FAULT_SILENCE;
+    std::string strCommand;
+    int nOccurrence = 1;   // 1 = the first occurrence; 0 = every occurrence
+    uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms
+};
+
+struct SimVersion {
+    int nMajor = 0;
+    int nMinor = 0;
+    bool operator==(const SimVersion&) const = default;
+};
+
+struct SimOptions {
+    // ---- What the instrument is -------------------------------------------------------------
+    SimVersion firmware{16, 30};      // the application firmware; its major is the family
+    SimVersion boot{1, 12};           // the boot code ("Actual" in "PS0")
+    SimVersion bootRequired{1, 12};   // "Required" in "PS0"
+    int nSerialNumber = 4471;         // not one of the reserved reference units
+    bool bEeprom = true;              // "&M15" names the EEPROM part
+    std::string strAccessWord = "MARLINS!";
+    SimBanner eBanner = BANNER_NORMAL;
+
+    // ---- How it starts ----------------------------------------------------------------------
+    CommLineSettings line{9600, 8, 0, 0};  // the application firmware's settings, also the kept ones
+    bool bBootFirmware = false;            // starts in its boot code (no valid application)
+
+    // ---- What it holds ----------------------------------------------------------------------
+    std::string strNvramFile;         // NVRAM content (text form); empty: a plausible default set
+    bool bBlock17 = true;             // the default set holds numbered block 17
+    std::array<int32_t, 16> matrix{   // transformation matrix, rows of four, Q14 fixed point
+        23946, -23946, 0, 0,
+        0, 0, -23946, 23946,
+        4358, 4358, 4358, 4358,
+        16935, 16935, -16935, -16935,
+    };
+    // Versions it reports after a complete download (and, for the boot code, a download that
+    // carried it); a major of 0 keeps the version it had.
+    SimVersion loadedFirmware{0, 0};
+    SimVersion loadedBoot{0, 0};
+
+    // ---- Timing -----------------------------------------------------------------------------
+    uint32_t nReplyDelayMs = 2;       // from the end of a command to its reply
+    uint32_t nWakeDelayMs = 50;       // from the end of a break to the wake-up report
+    std::vector<std::pair<std::string, uint32_t>> commandDelays;  // per command (prefix match)
+    bool bWireTime = false;           // bytes take their time on the wire at the line's rate
+
+    // ---- Faults -----------------------------------------------------------------------------
+    std::vector<SimFault> faults;
+
+    // ---- Where the final state goes (empty: not written) --------------------------------------
+    std::string strFlashBinaryOut;    // flash image as binary, lowest to highest address, gaps 0xFF
+    std::string strFlashSrecOut;      // flash image as an S-record file
+    std::string strNvramOut;          // NVRAM as text (the form strNvramFile takes)
+    std::string strMatrixOut;         // matrix as text, four lines of four integers
+    std::string strStateOut;          // mode, line settings, kept settings, versions, counters
+    std::string strTranscriptOut;     // both directions with times
+};

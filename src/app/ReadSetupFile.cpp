@@ -1,0 +1,63 @@
+#include "app/CFirmliftApp.h"
+#include "app/CSetupText.h"
+#include "platform/CPlatformServices.h"
+#include "platform/CRuntime.h"
+
+namespace {
+
+// The keys of the "Setup" section and what a missing key stands for.
+constexpr const char* kKeyUnit = "Unit";
+constexpr const char* kDefaultUnit = "Keelmark";
+constexpr const char* kKeyVersion = "Version";
+constexpr const char* kDefaultVersion = "xx.xx";
+constexpr const char* kKeyBootVersion = "BootVersion";
+constexpr const char* kDefaultBootVersion = "x.xx";
+constexpr const char* kKeyFile = "File";
+constexpr const char* kDefaultFile = "os.a0";
+constexpr const char* kKeyVariation = "Variation";
+constexpr const char* kDefaultVariation = "1210";
+constexpr const char* kKeyLoadBootCode = "LoadBootCode";
+constexpr const char* kDefaultLoadBootCode = "No";
+constexpr const char* kKeyDefaultRate = "Default Rate";
+constexpr const char* kDefaultDefaultRate = "115200";
+constexpr const char* kKeyCommTimeout = "Comm Timeout";
+
+// The only "Variation" that matters: it switches the compatibility matrix off.
+constexpr const char* kVariationWithoutMatrix = "101";
+// "LoadBootCode" asks for the boot code only with this word, in any case.
+constexpr const char* kLoadBootCodeYes = "YES";
+
+} // namespace
+
+void CFirmliftApp::ReadSetupFile()
+{
+    CPlatformServices& platform = CRuntime::Platform();
+    const std::string strDir = platform.GetWorkingDirectory();
+    const char cSeparator = platform.PathSeparator();
+    const std::string strPath = strDir + cSeparator + kSetupFileName;
+    auto read = [&](const char* pszKey, const char* pszDefault) {
+        return platform.ReadProfileString(kSetupSection, pszKey, pszDefault, strPath, kMaxSetupValueChars);
+    };
+
+    m_strUnit = read(kKeyUnit, kDefaultUnit);
+
+    // A version that is not two integers leaves both parts 0; the text is kept as read.
+    m_strVersion = read(kKeyVersion, kDefaultVersion);
+    CSetupText::ScanVersion(m_strVersion, m_nVersionMajor, m_nVersionMinor);
+    m_strBootVersion = read(kKeyBootVersion, kDefaultBootVersion);
+    CSetupText::ScanVersion(m_strBootVersion, m_nBootMajor, m_nBootMinor);
+
+    m_strFirmwareFile = strDir + cSeparator + read(kKeyFile, kDefaultFile);
+
+    // Flags are only ever set here, never cleared.
+    if (CSetupText::ToUpper(read(kKeyVariation, kDefaultVariation)) == kVariationWithoutMatrix) m_bVariation101 = 1;
+    if (CSetupText::ToUpper(read(kKeyLoadBootCode, kDefaultLoadBootCode)) == kLoadBootCodeYes) m_bLoadBootCode = 1;
+
+    m_strDefaultRate = read(kKeyDefaultRate, kDefaultDefaultRate);
+
+    // A negative time-out would turn into a wait of weeks per character; it counts as missing.
+    m_nCommTimeout = platform.ReadProfileInt(kSetupSection, kKeyCommTimeout, kDefaultCommTimeoutMs, strPath);
+    if (m_nCommTimeout < 0) m_nCommTimeout = kDefaultCommTimeoutMs;
+
+    m_nBaudRate = CSetupText::ToInt(m_strDefaultRate);
+}

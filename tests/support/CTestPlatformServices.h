@@ -1,0 +1,31 @@
+#pragma once
+// The platform-services test double: a working directory and a temporary directory of the
+// test's choosing (normally inside a CScratchDirectory), a version to report, and a record of
+// the read-me requests. Setup files are read with the real portable profile reader, so a test
+// writes a real setup.ini into its working directory.
+
+#include <string>
+#include <vector>
+
+#include "platform/CPlatformServices.h"
+
+class CTestPlatformServices : public CPlatformServices {
+public:
+    std::string ReadProfileString(const std::string& strSection, const std::string& strKey,
+                                  const std::string& strDefault, const std::string& strPath,
+                                  size_t nMaxChars = 79) override;
+    int ReadProfileInt(const std::string& strSection, const std::string& strKey, int nDefault,
+                       const std::string& strPath) override;
+    std::string GetWorkingDirectory() override { return m_strWorkingDirectory; }
+    std::string GetTempDirectory() override { return m_strTempDirectory; }
+    char PathSeparator() const override { return '/'; }
+    ProgramVersionInfo GetOwnVersion() override { return m_version; }
+    bool ShowReadMe(const std::string& strPath) override;
+
+    std::string m_strWorkingDirectory = ".";
+    std::string m_strTempDirectory = "./";
+    ProgramVersionInfo m_version;
+    bool m_bReadMeStarts = true;               // what ShowReadMe answers
+    std::vector<std::string> m_readMeRequests;  // every path ShowReadMe was given
+    std::vector<std::string> m_profilePaths;    // every path a profile read was given
+};
