@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,12 @@ public:
     uint32_t RequestedOutQueue() const { return m_dwOutQueue; }
     size_t PendingCount() const;             // bytes due now and not yet read
     size_t ScheduledCount() const { return m_inbound.size(); }  // due now or later
+    // When the earliest scheduled byte arrives (it may be due already); empty when none is.
+    std::optional<uint64_t> NextArrivalMs() const
+    {
+        if (m_inbound.empty()) return std::nullopt;
+        return m_inbound.begin()->first;
+    }
 
     // ---- Test knobs --------------------------------------------------------------------------
 

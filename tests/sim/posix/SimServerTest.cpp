@@ -1,0 +1,219 @@
+// firmlift-sim as the program meets it: a child process serving the simulated instrument on a
+// pseudo-terminal, reached through the real termios device and CSerial on the system clock.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/CRuntime.h"
+#include "platform/CSystemClock.h"
+#include "serial/CSerial.h"
+#include "serial/posix/CPosixCommDeviceFactory.h"
+#include "sim/posix/CSimServerProcess.h"
+#include "support/CRecordingUserInterface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Start-up of the child, also under the sanitizers.
+constexpr int kStartMs = 5000;
+// A reply of the simulated instrument arrives within tens of ms; this leaves room for a busy machine.
+constexpr unsigned kReplyMs = 1000;
+// How long a test waits for a reply that must not come.
+constexpr unsigned kSilenceMs = 300;
+// How long the child may take to write its state and end after a signal.
+constexpr int kStopMs = 5000;
+
+// A private scratch directory, removed with everything in it.
+class CScratchDir {
+public:
+    CScratchDir()
+    {
+        std::string strTemplate = (fs::temp_directory_path() / "firmlift-simserver-XXXXXX").string();
+        if (mkdtemp(strTemplate.data()) != nullptr) m_path = strTemplate;
+    }
+    ~CScratchDir()
+    {
+        std::error_code ec;
+        if (!m_path.empty()) fs::remove_all(m_path, ec);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+class SimServerTest : public ::testing::Test {
+protected:
+    SimServerTest() : m_scope(&m_clock, &m_factory, &m_ui) {}
+
+    // Starts firmlift-sim and returns the device path it printed (empty on failure).
+    std::string StartSim(const std::vector<std::string>& args)
+    {
+        std::string strError;
+        if (!m_sim.Start(FIRMLIFT_SIM_PATH, args, strError)) {
+            ADD_FAILURE() << strError;
+            return {};
+        }
+        return m_sim.ReadFirstLine(kStartMs);
+    }
+
+    // Opens m_serial on the device at the given rate, 8 data bits, no parity, one stop bit.
+    bool OpenAt(const std::string& strDevice, int nBaudRate)
+    {
+        m_serial.Close();
+        m_serial.SetPortName(strDevice);
+        m_serial.SetBaudRate(nBaudRate);
+        return m_serial.Open() == 1;
+    }
+
+    // Sends the command and waits for the prompt.
+    int CommandAnswered(const std::string& strCommand, unsigned ms = kReplyMs)
+    {
+        if (m_serial.WriteString(strCommand) != static_cast<int>(strCommand.size())) return -1;
+        return m_serial.WaitForChar('>', ms);
+    }
+
+    // Wakes the instrument with a break and returns the banner up to its prompt.
+    std::string WakeUp()
+    {
+        if (m_serial.SendBreak(300) != 1) return {};
+        char szBanner[1024] = {};
+        if (m_serial.ReadUntil('>', szBanner, sizeof szBanner - 1, kReplyMs) < 0) return {};
+        return szBanner;
+    }
+
+    CSystemClock m_clock;
+    CPosixCommDeviceFactory m_factory;
+    CRecordingUserInterface m_ui;
+    CRuntimeScope m_scope;
+    CSimServerProcess m_sim;   // killed at the end of the test if it still runs
+    CSerial m_serial;
+    CScratchDir m_scratch;
+};
+
+TEST_F(SimServerTest, ReceiveFlushBeforeBreakWakesInstrumentWithBanner)
+{
+    const std::string strDevice = StartSim({});
+    ASSERT_FALSE(strDevice.empty());
+    ASSERT_TRUE(OpenAt(strDevice, 9600));
+
+    const std::string strBanner = WakeUp();
+    EXPECT_NE(strBanner.find("QUORVA"), std::string::npos) << strBanner;
+    ASSERT_FALSE(strBanner.empty());
+    EXPECT_EQ(strBanner.back(), '>');
+
+    // Every break wakes it again, also after the program closed and reopened the port.
+    ASSERT_TRUE(OpenAt(strDevice, 9600));
+    EXPECT_NE(WakeUp().find("QUORVA"), std::string::npos);
+}
+
+TEST_F(SimServerTest, FollowsTheProgramToAnotherRate)
+{
+    const std::string strDevice = StartSim({});
+    ASSERT_FALSE(strDevice.empty());
+    ASSERT_TRUE(OpenAt(strDevice, 9600));
+    ASSERT_FALSE(WakeUp().empty());
+
+    // Move the instrument to 19200 baud, no parity, one stop bit; it answers at the old rate.
+    EXPECT_EQ(CommandAnswered("CB511\r"), 1);
+
+    // The program reopens the port at the new rate and makes the instrument keep it.
+    ASSERT_TRUE(OpenAt(strDevice, 19200));
+    EXPECT_EQ(CommandAnswered("CK\r"), 1);
+    EXPECT_EQ(CommandAnswered("CK\r"), 1);
+
+    // At the old rate the same command is garbage to the instrument, and so is its answer.
+    ASSERT_TRUE(OpenAt(strDevice, 9600));
+    EXPECT_EQ(CommandAnswered("CK\r", kSilenceMs), 0);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SimServerTest, TerminationWritesFinalStateAndRemovesTheLink)
+{
+    const fs::path link = m_scratch.Path() / "ttySIM0";
+    const fs::path state = m_scratch.Path() / "state.txt";
+    const fs::path matrix = m_scratch.Path() / "matrix.txt";
+    const fs::path transcript = m_scratch.Path() / "transcript.txt";
+    const std::string strDevice = StartSim({"--link", link.string(), "--state-out", state.string(), "--matrix-out",
+                                            matrix.string(), "--transcript-out", transcript.string()});
+    ASSERT_FALSE(strDevice.empty());
+    EXPECT_EQ(fs::read_symlink(link), fs::path(strDevice));
+
+    // The program reaches the instrument through the link, moves it to 19200 baud and makes
+    // it keep that rate.
+    ASSERT_TRUE(OpenAt(link.string(), 9600));
+    ASSERT_FALSE(WakeUp().empty());
+    EXPECT_EQ(CommandAnswered("CB511\r"), 1);
+    ASSERT_TRUE(OpenAt(link.string(), 19200));
+    EXPECT_EQ(CommandAnswered("CK\r"), 1);
+    m_serial.Close();
+
+    EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    const std::string strState = ReadFile(state);
+    EXPECT_NE(strState.find("mode: application"), std::string::npos) << strState;
+    EXPECT_NE(strState.find("kept: 19200 8N1"), std::string::npos) << strState;
+    EXPECT_FALSE(ReadFile(matrix).empty());
+    const std::string strTranscript = ReadFile(transcript);
+    EXPECT_NE(strTranscript.find("CB511"), std::string::npos) << strTranscript;
+    EXPECT_NE(strTranscript.find("CK"), std::string::npos) << strTranscript;
+}
+
+TEST_F(SimServerTest, InterruptAlsoWritesFinalStateAndAFailedWriteIsNoSuccess)
+{
+    // SIGINT (Ctrl-C by hand) ends it like SIGTERM.
+    const fs::path state = m_scratch.Path() / "state.txt";
+    ASSERT_FALSE(StartSim({"--state-out", state.string()}).empty());
+    EXPECT_EQ(m_sim.StopWith(SIGINT, kStopMs), 0);
+    EXPECT_NE(ReadFile(state).find("mode: application"), std::string::npos);
+
+    // A state file that cannot be written is reported by the exit status.
+    CSimServerProcess sim;
+    std::string strError;
+    const fs::path unwritable = m_scratch.Path() / "no-such-dir" / "state.txt";
+    ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--state-out", unwritable.string()}, strError)) << strError;
+    ASSERT_FALSE(sim.ReadFirstLine(kStartMs).empty());
+    EXPECT_EQ(sim.StopWith(SIGTERM, kStopMs), 1);
+}
+
+TEST_F(SimServerTest, RefusesMalformedCommandLines)
+{
+    // A scenario option the instrument does not know.
+    {
+        CSimServerProcess sim;
+        std::string strError;
+        ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--no-such-option"}, strError)) << strError;
+        EXPECT_EQ(sim.WaitForExit(kStopMs), 2);
+    }
+    // A link over something that is not a link: refused, and the file stays as it was.
+    {
+        const fs::path file = m_scratch.Path() / "ttyS0";
+        std::ofstream(file) << "keep";
+        CSimServerProcess sim;
+        std::string strError;
+        ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--link", file.string()}, strError)) << strError;
+        const int nStatus = sim.WaitForExit(kStopMs);
+        EXPECT_NE(nStatus, 0);
+        EXPECT_NE(nStatus, -1);
+        std::ifstream in(file);
+        std::string strKept;
+        in >> strKept;
+        EXPECT_EQ(strKept, "keep");
+    }
+}
+
+} // namespace
