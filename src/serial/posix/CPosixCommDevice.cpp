@@ -220,12 +220,24 @@ uint32_t CPosixCommDevice::Configure(const CommLineSettings& settings, uint32_t,
     if (dwError != 0) return dwError;
 
     // Applied at once: nothing that has been received is flushed here.
-    if (tcsetattr(m_nFd, TCSANOW, &attributes) != 0) return LastError();
+    const bool bSet = tcsetattr(m_nFd, TCSANOW, &attributes) == 0;
+    const uint32_t dwSetError = bSet ? 0 : LastError();
 
     // A driver that took another rate than asked has not taken the settings.
     termios applied{};
-    if (tcgetattr(m_nFd, &applied) != 0) return LastError();
+    if (tcgetattr(m_nFd, &applied) != 0) return bSet ? LastError() : dwSetError;
     if (cfgetospeed(&applied) != cfgetospeed(&attributes)) return EINVAL;
+
+    // A pseudo-terminal drops the parity-enable bit and the data size; when that leaves nothing
+    // to change, Linux refuses the request with EINVAL although the line is as asked otherwise.
+    if (!bSet) {
+        constexpr tcflag_t kDroppedByPty = PARENB | CSIZE;
+        const bool bAsAsked = dwSetError == EINVAL &&
+                              (applied.c_cflag & ~kDroppedByPty) == (attributes.c_cflag & ~kDroppedByPty) &&
+                              applied.c_iflag == attributes.c_iflag && applied.c_oflag == attributes.c_oflag &&
+                              applied.c_lflag == attributes.c_lflag;
+        if (!bAsAsked) return dwSetError;
+    }
 
     // DTR and RTS on; a pseudo-terminal has no modem lines and refuses the request.
     int nLines = TIOCM_DTR | TIOCM_RTS;

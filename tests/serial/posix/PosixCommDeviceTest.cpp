@@ -231,6 +231,8 @@ TEST_F(PosixCommDeviceTest, LineSettingsReachTheTerminal)
         {{38400, 8, 3, 0}, B38400, PARENB | PARODD | CMSPAR, false},
         {{115200, 8, 4, 2}, B115200, PARENB | CMSPAR, true},
         {{300, 7, 2, 0}, B300, PARENB, false},
+        // Nothing a pseudo-terminal keeps changes here: Linux refuses it, yet the line is as asked.
+        {{300, 8, 2, 0}, B300, PARENB, false},
     };
     CPosixCommDevice device;
     ASSERT_EQ(device.Open(m_pty.SlavePath()), 0u);
