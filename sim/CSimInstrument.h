@@ -48,6 +48,7 @@ public:
 
     // ---- CSimServerModel -----------------------------------------------------------------------
     bool WriteFinalState(std::string& strError) override;
+    CommLineSettings InstrumentLineSettings() const override { return m_state.settings; }
 
     // ---- Scenario actions ----------------------------------------------------------------------
     // Power off and on now (by the clock): out of every mode, back to the kept settings with the

@@ -15,6 +15,9 @@ public:
     // Writes the final state (flash image, NVRAM, matrix, kept line settings, mode) into the
     // files the scenario options named. False with a reason when a file cannot be written.
     virtual bool WriteFinalState(std::string& strError) = 0;
+
+    // The line settings the instrument talks at right now.
+    virtual CommLineSettings InstrumentLineSettings() const = 0;
 };
 
 // Builds the simulated instrument from scenario options such as {"--family", "16", ...}.

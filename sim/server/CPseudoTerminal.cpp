@@ -88,10 +88,10 @@ bool CPseudoTerminal::Open(std::string& strError)
     return true;
 }
 
-bool CPseudoTerminal::ReadLineSettings(CommLineSettings& settings) const
+bool CPseudoTerminal::ReadLineSettings(CommLineSettings& settings, bool bEvenWhenHidden) const
 {
     struct termios tio {};
     if (tcgetattr(m_fdSlave, &tio) != 0) return false;
-    settings = LineSettingsFromTermios(tio);
+    settings = LineSettingsFromTermios(tio, bEvenWhenHidden);
     return true;
 }

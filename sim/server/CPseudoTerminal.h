@@ -26,7 +26,7 @@ public:
     const std::string& SlavePath() const { return m_strSlavePath; }
 
     // The line settings the program gave the slave last; false when they cannot be read.
-    bool ReadLineSettings(CommLineSettings& settings) const;
+    bool ReadLineSettings(CommLineSettings& settings, bool bEvenWhenHidden) const;
 
 private:
     int m_fdMaster = -1;

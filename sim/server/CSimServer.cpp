@@ -104,12 +104,16 @@ void CSimServer::TakeBreak()
     m_model.OnBreak(m_line, now, now + kBreakMs);
 }
 
+// Parity code of even parity, the one a pseudo-terminal cannot show.
+constexpr int kEvenParity = 2;
+
 void CSimServer::ApplyTerminalSettings()
 {
     // The program may have changed the settings since the last byte (it reopens the port at
     // another rate); a setting the line cannot take leaves the previous ones in force.
     CommLineSettings settings;
-    if (m_terminal.ReadLineSettings(settings) && !(settings == m_line.DeviceSettings())) {
+    const bool bEvenWhenHidden = m_model.InstrumentLineSettings().nParity == kEvenParity;
+    if (m_terminal.ReadLineSettings(settings, bEvenWhenHidden) && !(settings == m_line.DeviceSettings())) {
         m_line.DeviceConfigure(settings, 0, 0);
     }
 }

@@ -38,25 +38,27 @@ int ByteSizeOf(tcflag_t cflag)
 }
 
 // Parity codes: 0 none, 1 odd, 2 even, 3 mark, 4 space.
-int ParityOf(tcflag_t cflag)
+int ParityOf(tcflag_t cflag, bool bEvenWhenHidden)
 {
-    if ((cflag & PARENB) == 0) return 0;
     const bool bOdd = (cflag & PARODD) != 0;
 #ifdef CMSPAR
     // Stick parity: the parity bit is always 1 (mark) with PARODD, always 0 (space) without.
     if ((cflag & CMSPAR) != 0) return bOdd ? 3 : 4;
 #endif
-    return bOdd ? 1 : 2;
+    if (bOdd) return 1;
+    if ((cflag & PARENB) != 0) return 2;
+    // No parity bit shows: none, or even parity on a pseudo-terminal that hid it.
+    return bEvenWhenHidden ? 2 : 0;
 }
 
 } // namespace
 
-CommLineSettings LineSettingsFromTermios(const struct termios& tio)
+CommLineSettings LineSettingsFromTermios(const struct termios& tio, bool bEvenWhenHidden)
 {
     CommLineSettings settings;
     settings.nBaudRate = RateOf(cfgetospeed(&tio));
     settings.nByteSize = ByteSizeOf(tio.c_cflag);
-    settings.nParity = ParityOf(tio.c_cflag);
+    settings.nParity = ParityOf(tio.c_cflag, bEvenWhenHidden);
     settings.nStopBits = (tio.c_cflag & CSTOPB) != 0 ? 2 : 0;
     return settings;
 }

@@ -116,6 +116,35 @@ TEST_F(SimServerTest, ReceiveFlushBeforeBreakWakesInstrumentWithBanner)
     EXPECT_NE(WakeUp().find("QUORVA"), std::string::npos);
 }
 
+TEST_F(SimServerTest, ParityReachesTheInstrumentThroughThePseudoTerminal)
+{
+    // A pseudo-terminal keeps odd, mark and space parity visible; even parity looks like none,
+    // so an instrument at even parity answers a program at either.
+    const struct {
+        const char* pszInstrument;
+        int nProgramParity;
+        bool bAnswered;
+    } cases[] = {
+        {"odd", 1, true}, {"odd", 0, false}, {"mark", 3, true}, {"space", 3, false}, {"even", 2, true},
+    };
+    for (const auto& c : cases) {
+        CSimServerProcess sim;
+        std::string strError;
+        ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--parity", c.pszInstrument}, strError)) << strError;
+        const std::string strDevice = sim.ReadFirstLine(kStartMs);
+        ASSERT_FALSE(strDevice.empty());
+        m_serial.Close();
+        m_serial.SetPortName(strDevice);
+        m_serial.SetBaudRate(9600);
+        m_serial.SetParity(c.nProgramParity);
+        ASSERT_EQ(m_serial.Open(), 1) << c.pszInstrument;
+        EXPECT_EQ(CommandAnswered("CB?\n", c.bAnswered ? kReplyMs : kSilenceMs), c.bAnswered ? 1 : 0)
+            << c.pszInstrument << " " << c.nProgramParity;
+        m_serial.Close();
+        m_serial.SetParity(0);
+    }
+}
+
 TEST_F(SimServerTest, FollowsTheProgramToAnotherRate)
 {
     const std::string strDevice = StartSim({});
