@@ -90,6 +90,7 @@ private:
     void StartApplication() override;
     void BlockWriteAccepted() override;
     uint64_t NowMs() const override { return m_tNowUs / 1000; }
+    uint64_t RepliesDoneMs() const override { return (m_tOutFreeUs + 999) / 1000; }
     void Note(const std::string& strNote) override;
 
     void Dispatch(uint8_t b);
