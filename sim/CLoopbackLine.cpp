@@ -33,6 +33,12 @@ uint8_t CLoopbackLine::Garble(uint8_t b)
     return static_cast<uint8_t>(0x80 | ((b * 0x9D + 0x35) & 0x7F));
 }
 
+bool CLoopbackLine::ReadsAlike(const CommLineSettings& sentAt, const CommLineSettings& readAt)
+{
+    return sentAt.nBaudRate == readAt.nBaudRate && sentAt.nByteSize == readAt.nByteSize &&
+           sentAt.nParity == readAt.nParity;
+}
+
 std::vector<uint8_t> CLoopbackLine::Written() const
 {
     std::vector<uint8_t> all;
@@ -104,7 +110,7 @@ size_t CLoopbackLine::DeviceRead(uint8_t* pBuffer, size_t nMax)
     size_t n = 0;
     while (n < nMax && !m_inbound.empty() && m_inbound.begin()->first <= now) {
         const InboundByte& b = m_inbound.begin()->second;
-        const bool bGarbled = b.bHasSettings && !(b.sentAt == m_settings);
+        const bool bGarbled = b.bHasSettings && !ReadsAlike(b.sentAt, m_settings);
         pBuffer[n++] = bGarbled ? Garble(b.byValue) : b.byValue;
         m_inbound.erase(m_inbound.begin());
     }

@@ -4,8 +4,9 @@
 // the line; everything it does (opens, settings, writes, purges, breaks) is recorded with the
 // time of the line's clock.
 //
-// Bytes travel with the line settings they were sent at. Bytes read at other settings than
-// they were sent at arrive as garbage (never as 7-bit text), as on a real line at a wrong rate.
+// Bytes travel with the line settings they were sent at. Bytes read at another rate, parity or
+// number of data bits than they were sent at arrive as garbage (never as 7-bit text), as on a
+// real line at a wrong rate. The stop bits need not agree: a receiver checks only the first.
 
 #include <cstdint>
 #include <map>
@@ -63,6 +64,11 @@ public:
 
     // The garbage a byte becomes when it is read at other line settings than it was sent at.
     static uint8_t Garble(uint8_t b);
+
+    // Whether a byte sent at sentAt is read as sent by a receiver at readAt: rate, data bits and
+    // parity must agree. A receiver checks only the first stop bit, so one or two stop bits on
+    // either side read alike (a second stop bit is idle line to the receiver).
+    static bool ReadsAlike(const CommLineSettings& sentAt, const CommLineSettings& readAt);
 
     // ---- What the program did --------------------------------------------------------------
 

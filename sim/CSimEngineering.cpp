@@ -1,5 +1,6 @@
 #include "sim/CSimEngineering.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +69,8 @@ void CSimEngineering::OnPromptLine(const std::string& strLine, bool bOverflowed)
         m_host.Reply(kEngineeringPrompt);
         m_host.EnterMode(MODE_BOOT_CODE);
         m_host.SetLineSettings(kSimBootCodeSettings);
-    } else if (strLine.size() == 2 && strLine[0] == '@' && std::isupper(static_cast<unsigned char>(strLine[1]))) {
+    } else if (strLine == "@E" || strLine == "@F") {
+        m_cSubMode = strLine[1];
         m_eState = STATE_SUB_KEYS;
         m_host.EnterMode(MODE_ENGINEERING_SUB);
         m_host.Note(std::string("engineering sub-mode ") + strLine[1]);
@@ -83,7 +85,13 @@ void CSimEngineering::OnPromptLine(const std::string& strLine, bool bOverflowed)
 
 void CSimEngineering::OnSubKey(uint8_t b)
 {
-    switch (static_cast<char>(b)) {
+    // The memory page belongs to sub-mode "F", the numbered blocks to sub-mode "E".
+    const char cKey = static_cast<char>(b);
+    if ((cKey == 'G' && m_cSubMode != 'F') || ((cKey == 'R' || cKey == 'W' || cKey == 'Y') && m_cSubMode != 'E')) {
+        m_host.Note(std::string("key ") + cKey + " ignored in sub-mode " + m_cSubMode);
+        return;
+    }
+    switch (cKey) {
     case 'G':
         if (!m_host.BeginCommand("G")) return;
         m_input.Reset();
@@ -171,7 +179,7 @@ void CSimEngineering::OnBlockNumber(const std::string& strLine)
 void CSimEngineering::OnWriteByte(uint8_t b)
 {
     const uint64_t tNow = m_host.NowMs();
-    if (m_eState != STATE_WRITE_NUMBER && tNow - m_tLastWriteByteMs > kBlockWriteGapMs) {
+    if (m_eState != STATE_WRITE_NUMBER && tNow > m_tLastWriteByteMs && tNow - m_tLastWriteByteMs > kBlockWriteGapMs) {
         // The program stopped sending: the write is abandoned and this byte is a key again.
         m_host.Note("block write abandoned after " + std::to_string(m_writeData.size()) + " data bytes");
         m_eState = STATE_SUB_KEYS;
@@ -193,6 +201,8 @@ void CSimEngineering::OnWriteByte(uint8_t b)
         m_writeSum.clear();
         m_eState = m_nWriteLength == 0 ? STATE_WRITE_SUM : STATE_WRITE_DATA;
         m_host.Reply(std::string(1, static_cast<char>(kAck)));
+        // The data cannot come before the acknowledge has reached the program.
+        m_tLastWriteByteMs = std::max(tNow, m_host.RepliesDoneMs());
         break;
     }
     case STATE_WRITE_DATA:

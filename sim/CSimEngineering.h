@@ -1,10 +1,11 @@
 #pragma once
 // Engineering mode, entered from the application firmware with "ENGRON" and the access word.
-// At its prompt ">" it takes line commands ("@F", "@E" to the sub-mode, "@N" to the boot code,
-// "ENGROFF" back to the firmware's prompt). In the sub-mode, prompt "%", single keys act at
-// once: "G" reads a 256-byte memory page, "R" reads a numbered block, "W" writes one in a
-// binary exchange with acknowledges (0x06), "Y" and a carriage return answer "%", "X" returns
-// to the engineering prompt.
+// At its prompt ">" it takes line commands ("@F", "@E" to a sub-mode, "@N" to the boot code,
+// "ENGROFF" back to the firmware's prompt). In a sub-mode, prompt "%", single keys act at once,
+// each in its own sub-mode: in "F" (parameter memory) "G" reads a 256-byte memory page; in "E"
+// (parameter blocks) "R" reads a numbered block, "W" writes one in a binary exchange with
+// acknowledges (0x06) and "Y" answers "%". In both a carriage return answers "%" and "X"
+// returns to the engineering prompt; a key of the other sub-mode does nothing.
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,8 @@ public:
     static constexpr uint8_t kAck = 0x06;  // acknowledges a block number and a block's sum
 
     // A block write in progress is abandoned when the line stays quiet this long between its
-    // bytes (the program gives up waiting for an acknowledge and sends carriage returns).
+    // bytes, counted from the later of the last byte and the acknowledge of the block number
+    // (the program gives up waiting for an acknowledge and sends carriage returns).
     static constexpr uint64_t kBlockWriteGapMs = 500;
 
     explicit CSimEngineering(CSimHost& host) : m_host(host) {}
@@ -49,10 +51,11 @@ private:
 
     CSimHost& m_host;
     State m_eState = STATE_PROMPT;
+    char m_cSubMode = 0;  // the selector of the sub-mode: 'E' or 'F'
     CSimLineInput m_input;
     int m_nWriteNumber = 0;
     size_t m_nWriteLength = 0;
     std::vector<uint8_t> m_writeData;
     std::vector<uint8_t> m_writeSum;
-    uint64_t m_tLastWriteByteMs = 0;
+    uint64_t m_tLastWriteByteMs = 0;   // the last byte of the write, or its number's acknowledge
 };

@@ -41,6 +41,9 @@ public:
     // Time (ms) at which the byte being handled arrived.
     virtual uint64_t NowMs() const = 0;
 
+    // Time (ms) by which every reply scheduled so far has gone out on the line.
+    virtual uint64_t RepliesDoneMs() const = 0;
+
     // A line in the transcript.
     virtual void Note(const std::string& strNote) = 0;
 };

@@ -91,7 +91,7 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
         tByteUs += nByteUs;
         m_tNowUs = tByteUs;
         // Read at the instrument's settings of this moment: a command may just have changed them.
-        const bool bGarbled = !(sentAt == m_state.settings);
+        const bool bGarbled = !CLoopbackLine::ReadsAlike(sentAt, m_state.settings);
         const uint8_t b = bGarbled ? CLoopbackLine::Garble(pData[i]) : pData[i];
         m_transcript.AddReceived(tByteUs / 1000, b, bGarbled, m_state.settings);
         if (!m_state.bSilent) Dispatch(b);

@@ -2,8 +2,9 @@
 // The simulated instrument: the far end of a loopback line (or of firmlift-sim's
 // pseudo-terminal) that answers as the instrument does, at its own line settings and in time.
 //
-// - It reads every byte at its own settings: a byte the program sent at other settings is line
-//   noise and never makes a command. A break is recognised at any settings.
+// - It reads every byte at its own settings: a byte the program sent at another rate, parity or
+//   number of data bits is line noise and never makes a command (the stop bits need not agree).
+//   A break is recognised at any settings.
 // - Its replies are scheduled on the line at the time of the command plus a reply delay, one
 //   after another, optionally taking their wire time at the current rate, and they travel
 //   with the settings they were sent at.
@@ -90,6 +91,7 @@ private:
     void StartApplication() override;
     void BlockWriteAccepted() override;
     uint64_t NowMs() const override { return m_tNowUs / 1000; }
+    uint64_t RepliesDoneMs() const override { return (m_tOutFreeUs + 999) / 1000; }
     void Note(const std::string& strNote) override;
 
     void Dispatch(uint8_t b);

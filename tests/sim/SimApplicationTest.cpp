@@ -102,13 +102,24 @@ TEST_F(SimApplicationTest, CommandsAtOtherSettingsAreLineNoise)
 {
     Start();
     for (const CommLineSettings& wrong : {CommLineSettings{19200, 8, 0, 0}, CommLineSettings{9600, 8, 2, 0},
-                                          CommLineSettings{9600, 8, 0, 2}, CommLineSettings{9600, 7, 0, 0}}) {
+                                          CommLineSettings{9600, 8, 3, 0}, CommLineSettings{9600, 7, 0, 0}}) {
         At(wrong);
         EXPECT_EQ(Send("CB?\n"), "");
     }
     // The noise did not spoil the next command at the right settings.
     At({9600, 8, 0, 0});
     EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
+}
+
+TEST_F(SimApplicationTest, StopBitsNeedNotAgree)
+{
+    // A receiver checks only the first stop bit: one or two on either side read alike.
+    Start();
+    At({9600, 8, 0, 2});
+    EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
+    EXPECT_EQ(Send("CB412\r"), "\r\n>");
+    At({9600, 8, 0, 0});
+    EXPECT_TRUE(Has(Send("CB?\n"), "CB = 412"));
 }
 
 TEST_F(SimApplicationTest, SerialParameterCommandRepliesAtOldSettingsThenSwitches)

@@ -83,11 +83,17 @@ TEST_F(SimEngineeringTest, EntersAndLeavesTheModesWithTheirPrompts)
     EXPECT_TRUE(EndsWith(Send("ENGRON\r"), ":"));
     EXPECT_TRUE(EndsWith(Send("MARLINS!\r"), ">"));
     EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING);
-    EXPECT_TRUE(EndsWith(Send("@F\r"), "%"));
-    EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING_SUB);
+    for (const char* szSelector : {"@F\r", "@E\r"}) {
+        EXPECT_TRUE(EndsWith(Send(szSelector), "%"));
+        EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING_SUB);
+        EXPECT_TRUE(EndsWith(Send("\r\r\r\r"), "%"));
+        EXPECT_TRUE(EndsWith(Send("X"), ">"));
+        EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING);
+    }
+    EXPECT_TRUE(EndsWith(Send("@E\r"), "%"));
     EXPECT_TRUE(EndsWith(Send("Y"), "%"));
-    EXPECT_TRUE(EndsWith(Send("\r\r\r\r"), "%"));
     EXPECT_TRUE(EndsWith(Send("X"), ">"));
+    EXPECT_TRUE(Has(Send("@A\r"), "ERR"));  // no such sub-mode
     EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING);
     EXPECT_TRUE(EndsWith(Send("ENGROFF\r"), ">"));
     EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
@@ -101,6 +107,24 @@ TEST_F(SimEngineeringTest, EntersAndLeavesTheModesWithTheirPrompts)
     EnterSubMode();
     EXPECT_TRUE(Has(Break(), "QUORVA"));
     EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+}
+
+TEST_F(SimEngineeringTest, KeysBelongToTheirSubMode)
+{
+    // Memory pages are read in sub-mode "F" only, numbered blocks read and written in "E" only:
+    // a key of the other sub-mode gets no answer, so a wrong selector shows as missed waits.
+    Start();
+    EnterSubMode("@F");
+    for (const char* szKey : {"R", "W", "Y"}) EXPECT_EQ(Send(szKey), "") << szKey;
+    EXPECT_TRUE(EndsWith(Send("G"), ":"));
+    EXPECT_TRUE(EndsWith(Send("0000\r"), "%"));
+    EXPECT_TRUE(EndsWith(Send("X"), ">"));
+    EXPECT_TRUE(EndsWith(Send("@E\r"), "%"));
+    EXPECT_EQ(Send("G"), "");
+    EXPECT_TRUE(EndsWith(Send("Y"), "%"));
+    EXPECT_TRUE(EndsWith(Send("R"), ":"));
+    EXPECT_TRUE(EndsWith(Send("F\r"), "%"));
+    EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING_SUB);
 }
 
 TEST_F(SimEngineeringTest, MemoryPagesHoldTheBlocksPutThere)
@@ -267,6 +291,9 @@ TEST_F(SimEngineeringTest, BlocksSavedByTheirTagsWriteBackUnchanged)
     EXPECT_EQ(lengths, (std::vector<std::pair<int, size_t>>{
                            {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
 
+    // The blocks are written in sub-mode "E".
+    EXPECT_TRUE(EndsWith(Send("X"), ">"));
+    EXPECT_TRUE(EndsWith(Send("@E\r"), "%"));
     for (const auto& [nNumber, data] : saved) {
         const auto [strNumberAck, strSumAck] = WriteBlock(static_cast<uint8_t>(nNumber), data);
         EXPECT_EQ(strNumberAck, kAck) << nNumber;
@@ -286,6 +313,33 @@ TEST_F(SimEngineeringTest, ShortBlockWriteIsAbandonedWhenTheLineGoesQuiet)
     m_clock.Sleep(2000);
     EXPECT_TRUE(EndsWith(Send("\r\r\r\r"), "%"));
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), 0);
+}
+
+TEST_F(SimEngineeringTest, LateAcknowledgeDoesNotAbandonTheBlockWrite)
+{
+    // The number's acknowledge goes out 900 ms late; the data that follow it at once belong to
+    // the write, which the instrument only abandons after a quiet line counted from its answer.
+    SimOptions options;
+    options.commandDelays = {{"W", 900}};
+    Start(options);
+    EnterSubMode("@E");
+    EXPECT_TRUE(EndsWith(Send("W", 2000), "\n"));
+    auto write = [&](const std::string& bytes) {
+        size_t nWritten = 0;
+        m_pDevice->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nWritten);
+    };
+    write("\x0F");
+    const uint64_t tNumber = Now();
+    ASSERT_TRUE(m_pDevice->WaitForInput(1000));
+    uint8_t byAck = 0;
+    size_t n = 0;
+    m_pDevice->Read(&byAck, 1, n);
+    EXPECT_EQ(byAck, CSimEngineering::kAck);
+    EXPECT_EQ(Now() - tNumber, 900u);
+    // 16 data bytes of 0x5A (sum 0x05A0), then the sum, as soon as the acknowledge is in.
+    write(std::string(16, '\x5A') + "\x05\xA0");
+    EXPECT_EQ(Collect(1000), kAck);
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x5A));
 }
 
 TEST_F(SimEngineeringTest, ScriptedFaultLeavesEngineeringModeAfterABlockWrite)
