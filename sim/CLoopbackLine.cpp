@@ -90,6 +90,9 @@ void CLoopbackLine::DeviceClose()
 {
     if (!m_bOpen) return;
     if (m_bBreak) DeviceSetBreak(false);
+    // Closing the device discards what it received and nobody read, as a driver does.
+    const uint64_t now = m_clock.NowMs();
+    while (!m_inbound.empty() && m_inbound.begin()->first <= now) m_inbound.erase(m_inbound.begin());
     m_bOpen = false;
     m_events.push_back({LineEvent::EV_CLOSE, m_clock.NowMs(), {}, m_settings});
 }

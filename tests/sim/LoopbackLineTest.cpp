@@ -62,3 +62,25 @@ TEST_F(LoopbackLineTest, SecondOpenIsBusyAndUnknownPathIsNotFound)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoopbackLineTest, CloseDiscardsWhatWasReceivedButNotWhatIsStillOnTheWay)
+{
+    auto pDevice = m_factory.CreateDevice();
+    ASSERT_EQ(pDevice->Open("COM1"), 0u);
+    ASSERT_EQ(pDevice->Configure({9600, 8, 0, 0}, 0, 0), 0u);
+    m_line.Deliver(Now(), "old>");
+    m_line.Deliver(Now() + 50, "new>");
+    pDevice->Close();
+
+    ASSERT_EQ(pDevice->Open("COM1"), 0u);
+    ASSERT_EQ(pDevice->Configure({9600, 8, 0, 0}, 0, 0), 0u);
+    ASSERT_TRUE(pDevice->WaitForInput(100));
+    uint8_t buf[16];
+    size_t n = 0;
+    pDevice->Read(buf, sizeof buf, n);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), n), "new>");
+}
+
+} // namespace
