@@ -18,6 +18,7 @@
 #include "serial/posix/CPosixCommDevice.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
 #include "support/CRecordingUserInterface.h"
+#include "support/CScratchDirectory.h"
 
 namespace {
 
@@ -93,25 +94,6 @@ uint32_t WaitForQueued(CCommDevice& device, uint32_t n)
     return status.dwInQueue;
 }
 
-// A fresh directory under the system's temporary directory, removed with everything in it.
-class CTempDirectory {
-public:
-    CTempDirectory()
-    {
-        std::string strTemplate = (fs::temp_directory_path() / "firmlift-ports-XXXXXX").string();
-        if (mkdtemp(strTemplate.data()) != nullptr) m_path = strTemplate;
-    }
-    ~CTempDirectory()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 size_t OpenDescriptorCount()
 {
     size_t n = 0;
@@ -161,7 +143,7 @@ TEST_F(PosixCommDeviceTest, DeviceIsExclusiveUntilClosed)
 
 TEST_F(PosixCommDeviceTest, OpenFailsCleanlyAndKeepsTheError)
 {
-    CTempDirectory dir;
+    CScratchDirectory dir;
     ASSERT_FALSE(dir.Path().empty());
     const fs::path regular = dir.Path() / "setup.ini";
     const int nFile = open(regular.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -196,7 +178,7 @@ TEST_F(PosixCommDeviceTest, OpenFailsCleanlyAndKeepsTheError)
 
 TEST_F(PosixCommDeviceTest, PortNamesResolveThroughThePortDirectory)
 {
-    CTempDirectory dir;
+    CScratchDirectory dir;
     ASSERT_FALSE(dir.Path().empty());
     fs::create_symlink(m_pty.SlavePath(), dir.Path() / "COM10");
     fs::create_symlink(m_pty.SlavePath(), dir.Path() / "COM3");
@@ -406,7 +388,7 @@ protected:
         ASSERT_EQ(m_serial.Open(), 1);
     }
 
-    CTempDirectory m_dir;
+    CScratchDirectory m_dir;
     CPosixCommDeviceFactory m_factory{m_dir.Path().string()};
     CSystemClock m_clock;
     CRecordingUserInterface m_ui;

@@ -18,6 +18,7 @@
 #include "serial/posix/CPosixCommDeviceFactory.h"
 #include "sim/posix/CSimServerProcess.h"
 #include "support/CRecordingUserInterface.h"
+#include "support/CScratchDirectory.h"
 
 namespace {
 
@@ -31,25 +32,6 @@ constexpr unsigned kReplyMs = 1000;
 constexpr unsigned kSilenceMs = 300;
 // How long the child may take to write its state and end after a signal.
 constexpr int kStopMs = 5000;
-
-// A private scratch directory, removed with everything in it.
-class CScratchDir {
-public:
-    CScratchDir()
-    {
-        std::string strTemplate = (fs::temp_directory_path() / "firmlift-simserver-XXXXXX").string();
-        if (mkdtemp(strTemplate.data()) != nullptr) m_path = strTemplate;
-    }
-    ~CScratchDir()
-    {
-        std::error_code ec;
-        if (!m_path.empty()) fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 class SimServerTest : public ::testing::Test {
 protected:
@@ -97,7 +79,7 @@ protected:
     CRuntimeScope m_scope;
     CSimServerProcess m_sim;   // killed at the end of the test if it still runs
     CSerial m_serial;
-    CScratchDir m_scratch;
+    CScratchDirectory m_scratch;
 };
 
 TEST_F(SimServerTest, ReceiveFlushBeforeBreakWakesInstrumentWithBanner)
