@@ -15,11 +15,13 @@
 //   program and its image were started from. The result ends with '/'.
 // - Own version: compiled in from the build's project version, laid out as a version resource
 //   would hold it: MS = major << 16 | minor, LS = patch << 16.
-// - Read-me viewer: started with posix_spawnp and an argument vector, never through a shell.
-//   With a graphical display (DISPLAY or WAYLAND_DISPLAY set) "xdg-open <file>" is started and
-//   left running, as a desktop opens a document; it is collected by a later call.
-//   Without a display "less <file>" (or "more <file>" where less is missing) runs on the
-//   terminal and the call returns when the user leaves the pager.
+// - Temporary backup files: opened through a checked descriptor and created owner-only (0600),
+//   never through a symbolic link or another user's file (PosixPrivateFile.h).
+// - Read-me viewer: the user's pager on the terminal: PAGER (split at blanks, so it may carry
+//   options), else "less", else "more", with the file name as the last argument. Started with
+//   posix_spawnp and an argument vector, never through a shell; the call returns when the user
+//   leaves the pager. When standard input is not a terminal (a script), the pager reads
+//   /dev/null instead, so it cannot take the script's lines.
 
 #include <string>
 #include <sys/types.h>
@@ -42,6 +44,8 @@ public:
     char PathSeparator() const override { return '/'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
+    bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
+    bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
 
     // Replaces the viewer choice: ShowReadMe then runs this program with these leading
     // arguments and the file name last, and waits for it. For tests and unusual desktops.
@@ -55,6 +59,8 @@ public:
 private:
     // Starts argv[0] (looked up in PATH) with argv; waits for it to end when bWait.
     bool Spawn(const std::vector<std::string>& argv, bool bWait);
+    // The words of PAGER; empty when it is not set.
+    static std::vector<std::string> PagerCommand();
     void ReapViewers();
 
     std::vector<std::string> m_viewerCommand;
