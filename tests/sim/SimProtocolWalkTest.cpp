@@ -14,6 +14,7 @@
 
 #include "CWalkProgram.h"
 #include "sim/CSimInstrument.h"
+#include "sim/SimCalibrationLoss.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
@@ -195,9 +196,11 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started (with boot code)"), 1);
 
-    // The new firmware starts with blank blocks; the restores bring them and the matrix back.
-    m_pSim->Nvram().SetNumberedBlock(15, std::vector<uint8_t>(16, 0x00));
-    m_pSim->Nvram().SetNumberedBlock(17, std::vector<uint8_t>(6, 0x00));
+    // The new firmware starts with factory blocks and the nominal matrix; the restores bring the
+    // calibration back.
+    EXPECT_NE(m_pSim->Nvram().NumberedBlock(15), block15);
+    EXPECT_NE(m_pSim->Nvram().NumberedBlock(17), block17);
+    EXPECT_NE(m_pSim->Matrix(), options.matrix);
     program.RestoreCalibration(backup);
     program.RestoreTransformMatrix(config.strMatrixFile);
     EXPECT_FALSE(program.FinishUpgrade());
@@ -274,13 +277,9 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     program.DownloadFirmware(image.strText);
     ExpectFlashHolds(image);
 
-    // The new firmware starts with cleared blocks.
-    for (const auto& [nNumber, data] : records) {
-        const uint32_t nAddress = *nvram.FindTaggedBlock(SimBlockTag(nNumber));
-        nvram.WriteMemory(nAddress + static_cast<uint32_t>(SimBlockDataOffset(nNumber)),
-                          std::vector<uint8_t>(data.size(), 0x00));
-    }
-    ASSERT_NE(nvram.ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
+    // The new firmware starts with factory blocks and the nominal matrix.
+    for (const auto& [nNumber, data] : records) EXPECT_NE(nvram.ReadBlock(nNumber), data) << "block " << nNumber;
+    EXPECT_NE(m_pSim->Matrix(), options.matrix);
 
     program.RestoreCalibration(backup);
     program.RestoreTransformMatrix(config.strMatrixFile);
@@ -307,6 +306,31 @@ TEST_F(SimProtocolWalkTest, Family8UpgradeWithBlockSearchBackupAndMatrix) { Walk
 // record does not come, and the break, the prompt and the re-entry without "Y" let the
 // remaining blocks be written.
 TEST_F(SimProtocolWalkTest, Family8RestoreReentersEngineeringModeAfterADropOut) { WalkFamily8Upgrade(3); }
+
+TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
+{
+    // A program that saves the blocks and captures the matrix but never writes them back: the
+    // instrument ends with the new firmware, factory blocks and the nominal matrix.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    const std::vector<uint8_t> block15 = *m_pSim->Nvram().NumberedBlock(15);
+
+    CWalkProgram program(WalkSession{});
+    const WalkConfiguration config = program.ReadConfiguration(false, true);
+    EXPECT_EQ(config.strMatrixFile, MatrixFile(options.matrix));
+    EXPECT_EQ(BackupRecords(program.SaveCalibrationByBlockRead()).size(), 2u);
+    program.DownloadFirmware(MakeImage().strText);
+    program.FinishUpgrade();
+
+    EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(17), std::vector<uint8_t>(6, 0x00));
+    EXPECT_NE(m_pSim->Nvram().NumberedBlock(15), block15);
+    EXPECT_EQ(m_pSim->Matrix(), kSimNominalMatrix);
+    EXPECT_EQ(NotesOf("calibration lost: parameter blocks and matrix reset"), 1);
+}
 
 TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithoutTheBanner)
 {
