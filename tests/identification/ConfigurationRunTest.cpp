@@ -110,3 +110,67 @@ TEST(ConfigurationRun, InstrumentsAreAcceptedOrRefusedByFamily)
         EXPECT_FALSE(world.m_line.IsDeviceOpen());
     }
 }
+
+TEST(ConfigurationRun, PortOpensAtTheSessionSettingsAndIsLeftClosed)
+{
+    const struct {
+        const char* pszName;
+        CommLineSettings instrument;
+        bool bBootFirmware;
+        int nSessionRate;
+        CommLineSettings expected;   // what the port was opened at
+    } cases[] = {
+        {"session settings", {19200, 8, 1, 2}, false, 19200, {19200, 8, 1, 2}},
+        {"boot firmware at 9600 whatever the session's rate", {9600, 8, 0, 0}, true, 115200, {9600, 8, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CConfigurationWorld world;
+        SimOptions options;
+        options.line = c.instrument;
+        options.bBootFirmware = c.bBootFirmware;
+        world.StartSim(options);
+        world.m_app.m_nBaudRate = c.nSessionRate;
+        world.m_app.m_nParity = c.instrument.nParity;
+        world.m_app.m_nStopBits = c.instrument.nStopBits;
+        world.m_app.m_bBootCodeMode = c.bBootFirmware ? 1 : 0;
+
+        const CConfigurationWorld::RunOutcome outcome = world.Run();
+        EXPECT_EQ(outcome.strError, "");
+        EXPECT_EQ(world.m_app.m_bBootCodeMode, c.bBootFirmware ? 1 : 0);
+        EXPECT_EQ(world.Sent("PS0\n"), !c.bBootFirmware);
+        const auto& events = world.m_line.Events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[1].eKind, LineEvent::EV_CONFIGURE);
+        EXPECT_EQ(events[1].settings, c.expected);
+        EXPECT_EQ(events.back().eKind, LineEvent::EV_CLOSE);
+
+        // Only Back while the instrument is read, and the page says so.
+        const auto& calls = world.m_ui.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[0].strWhat, "SetWizardButtons");
+        EXPECT_EQ(calls[0].strText, "1");
+        EXPECT_EQ(calls[1].strWhat, "SetStatusLine");
+        EXPECT_EQ(calls[1].strText, "Getting System Configuration, Please Wait.");
+    }
+}
+
+TEST(ConfigurationRun, AnotherInstrumentOnTheNextPassStartsWithoutTheEarlierWork)
+{
+    CConfigurationWorld world;
+    SimOptions family8;
+    family8.firmware = {8, 20};
+    world.StartSim(family8);
+    ASSERT_EQ(world.Run().strError, "");
+    EXPECT_EQ(FlagsOf(world.m_app), F_SAVE | F_BOOT);
+
+    // Back to the connection page, another instrument, Next again: no backup by block search
+    // for it. The boot-code load stays, as the setup file may have asked for it.
+    SimOptions family10;
+    family10.firmware = {10, 20};
+    world.Target("10.30", "1.12");
+    world.StartSim(family10);
+    ASSERT_EQ(world.Run().strError, "");
+    EXPECT_EQ(FlagsOf(world.m_app), F_BOOT | F_AF);
+    EXPECT_EQ(world.m_app.m_strModelName, "Rivello");
+}
