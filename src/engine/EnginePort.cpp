@@ -1,0 +1,28 @@
+#include "engine/EnginePort.h"
+
+#include "app/CFirmliftApp.h"
+
+namespace {
+
+// Line-setting codes of the engine's fixed serial-parameter commands.
+constexpr int kNoParity = 0;
+constexpr int kOneStopBit = 0;
+
+} // namespace
+
+int ReopenEnginePort(int nBaudRate)
+{
+    CFirmliftApp& app = TheApp();
+    app.m_serial.Close();
+    app.m_serial.SetBaudRate(nBaudRate);
+    app.m_serial.SetParity(app.m_nParity);
+    app.m_serial.SetStopBits(app.m_nStopBits);
+    return app.m_serial.Open();
+}
+
+void RecordFixedLineSettings()
+{
+    CFirmliftApp& app = TheApp();
+    app.m_nParity = kNoParity;
+    app.m_nStopBits = kOneStopBit;
+}

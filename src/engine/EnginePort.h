@@ -1,0 +1,17 @@
+#pragma once
+// The engine's use of the session port m_serial: it is closed and opened again at each change
+// of rate, always with the line settings the session records for the instrument.
+
+// The wake-up break, in ms; the instrument answers with its banner and prompt.
+inline constexpr int kEngineBreakMs = 300;
+// The instrument's command prompt (also the boot code's).
+inline constexpr char kEnginePrompt = '>';
+
+// Closes m_serial and opens it at nBaudRate with the session's parity and stop bits
+// (TheApp().m_nParity, m_nStopBits). Returns the result of Open.
+int ReopenEnginePort(int nBaudRate);
+
+// The engine's fixed serial-parameter commands ("CB411", "CB%c11", the boot code's "B%c") put
+// the instrument at no parity and one stop bit: the session records it there, so that every
+// later open of the port, and the restore after the wizard, find the instrument where it is.
+void RecordFixedLineSettings();
