@@ -1,5 +1,7 @@
 #include "engine/EnginePort.h"
 
+#include <cstdlib>
+
 #include "app/CFirmliftApp.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -39,4 +41,7 @@ void EndUpgradeWithError(const std::string& strMessage)
     CUserInterface& ui = CRuntime::UserInterface();
     ui.ShowError(strMessage);
     ui.EndProcess();
+    // EndProcess does not return; a user interface that broke that promise must not let the
+    // engine go on after a failure.
+    std::abort();
 }
