@@ -56,9 +56,12 @@ void CFirmliftApp::ReadSetupFile()
 
     m_strDefaultRate = read(kKeyDefaultRate, kDefaultDefaultRate);
 
-    // A negative time-out would turn into a wait of weeks per character; it counts as missing.
+    // A time-out that is not a positive number of milliseconds counts as missing: with 0 the
+    // connection page's reply collections would never end and every wait of the port would
+    // fail at once; a negative one would turn into a wait of weeks per character. Text that
+    // is not a number reads as 0 and so gets the default as well.
     m_nCommTimeout = platform.ReadProfileInt(kSetupSection, kKeyCommTimeout, kDefaultCommTimeoutMs, strPath);
-    if (m_nCommTimeout < 0) m_nCommTimeout = kDefaultCommTimeoutMs;
+    if (m_nCommTimeout <= 0) m_nCommTimeout = kDefaultCommTimeoutMs;
 
     m_nBaudRate = CSetupText::ToInt(m_strDefaultRate);
 

@@ -4,13 +4,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/CPlatformServices.h"
+#include "platform/CRuntime.h"
+
 bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
 {
     Close();
     m_bWrite = (nFlags & MODE_WRITE) != 0;
 
     std::ios::openmode mode = std::ios::binary;
-    if (m_bWrite) {
+    if (nFlags & MODE_PRIVATE) {
+        if (!OpenPrivate(strPath, nFlags)) {
+            Close();
+            return false;
+        }
+    } else if (m_bWrite) {
         // Created or truncated with MODE_CREATE; otherwise an existing file, kept as it is.
         mode |= std::ios::out;
         mode |= (nFlags & MODE_CREATE) ? std::ios::trunc : std::ios::in;
@@ -21,7 +29,7 @@ bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
         if (!std::filesystem::is_regular_file(std::filesystem::path(strPath), ec)) return false;
         mode |= std::ios::in;
     }
-    if (m_file.open(strPath, mode) == nullptr) return false;
+    if (!m_file.is_open() && m_file.open(strPath, mode) == nullptr) return false;
 
     // The length is where the end lies now; then back to the start.
     const std::streampos posEnd = m_file.pubseekoff(0, std::ios::end);
@@ -32,6 +40,18 @@ bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
     }
     m_nLength = static_cast<uint64_t>(std::streamoff(posEnd));
     return true;
+}
+
+bool CQuorvaFile::OpenPrivate(const std::string& strPath, unsigned nFlags)
+{
+    // An existing backup is never opened for writing in place: it is replaced or read.
+    if (m_bWrite && !(nFlags & MODE_CREATE)) return false;
+    if (!CRuntime::HasPlatform()) {
+        return m_bWrite ? CPlatformServices::CreatePrivateFilePortable(strPath, m_file)
+                        : CPlatformServices::OpenPrivateFileForReadingPortable(strPath, m_file);
+    }
+    CPlatformServices& platform = CRuntime::Platform();
+    return m_bWrite ? platform.CreatePrivateFile(strPath, m_file) : platform.OpenPrivateFileForReading(strPath, m_file);
 }
 
 void CQuorvaFile::Close()

@@ -21,6 +21,7 @@ public:
         MODE_WRITE = 0x0001,
         SHARE_DEFAULT = 0x0000,
         SHARE_EXCLUSIVE = 0x0010,   // no sharing (not enforced, see above)
+        MODE_PRIVATE = 0x0100,      // a temporary backup file (see below)
         MODE_CREATE = 0x1000,       // create, or truncate an existing file
         TYPE_BINARY = 0x8000,       // every file is binary; kept for the writers' intent
     };
@@ -28,6 +29,16 @@ public:
     static constexpr unsigned kOpenReadExclusive = MODE_READ | SHARE_EXCLUSIVE;
     static constexpr unsigned kOpenReadShared = MODE_READ | SHARE_DEFAULT;
     static constexpr unsigned kOpenCreateWrite = MODE_CREATE | MODE_WRITE | SHARE_EXCLUSIVE | TYPE_BINARY;
+
+    // The same for the temporary backup files (the calibration backup m_calFile and the matrix
+    // backup m_xformFile): opened through the platform's private-file rules, so that a symbolic
+    // link or another user's file at the path is never read or written through. Reading such an
+    // entry fails as if no file were there; creating removes the entry (never what a link points
+    // to) and makes a new file that only the user may read and write (0600 on POSIX).
+    // MODE_PRIVATE with MODE_WRITE needs MODE_CREATE.
+    static constexpr unsigned kOpenPrivateReadExclusive = kOpenReadExclusive | MODE_PRIVATE;
+    static constexpr unsigned kOpenPrivateReadShared = kOpenReadShared | MODE_PRIVATE;
+    static constexpr unsigned kOpenPrivateCreateWrite = kOpenCreateWrite | MODE_PRIVATE;
 
     // Where Seek counts from.
     enum SeekFrom { SEEK_FROM_BEGIN, SEEK_FROM_CURRENT, SEEK_FROM_END };
@@ -68,10 +79,14 @@ public:
     // The current position, or -1 when there is none (closed file).
     int64_t GetPosition();
 
-    // Deletes the file; true when it was deleted.
+    // Deletes the file; true when it was deleted. A symbolic link is removed itself, never the
+    // file it points to.
     static bool Remove(const std::string& strPath);
 
 private:
+    // Opens m_file on a temporary backup file through the platform's private-file rules.
+    bool OpenPrivate(const std::string& strPath, unsigned nFlags);
+
     std::filebuf m_file;
     uint64_t m_nLength = 0;
     bool m_bWrite = false;

@@ -2,6 +2,7 @@
 // The operating-system services the program uses beyond the serial port and the clock.
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 // The program's own version: the product version as two 32-bit words (most and least
@@ -43,4 +44,33 @@ public:
     // Opens the read-me file in the system's text viewer, started with an argument vector and
     // never through a shell. False when it could not be started.
     virtual bool ShowReadMe(const std::string& strPath) = 0;
+
+    // ---- The temporary backup files ---------------------------------------------------------
+    // The calibration backup and the matrix backup are opened only through these two (the
+    // engine's file class does so for its private open modes). Neither ever reads or writes
+    // through a symbolic link or a file that belongs to another user, and a file they create is
+    // readable and writable by the user alone. The defaults below are the portable rules (no
+    // symbolic link, regular files only); POSIX adds the owner check, mode 0600 and an exclusive
+    // create that never follows a link.
+
+    // Opens the file at strPath into file for reading (binary) when it is a regular file of the
+    // user's own. False, with file closed, when nothing is there or something else is: a
+    // symbolic link, another user's file, a directory, a device or a pipe.
+    virtual bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file)
+    {
+        return OpenPrivateFileForReadingPortable(strPath, file);
+    }
+
+    // Replaces whatever is at strPath by a new, empty file readable and writable by the user
+    // alone, opened into file for writing (binary). What was there is removed first (a symbolic
+    // link itself, never what it points to); nothing is ever written through it. False, with file
+    // closed, when the old entry cannot be removed or the new file cannot be created.
+    virtual bool CreatePrivateFile(const std::string& strPath, std::filebuf& file)
+    {
+        return CreatePrivateFilePortable(strPath, file);
+    }
+
+    // The portable rules of the two above, also used when no platform services are installed.
+    static bool OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file);
+    static bool CreatePrivateFilePortable(const std::string& strPath, std::filebuf& file);
 };

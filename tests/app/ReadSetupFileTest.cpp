@@ -109,9 +109,12 @@ TEST_F(SetupFileFixture, SetupValuesFollowTheirParsingRules)
         {"DEFAULT RATE = 38400", FIELD_RATE, "38400|38400"},
         {"Comm Timeout=500", FIELD_TIMEOUT, "500"},
         {"Comm Timeout=750ms", FIELD_TIMEOUT, "750"},
-        {"Comm Timeout=abc", FIELD_TIMEOUT, "0"},
+        {"Comm Timeout=abc", FIELD_TIMEOUT, "2000"},              // not a number, 0 or negative:
+        {"Comm Timeout=0", FIELD_TIMEOUT, "2000"},                // the default, never a wait that
+        {"Comm Timeout= -0", FIELD_TIMEOUT, "2000"},              // never ends or fails at once
         {"Comm Timeout=", FIELD_TIMEOUT, "2000"},
-        {"Comm Timeout=-1", FIELD_TIMEOUT, "2000"},               // a negative wait counts as missing
+        {"Comm Timeout=-1", FIELD_TIMEOUT, "2000"},
+        {"Comm Timeout=1", FIELD_TIMEOUT, "1"},
         {"AccessWord=OPENUP!1", FIELD_ACCESS_WORD, "OPENUP!1"},
         {"accessword = Marlins! ", FIELD_ACCESS_WORD, "Marlins!"},   // kept as written, case included
         {"AccessWord=", FIELD_ACCESS_WORD, "MARLINS!"},           // an empty word counts as missing

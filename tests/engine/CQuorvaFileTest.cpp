@@ -2,10 +2,14 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "engine/CQuorvaFile.h"
+#include "platform/CRuntime.h"
 #include "support/CScratchDirectory.h"
+#include "support/CTestPlatformServices.h"
 
 using namespace std::string_literals;
 
@@ -148,4 +152,37 @@ TEST(CQuorvaFile, RemoveDeletesTheFile)
     EXPECT_TRUE(CQuorvaFile::Remove(strPath));
     EXPECT_FALSE(std::filesystem::exists(strPath));
     EXPECT_FALSE(CQuorvaFile::Remove(strPath));
+}
+
+// The backup files' private modes, with and without platform services installed: a link at the
+// path is not a backup, creating one replaces the link and leaves its target alone.
+TEST(CQuorvaFile, PrivateModesNeverGoThroughALink)
+{
+    CTestPlatformServices platform;
+    for (const bool bPlatform : {false, true}) {
+        SCOPED_TRACE(bPlatform ? "platform installed" : "no platform");
+        std::optional<CRuntimeScope> scope;
+        if (bPlatform) scope.emplace(nullptr, nullptr, nullptr, &platform);
+
+        CScratchDirectory dir;
+        const std::string strTarget = dir.WriteFile("target.txt", "untouched");
+        const std::string strPath = dir / "quorva_xform.tmp";
+        std::filesystem::create_symlink(strTarget, strPath);
+
+        CQuorvaFile file;
+        EXPECT_FALSE(file.Open(strPath, CQuorvaFile::kOpenPrivateReadShared));
+        EXPECT_FALSE(file.Open(strPath, CQuorvaFile::kOpenPrivateReadExclusive));
+        EXPECT_FALSE(file.Open(strPath, CQuorvaFile::MODE_WRITE | CQuorvaFile::MODE_PRIVATE));
+
+        ASSERT_TRUE(file.Open(strPath, CQuorvaFile::kOpenPrivateCreateWrite));
+        EXPECT_TRUE(file.Write("1 2 3 4\n", 8));
+        file.Close();
+        EXPECT_FALSE(std::filesystem::is_symlink(strPath));
+
+        ASSERT_TRUE(file.Open(strPath, CQuorvaFile::kOpenPrivateReadExclusive));
+        EXPECT_EQ(file.GetLength(), 8u);
+        file.Close();
+        std::ifstream target(strTarget);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), std::istreambuf_iterator<char>()), "untouched");
+    }
 }

@@ -1,6 +1,9 @@
 #include "support/CTestPlatformServices.h"
 
 #include "platform/ProfileReader.h"
+#ifndef _WIN32
+#include "platform/posix/PosixPrivateFile.h"
+#endif
 
 std::string CTestPlatformServices::ReadProfileString(const std::string& strSection, const std::string& strKey,
                                                      const std::string& strDefault, const std::string& strPath,
@@ -21,4 +24,22 @@ bool CTestPlatformServices::ShowReadMe(const std::string& strPath)
 {
     m_readMeRequests.push_back(strPath);
     return m_bReadMeStarts;
+}
+
+bool CTestPlatformServices::OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file)
+{
+#ifndef _WIN32
+    return PosixOpenPrivateFileForReading(strPath, file);
+#else
+    return OpenPrivateFileForReadingPortable(strPath, file);
+#endif
+}
+
+bool CTestPlatformServices::CreatePrivateFile(const std::string& strPath, std::filebuf& file)
+{
+#ifndef _WIN32
+    return PosixCreatePrivateFile(strPath, file);
+#else
+    return CreatePrivateFilePortable(strPath, file);
+#endif
 }

@@ -21,6 +21,10 @@ public:
     char PathSeparator() const override { return '/'; }
     ProgramVersionInfo GetOwnVersion() override { return m_version; }
     bool ShowReadMe(const std::string& strPath) override;
+    // The temporary backup files by the rules of the system the tests run on (POSIX: owner
+    // check, mode 0600, never through a link).
+    bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
+    bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
 
     std::string m_strWorkingDirectory = ".";
     std::string m_strTempDirectory = "./";

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/ProfileReader.h"
+#include "platform/posix/PosixPrivateFile.h"
 
 extern char** environ;
 
@@ -176,4 +177,14 @@ bool CPosixPlatformServices::ShowReadMe(const std::string& strPath)
         if (Spawn({"xdg-open", strFile}, false)) return true;
     }
     return Spawn({"less", strFile}, true) || Spawn({"more", strFile}, true);
+}
+
+bool CPosixPlatformServices::OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file)
+{
+    return PosixOpenPrivateFileForReading(strPath, file);
+}
+
+bool CPosixPlatformServices::CreatePrivateFile(const std::string& strPath, std::filebuf& file)
+{
+    return PosixCreatePrivateFile(strPath, file);
 }

@@ -15,6 +15,8 @@
 //   program and its image were started from. The result ends with '/'.
 // - Own version: compiled in from the build's project version, laid out as a version resource
 //   would hold it: MS = major << 16 | minor, LS = patch << 16.
+// - Temporary backup files: opened through a checked descriptor and created owner-only (0600),
+//   never through a symbolic link or another user's file (PosixPrivateFile.h).
 // - Read-me viewer: started with posix_spawnp and an argument vector, never through a shell.
 //   With a graphical display (DISPLAY or WAYLAND_DISPLAY set) "xdg-open <file>" is started and
 //   left running, as a desktop opens a document; it is collected by a later call.
@@ -42,6 +44,8 @@ public:
     char PathSeparator() const override { return '/'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
+    bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
+    bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
 
     // Replaces the viewer choice: ShowReadMe then runs this program with these leading
     // arguments and the file name last, and waits for it. For tests and unusual desktops.

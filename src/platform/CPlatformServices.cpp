@@ -1,0 +1,27 @@
+#include "platform/CPlatformServices.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+bool CPlatformServices::OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file)
+{
+    if (file.is_open()) file.close();
+    // symlink_status looks at the entry itself: a link is refused whatever it points to.
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(fs::path(strPath), ec))) return false;
+    return file.open(strPath, std::ios::in | std::ios::binary) != nullptr;
+}
+
+bool CPlatformServices::CreatePrivateFilePortable(const std::string& strPath, std::filebuf& file)
+{
+    if (file.is_open()) file.close();
+    // Remove the old entry (a link is removed, not followed), then create the file afresh.
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(fs::path(strPath), ec);
+    if (fs::exists(status) || fs::is_symlink(status)) {
+        if (fs::is_directory(status) || !fs::remove(fs::path(strPath), ec)) return false;
+    }
+    return file.open(strPath, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr;
+}
