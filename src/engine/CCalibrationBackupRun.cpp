@@ -34,7 +34,7 @@ void CCalibrationBackupRun::Commit()
 {
     CFirmliftApp& app = TheApp();
     std::string strReason;
-    if (!CommitTemporaryFile(app.m_calFile, m_file, strReason)) FailWithFileError(strReason);
+    if (!CommitTemporaryFile(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
     app.m_serial.Close();
 }
 

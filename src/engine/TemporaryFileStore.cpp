@@ -1,5 +1,7 @@
 #include "engine/TemporaryFileStore.h"
 
+#include "platform/CPlatformServices.h"
+#include "platform/CRuntime.h"
 #include "platform/SystemError.h"
 
 namespace {
@@ -15,18 +17,28 @@ std::string LastSystemReason(const char* pszFallback)
 bool CreateTemporaryFile(CQuorvaFile& file, const std::string& strPath, std::string& strReason)
 {
     SetLastSystemError(0);
-    if (file.Open(strPath, CQuorvaFile::kOpenCreateWrite)) return true;
+    if (file.Open(strPath, CQuorvaFile::kOpenPrivateCreateWrite)) return true;
     strReason = LastSystemReason("the file cannot be created");
     return false;
 }
 
-bool CommitTemporaryFile(CQuorvaFile& file, const std::vector<uint8_t>& bytes, std::string& strReason)
+bool CommitTemporaryFile(CQuorvaFile& file, const std::string& strPath, const std::vector<uint8_t>& bytes,
+                         std::string& strReason)
 {
     SetLastSystemError(0);
     const bool bWritten = file.IsOpen() && file.Write(bytes.data(), bytes.size());
     if (!bWritten) strReason = LastSystemReason("the file cannot be written");
     file.Close();
-    return bWritten;
+    return bWritten && SyncTemporaryFile(strPath, strReason);
+}
+
+bool SyncTemporaryFile(const std::string& strPath, std::string& strReason)
+{
+    if (!CRuntime::HasPlatform()) return true;
+    SetLastSystemError(0);
+    if (CRuntime::Platform().SyncFileToDisk(strPath)) return true;
+    strReason = LastSystemReason("the file cannot be pushed to the disk");
+    return false;
 }
 
 bool ReadTemporaryFile(CQuorvaFile& file, const std::string& strPath, size_t nMaxBytes,
@@ -34,7 +46,7 @@ bool ReadTemporaryFile(CQuorvaFile& file, const std::string& strPath, size_t nMa
 {
     bytes.clear();
     SetLastSystemError(0);
-    if (!file.Open(strPath, CQuorvaFile::kOpenReadExclusive)) {
+    if (!file.Open(strPath, CQuorvaFile::kOpenPrivateReadExclusive)) {
         strReason = LastSystemReason("the file cannot be opened");
         return false;
     }
@@ -55,7 +67,7 @@ bool ReadTemporaryFile(CQuorvaFile& file, const std::string& strPath, size_t nMa
 
 bool TemporaryFileExists(CQuorvaFile& file, const std::string& strPath)
 {
-    const bool bThere = file.Open(strPath, CQuorvaFile::kOpenReadShared);
+    const bool bThere = file.Open(strPath, CQuorvaFile::kOpenPrivateReadShared);
     file.Close();
     return bThere;
 }

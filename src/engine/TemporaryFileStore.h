@@ -1,8 +1,10 @@
 #pragma once
 // Reading and writing the engine's two temporary files (the calibration backup and the matrix
-// file) as whole byte images. A backup file may be an instrument's only calibration, so
-// a written file is flushed to the disk before the call returns, and a read is bounded and
-// refuses what cannot be this program's file.
+// file) as whole byte images. A backup file may be an instrument's only calibration, so a
+// written file is on the disk itself (file and directory entry) before the call returns. Both
+// files are opened by the private-file rules: never through a symbolic link or another user's
+// file (such an entry reads as no file at all), created readable by the user alone. A read is
+// bounded.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +17,15 @@
 // False, with the system's reason, when it cannot be created.
 bool CreateTemporaryFile(CQuorvaFile& file, const std::string& strPath, std::string& strReason);
 
-// Writes the bytes into the file created by CreateTemporaryFile, pushes them to the disk and
-// closes it. False, with the system's reason, when any of that failed (the file is closed).
-bool CommitTemporaryFile(CQuorvaFile& file, const std::vector<uint8_t>& bytes, std::string& strReason);
+// Writes the bytes into the file created by CreateTemporaryFile at strPath, closes it and
+// pushes it to the disk. False, with the system's reason, when any of that failed (the file is
+// closed).
+bool CommitTemporaryFile(CQuorvaFile& file, const std::string& strPath, const std::vector<uint8_t>& bytes,
+                         std::string& strReason);
+
+// Pushes a file that is already written and closed to the disk; false with the reason when the
+// system could not confirm it.
+bool SyncTemporaryFile(const std::string& strPath, std::string& strReason);
 
 // Opens the file for reading in file and reads all of it (at most nMaxBytes), then closes it.
 // False, with the reason, when it cannot be opened or read or is longer than nMaxBytes.

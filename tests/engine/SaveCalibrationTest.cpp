@@ -240,3 +240,27 @@ TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsR
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
+{
+    // A link at the backup's path to a whole backup elsewhere: not offered, not written through.
+    std::vector<uint8_t> elsewhere;
+    const std::vector<uint8_t> data(16, 0x5A);
+    AppendCalibrationRecord(elsewhere, 15, data.data(), data.size());
+    const std::string strTarget = m_dir / "elsewhere.bin";
+    WriteBytes(strTarget, elsewhere);
+    std::filesystem::create_symlink(strTarget, m_app.m_strCalFilePath);
+    SimOptions options;
+    options.firmware = {16, 3};
+    Start(options);
+    m_ui.ScriptAnswers({true});
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Questions().empty());
+    EXPECT_EQ(Bytes(strTarget), elsewhere);
+    EXPECT_FALSE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
+    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
+}
+
+} // namespace
