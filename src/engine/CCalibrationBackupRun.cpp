@@ -2,7 +2,9 @@
 
 #include "app/CFirmliftApp.h"
 #include "engine/CalibrationBackupFormat.h"
+#include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CRuntime.h"
@@ -26,7 +28,7 @@ bool CCalibrationBackupRun::Begin()
     if (!CreateTemporaryFile(app.m_calFile, app.m_strCalFilePath, strReason)) FailWithFileError(strReason);
 
     // 3. The port at the session's rate.
-    OpenEnginePortAt(app.m_nBaudRate);
+    ReopenEnginePort(app.m_nBaudRate);
     return true;
 }
 
@@ -44,7 +46,7 @@ void CCalibrationBackupRun::Fail(const std::string& strMessage)
     app.m_calFile.Close();
     std::string strReason;
     DeleteTemporaryFile(app.m_strCalFilePath, strReason);
-    EndUpgradeWithError(strMessage);
+    EndWithError(strMessage);
 }
 
 void CCalibrationBackupRun::FailWithFileError(const std::string& strReason)

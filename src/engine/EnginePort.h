@@ -1,29 +1,17 @@
 #pragma once
-// The engine's use of the session's port m_serial: (re)opening it at a rate with the session's
-// port name, parity and stop bits, and the one rule for the engine's fixed serial-parameter
-// commands. Every engine step that opens the port goes through OpenEnginePortAt, so a change
-// of line settings made by an engine command is followed by every later open.
+// The engine's use of the session port m_serial: it is closed and opened again at each change
+// of rate, always with the line settings the session records for the instrument.
 
-#include <cstdint>
-#include <string>
+// The wake-up break, in ms; the instrument answers with its banner and prompt.
+inline constexpr int kEngineBreakMs = 300;
+// The instrument's command prompt (also the boot code's).
+inline constexpr char kEnginePrompt = '>';
 
-// Closes m_serial, gives it the session's port name, parity and stop bits and the given rate,
-// and opens it. True when the port is open.
-bool OpenEnginePortAt(int32_t nBaudRate);
+// Closes m_serial and opens it at nBaudRate with the session's parity and stop bits
+// (TheApp().m_nParity, m_nStopBits). Returns the result of Open.
+int ReopenEnginePort(int nBaudRate);
 
 // The engine's fixed serial-parameter commands ("CB411", "CB%c11", the boot code's "B%c") put
-// the instrument at no parity and one stop bit, whatever the session had: from now on the
-// session's parity and stop bits are those, so the port is opened at them and the restore
-// after the wizard knows where the instrument was left. Call it whenever such a command is sent.
-void NoteInstrumentAtNoParityOneStop();
-
-// Sends a text on m_serial; true when all of it was written.
-bool SendToInstrument(const std::string& strText);
-
-// Waits for one character on m_serial, allowing the session's "Comm Timeout" between
-// characters; true when it came.
-bool WaitForInstrument(char c);
-
-// Shows the message with the error icon and ends the process (exit status 0). The temporary
-// files stay on disk for the next run.
-[[noreturn]] void EndUpgradeWithError(const std::string& strMessage);
+// the instrument at no parity and one stop bit: the session records it there, so that every
+// later open of the port, and the restore after the wizard, find the instrument where it is.
+void RecordFixedLineSettings();

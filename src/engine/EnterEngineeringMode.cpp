@@ -1,10 +1,12 @@
 #include "engine/EnterEngineeringMode.h"
 
+#include <optional>
 #include <string>
 
 #include "app/CFirmliftApp.h"
-#include "engine/EngineRates.h"
+#include "engine/BootRateCodes.h"
 #include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ bool TryForPrompt(const std::string& strText, bool bNoteSettings)
     for (int nTry = 0; nTry < kPromptTries; ++nTry) {
         app.m_serial.FlushInput();
         SendToInstrument(strText);
-        if (bNoteSettings) NoteInstrumentAtNoParityOneStop();
+        if (bNoteSettings) RecordFixedLineSettings();
         if (WaitForInstrument(kPrompt)) return true;
     }
     return false;
@@ -45,8 +47,8 @@ bool EnterEngineeringMode(char cSelector)
 {
     CFirmliftApp& app = TheApp();
     // The instrument knows eight rates; for any other there is no command to send.
-    const char cRateDigit = EngineRateDigit(app.m_nBaudRate);
-    if (cRateDigit == 0) return false;
+    const std::optional<char> cRateDigit = BootRateDigit(app.m_nBaudRate);
+    if (!cRateDigit) return false;
 
     // 1. At the command prompt.
     app.m_serial.FlushInput();
@@ -55,11 +57,11 @@ bool EnterEngineeringMode(char cSelector)
 
     // 2. The session's rate at no parity and one stop bit: the engineering mode is entered at
     //    settings the engine knows, whatever the user's settings were.
-    const std::string strRateCommand = std::string("CB") + cRateDigit + "11\n";
+    const std::string strRateCommand = std::string("CB") + *cRateDigit + "11\n";
     if (!TryForPrompt(strRateCommand, true)) return false;
 
     // 3. Reopen the port at those settings and find the prompt there.
-    OpenEnginePortAt(app.m_nBaudRate);
+    ReopenEnginePort(app.m_nBaudRate);
     if (!TryForPrompt("\n\n", false)) return false;
 
     // 4. Engineering mode and the sub-mode of the selector.

@@ -5,6 +5,7 @@
 
 #include "app/CFirmliftApp.h"
 #include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
 #include "engine/NvramReplyParsing.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/CCalibrationBackupRun.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/NvramReplyParsing.h"
 #include "engine/SaveCalibration.h"

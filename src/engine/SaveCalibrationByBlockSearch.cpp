@@ -4,6 +4,7 @@
 #include "engine/CCalibrationBackupRun.h"
 #include "engine/CParameterBlockSearch.h"
 #include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/ReadMemoryPage.h"
 #include "engine/SaveCalibration.h"

@@ -32,6 +32,30 @@ uint64_t TimeLeft(uint64_t tStart, uint64_t nTimeoutMs)
     return nElapsed > nTimeoutMs ? 1 : nTimeoutMs + 1 - nElapsed;
 }
 
+// Keeps a wait that reads byte after byte from lasting for ever while bytes keep coming: ends it
+// after CSerial::kMaxStreamWaitMs or CSerial::kMaxStreamBytes, and lets the user interface
+// dispatch its events every CSerial::kStreamDispatchMs (a quit request ends the wait).
+class CStreamBound {
+public:
+    CStreamBound() : m_tStart(NowMs()), m_tLastDispatch(m_tStart) {}
+
+    // Called after each byte; false when the wait must end.
+    bool TakeByte()
+    {
+        if (++m_nBytes >= CSerial::kMaxStreamBytes) return false;
+        const uint64_t tNow = NowMs();
+        if (tNow - m_tStart >= CSerial::kMaxStreamWaitMs) return false;
+        if (tNow - m_tLastDispatch < CSerial::kStreamDispatchMs) return true;
+        m_tLastDispatch = tNow;
+        return CRuntime::UserInterface().DispatchPendingEvents();
+    }
+
+private:
+    uint64_t m_tStart;
+    uint64_t m_tLastDispatch;
+    uint32_t m_nBytes = 0;
+};
+
 } // namespace
 
 CSerial::CSerial() = default;
@@ -181,8 +205,10 @@ int CSerial::WaitForChar(char c, unsigned ms)
     const uint32_t nSaved = m_timeouts[kReadTotalConstant];
     m_timeouts[kReadTotalConstant] = ms;
 
-    // Each byte gets the whole time-out: the wait fails only when the line stays quiet.
+    // Each byte gets the whole time-out: the wait fails when the line stays quiet, and also
+    // when it never does (see CStreamBound).
     int nResult = 0;
+    CStreamBound bound;
     for (;;) {
         uint8_t byChar = 0;
         if (Read(&byChar, 1) != 1) break;
@@ -190,6 +216,7 @@ int CSerial::WaitForChar(char c, unsigned ms)
             nResult = 1;
             break;
         }
+        if (!bound.TakeByte()) break;
     }
 
     m_timeouts[kReadTotalConstant] = nSaved;
@@ -205,6 +232,7 @@ int CSerial::ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms)
     m_timeouts[kReadTotalConstant] = ms;
 
     unsigned i = 0;
+    CStreamBound bound;                        // a stream of zero bytes fills nothing
     for (;;) {
         if (Read(&pBuffer[i], 1) != 1) break;
         if (i == nLen) break;                  // the buffer is full: this byte is not kept
@@ -213,6 +241,7 @@ int CSerial::ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms)
             break;
         }
         if (pBuffer[i] != '\0') ++i;           // zero bytes are dropped
+        if (!bound.TakeByte()) break;
     }
 
     m_timeouts[kReadTotalConstant] = nSaved;
@@ -224,8 +253,10 @@ int CSerial::ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms)
 
 void CSerial::FlushInput()
 {
-    // Everything that arrives is discarded until the line has been quiet for the read time-out.
-    while (ReadChar() != -1) {
+    // Everything that arrives is discarded until the line has been quiet for the read time-out,
+    // or the line is given up as one that never goes quiet (see CStreamBound).
+    CStreamBound bound;
+    while (ReadChar() != -1 && bound.TakeByte()) {
     }
 }
 

@@ -21,6 +21,15 @@ public:
     static constexpr uint32_t kDefaultInQueue = 4096;
     // Read-total constant: the software time-out of Read, ReadChar, ReadLine and FlushInput.
     static constexpr uint32_t kDefaultReadTimeoutMs = 2000;
+    // Bounds of WaitForChar, ReadUntil and FlushInput on a line that never goes quiet (an
+    // instrument that streams, garbage at a wrong rate): they give up after this long in all or
+    // after this many bytes, whichever comes first. The longest real reply (a system listing
+    // of a few kilobytes, some 30 s at 1200 baud) stays far below both.
+    static constexpr uint64_t kMaxStreamWaitMs = 120000;
+    static constexpr uint32_t kMaxStreamBytes = 65536;
+    // While bytes keep coming, the user interface still gets its events dispatched this often,
+    // so a quit request also ends those waits.
+    static constexpr uint64_t kStreamDispatchMs = 50;
 
     CSerial();
     ~CSerial();
@@ -47,8 +56,12 @@ public:
     int Read(void* pBuffer, unsigned n);
     int ReadChar();
     char* ReadLine(char* pBuffer, int nMax);
+    // 1 when c arrived; 0 when the line stayed quiet for ms, on failure, on a quit request, or
+    // when the stream bounds above were reached without c.
     int WaitForChar(char c, unsigned ms);
     int ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms);
+    // Discards input until the line has been quiet for the read time-out, a quit request, or
+    // the stream bounds above.
     void FlushInput();
     int Write(const void* pData, unsigned n);
     int WriteString(const std::string& str);

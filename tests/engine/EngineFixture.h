@@ -1,8 +1,10 @@
 #pragma once
-// The engine's world in virtual time: the session (a CFirmliftApp on the port "COM1"), a
-// simulated instrument at the far end of the line, the recording user interface, and a scratch
-// directory holding the two temporary files.
+// An engine test's world: the simulated instrument on the loopback line "COM1", a session
+// (CFirmliftApp) whose port m_serial is named "COM1", a scratch directory for images that is
+// also the temporary directory of the two backup files, platform services on that directory,
+// and the recording user interface; all in virtual time.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,32 +18,55 @@
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
 
+// One S-record line with a correct checksum (or one made wrong by nChecksumError), ended by
+// CR LF.
+inline std::string SRecordLine(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data,
+                           int nChecksumError = 0)
+{
+    const unsigned nCount = static_cast<unsigned>(nAddressBytes) + static_cast<unsigned>(data.size()) + 1;
+    char sz[8];
+    std::snprintf(sz, sizeof sz, "S%X%02X", static_cast<unsigned>(nType), nCount);
+    std::string strLine = sz;
+    unsigned nSum = nCount;
+    auto hex = [&](uint8_t b) {
+        std::snprintf(sz, sizeof sz, "%02X", b);
+        strLine += sz;
+        nSum += b;
+    };
+    for (int i = nAddressBytes - 1; i >= 0; --i) hex(static_cast<uint8_t>(nAddress >> (8 * i)));
+    for (uint8_t b : data) hex(b);
+    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<uint8_t>(~nSum + static_cast<unsigned>(nChecksumError)));
+    return strLine + sz;
+}
+
 class EngineFixture : public LoopbackFixture {
 protected:
     EngineFixture() : m_platformScope(nullptr, nullptr, nullptr, &m_platform)
     {
         m_platform.m_strWorkingDirectory = m_dir.PathText();
         m_platform.m_strTempDirectory = m_dir.PathText() + "/";
-        m_app.m_strPortName = "COM1";
         m_app.m_strUnit = "Keelmark";
         m_app.m_strVersion = "16.31";
         m_app.m_strCalFilePath = m_dir / "quorva_flash.tmp";
         m_app.m_strXformFilePath = m_dir / "quorva_xform.tmp";
     }
 
-    // The instrument of options on the line; the session at its rate and line settings.
-    void Start(const SimOptions& options)
+    // Builds the instrument of options; the session connects at the instrument's settings
+    // unless the test changes them afterwards.
+    void Start(const SimOptions& options = SimOptions{})
     {
         m_pSim = std::make_unique<CSimInstrument>(m_clock, options);
         m_pSim->Attach(m_line);
+        m_app.m_serial.SetPortName("COM1");
+        m_app.m_strPortName = "COM1";
         m_app.m_nBaudRate = options.line.nBaudRate;
         m_app.m_nParity = options.line.nParity;
         m_app.m_nStopBits = options.line.nStopBits;
     }
 
-    // Runs an engine step; true when it ended the process.
-    template <class Step>
-    bool EndsProcess(Step step)
+    // Runs an engine step; true when it ended the process (after its message).
+    template <typename Step>
+    bool Ends(Step step)
     {
         try {
             step();
@@ -50,6 +75,15 @@ protected:
         }
         return false;
     }
+
+    std::string LastError() const
+    {
+        const std::vector<std::string> errors = m_ui.Errors();
+        return errors.empty() ? std::string() : errors.back();
+    }
+
+    // What the instrument read from the program, as text.
+    std::string Received() const { return m_pSim->Transcript().ReceivedText(); }
 
     static bool Exists(const std::string& strPath) { return std::filesystem::exists(strPath); }
 
@@ -64,9 +98,6 @@ protected:
         std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-
-    // What the instrument received, as text.
-    std::string Received() const { return m_pSim->Transcript().ReceivedText(); }
 
     CScratchDirectory m_dir;
     CTestPlatformServices m_platform;

@@ -185,7 +185,7 @@ TEST_F(SaveCalibrationTest, FailedBackupShowsItsMessageAndLeavesNoFile)
         Start(options);
         if (c.arrange != nullptr) c.arrange(*m_pSim);
         m_ui = CRecordingUserInterface();
-        const bool bEnded = EndsProcess([&] { c.bSearch ? SaveCalibrationByBlockSearch() : SaveCalibrationByBlockRead(); });
+        const bool bEnded = Ends([&] { c.bSearch ? SaveCalibrationByBlockSearch() : SaveCalibrationByBlockRead(); });
         EXPECT_TRUE(bEnded) << c.pszWhat;
         EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{c.strMessage}) << c.pszWhat;
         EXPECT_FALSE(Exists(m_app.m_strCalFilePath)) << c.pszWhat;
@@ -198,7 +198,7 @@ TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
 {
     Start(Family8());
     m_app.m_strCalFilePath = m_dir / "no-such-directory/quorva_flash.tmp";
-    EXPECT_TRUE(EndsProcess([] { SaveCalibrationByBlockSearch(); }));
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockSearch(); }));
     ASSERT_EQ(m_ui.Errors().size(), 1u);
     const std::string strError = m_ui.Errors()[0];
     EXPECT_NE(strError.find(m_app.m_strCalFilePath), std::string::npos) << strError;

@@ -1,0 +1,76 @@
+#include "engine/CImageReader.h"
+
+#include <string_view>
+
+#include "engine/SRecordLine.h"
+
+namespace {
+
+// An S2 line is followed by a look-ahead: the line after it must be good before it is sent.
+constexpr int kLookAheadType = 2;
+
+} // namespace
+
+bool CImageReader::Open(const std::string& strPath)
+{
+    m_bLinePending = false;
+    m_nLineLength = 0;
+    return m_file.Open(strPath, CQuorvaFile::kOpenReadExclusive);
+}
+
+uint64_t CImageReader::Position()
+{
+    const int64_t nPosition = m_file.GetPosition();
+    return nPosition < 0 ? Length() : static_cast<uint64_t>(nPosition);
+}
+
+bool CImageReader::ReadLine()
+{
+    if (m_file.IsEOF()) return false;
+    m_nLineLength = m_file.ReadTextLine(m_szLine, sizeof(m_szLine));
+    if (m_nLineLength == 0) return false;
+    // A full buffer without its line feed is a line longer than the buffer.
+    return !(m_nLineLength == kLineBufferSize - 1 && m_szLine[m_nLineLength - 1] != '\n');
+}
+
+bool CImageReader::ReadNextRecord(CDownloadRecord& record)
+{
+    // 1. The next line: the one read ahead, or a new one.
+    if (m_bLinePending) {
+        m_bLinePending = false;
+    } else if (!ReadLine()) {
+        return false;
+    }
+
+    // 2. and 3. The line must be a good S-record line; the record is built from it with its
+    //    checksum.
+    if (!ParseSRecordLine(std::string_view(m_szLine, m_nLineLength), record)) return false;
+
+    // 4. After an S2 line the following line is read now and must be good as well; it is the
+    //    one the next call uses.
+    if (record.Type() == kLookAheadType) {
+        CDownloadRecord lookAhead;
+        if (!ReadLine() || !ParseSRecordLine(std::string_view(m_szLine, m_nLineLength), lookAhead)) return false;
+        m_bLinePending = true;
+    }
+    return true;
+}
+
+bool CImageReader::Rewind()
+{
+    m_bLinePending = false;
+    m_nLineLength = 0;
+    return m_file.Seek(0, CQuorvaFile::SEEK_FROM_BEGIN) == 0;
+}
+
+CImageReader::ImageCheck CImageReader::CheckWholeImage()
+{
+    if (!Rewind()) return IMAGE_NO_SRECORDS;
+    CDownloadRecord record;
+    // The first record decides whether this is an S-record image at all.
+    if (!ReadNextRecord(record)) return IMAGE_NO_SRECORDS;
+    while (!record.EndsDownload()) {
+        if (!ReadNextRecord(record)) return IMAGE_INVALID_DATA;
+    }
+    return Rewind() ? IMAGE_VALID : IMAGE_INVALID_DATA;
+}

@@ -1,0 +1,16 @@
+#include "engine/EndWithError.h"
+
+#include <cstdlib>
+
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+void EndWithError(const std::string& strMessage)
+{
+    CUserInterface& ui = CRuntime::UserInterface();
+    ui.ShowError(strMessage);
+    ui.EndProcess();
+    // EndProcess does not return; should a user interface break that promise, stop here anyway
+    // rather than let the engine run on after a failure.
+    std::abort();
+}

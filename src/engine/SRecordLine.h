@@ -1,0 +1,14 @@
+#pragma once
+// One line of a Motorola S-record image turned into a download record, with every check the
+// line must pass before it may reach the instrument.
+
+#include <string_view>
+
+#include "engine/CDownloadRecord.h"
+
+// Fills record from one line of the image (its line feed, and a carriage return before it, are
+// allowed at the end). True only for a well-formed line: "S", one hexadecimal type digit, a
+// two-digit byte count, then exactly count pairs of hexadecimal digits (either case) of which
+// the last is a checksum that matches the line. The record's checksum is computed, so it is the
+// correct one whenever the line is accepted.
+bool ParseSRecordLine(std::string_view line, CDownloadRecord& record);

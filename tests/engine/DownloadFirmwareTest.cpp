@@ -1,0 +1,243 @@
+// The download through the boot code against the simulated instrument, in virtual time: the
+// instrument must end up holding the image, at the rate and line settings the session records,
+// and every failure must end the program with its exact message at the right point of the
+// exchange.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/CImageReader.h"
+#include "engine/DownloadFirmware.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/SendRecords.h"
+
+namespace {
+
+// An S0 header, S2 data lines of 32 bytes running through every byte value (start marks, line
+// ends and zero bytes included) and an S8 end record naming the entry.
+struct TestImage {
+    std::string strText;
+    std::vector<uint8_t> data;   // the bytes from nBase on
+    uint32_t nBase = 0x010000;
+    int nRecords = 0;            // records sent, header and end record included
+};
+
+TestImage MakeImage(int nDataLines = 8)
+{
+    TestImage image;
+    image.strText = SRecordLine(0, 0x0000, 2, {'F', 'W'});
+    uint8_t byValue = 0x00;
+    for (int i = 0; i < nDataLines; ++i) {
+        std::vector<uint8_t> line;
+        for (int j = 0; j < 32; ++j) line.push_back(byValue++);
+        image.strText += SRecordLine(2, image.nBase + 32u * static_cast<uint32_t>(i), 3, line);
+        image.data.insert(image.data.end(), line.begin(), line.end());
+    }
+    image.strText += SRecordLine(8, image.nBase, 3, {});
+    image.nRecords = nDataLines + 2;
+    return image;
+}
+
+class DownloadFirmwareTest : public EngineFixture {
+protected:
+    std::string WriteImage(const std::string& strText) { return m_strImage = m_dir.WriteFile("os.a0", strText); }
+
+    void ExpectFlashHolds(const TestImage& image)
+    {
+        EXPECT_EQ(m_pSim->RecordsAccepted(), image.nRecords);
+        EXPECT_EQ(m_pSim->Flash().Read(image.nBase, image.data.size()), image.data);
+        EXPECT_EQ(m_pSim->Flash().EntryAddress(), image.nBase);
+    }
+
+    std::string m_strImage;
+};
+
+// ---- Whole downloads ---------------------------------------------------------------------------
+
+TEST_F(DownloadFirmwareTest, LoadsTheImageAtEverySessionRateAndReconnectsThere)
+{
+    struct Case {
+        int nRate;
+        const char* szBootRate;   // the boot code's rate command
+        bool bLoadBootCode;
+        const char* szLoaderStart;
+    };
+    const Case cases[] = {
+        {9600, "B4\r", false, "$\r"},     // reopened at 9600 for the boot code as well
+        {115200, "B8\r", true, "%\r"},    // the boot code itself is in the image
+        {1200, "B1\r", false, "$\r"},
+        {38400, "B6\r", true, "%\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nRate);
+        m_line.ClearEvents();
+        SimOptions options;
+        options.line = {c.nRate, 8, 0, 0};
+        Start(options);
+        m_app.m_bLoadBootCode = c.bLoadBootCode;
+        const TestImage image = MakeImage();
+
+        ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
+        ExpectFlashHolds(image);
+        EXPECT_NE(Received().find(std::string("CB411\rCK\r@N\r\r") + c.szBootRate), std::string::npos) << Received();
+        EXPECT_NE(Received().find(c.szLoaderStart), std::string::npos);
+        EXPECT_FALSE(m_app.m_serial.IsOpen());
+        EXPECT_EQ(m_ui.TextsOf("ShowProgress").back(), "0");
+        // The progress runs in bytes of the image up to its length.
+        EXPECT_EQ(m_ui.TextsOf("SetProgressRange").back(), std::to_string(image.strText.size()));
+        EXPECT_EQ(m_ui.TextsOf("SetProgressPos").back(), std::to_string(image.strText.size()));
+        EXPECT_EQ(m_pSim->KeptSettings().nBaudRate, 9600);
+
+        // Found at 9600, moved back to the session's rate and kept there.
+        ReconnectAtSessionRate();
+        EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+        EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{c.nRate, 8, 0, 0}));
+        EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{c.nRate, 8, 0, 0}));
+        EXPECT_TRUE(m_app.m_serial.IsOpen());
+        EXPECT_EQ(m_line.DeviceSettings(), (CommLineSettings{c.nRate, 8, 0, 0}));
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(DownloadFirmwareTest, SessionAtOddParityFollowsTheInstrumentToNoParity)
+{
+    // The instrument connected at 19200, odd parity, two stop bits. "CB411" leaves it at no parity
+    // and one stop bit: the port must follow, and the session must record where it is.
+    SimOptions options;
+    options.line = {19200, 8, 1, 2};
+    Start(options);
+    const TestImage image = MakeImage();
+
+    ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
+    ExpectFlashHolds(image);
+    EXPECT_EQ(m_app.m_nParity, 0);
+    EXPECT_EQ(m_app.m_nStopBits, 0);
+    EXPECT_EQ(m_app.m_nBaudRate, 19200);
+
+    ReconnectAtSessionRate();
+    EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+    EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{19200, 8, 0, 0}));
+    EXPECT_EQ(m_line.DeviceSettings(), (CommLineSettings{19200, 8, 0, 0}));
+    // Nothing the instrument read was garbled: the port was at its settings at every step.
+    for (const SimTranscriptEntry& entry : m_pSim->Transcript().Entries()) {
+        EXPECT_FALSE(entry.eKind == SimTranscriptEntry::ENTRY_RECEIVED && entry.bGarbled)
+            << SimEscapeBytes(entry.bytes) << " at " << entry.tMs;
+    }
+    m_app.m_serial.Close();
+}
+
+TEST_F(DownloadFirmwareTest, SessionRateWithoutARateCodeStaysAt9600)
+{
+    // 14400 has no boot-code rate code: the boot code loads at 9600 and the instrument stays
+    // there, kept; the session follows, so the port and the instrument never disagree.
+    SimOptions options;
+    options.line = {14400, 8, 0, 0};
+    Start(options);
+    const TestImage image = MakeImage(2);
+
+    ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
+    ExpectFlashHolds(image);
+    EXPECT_NE(Received().find("B4\r"), std::string::npos);
+    EXPECT_EQ(m_app.m_nBaudRate, 9600);
+
+    ReconnectAtSessionRate();
+    EXPECT_EQ(m_pSim->LineSettings().nBaudRate, 9600);
+    EXPECT_EQ(m_pSim->KeptSettings().nBaudRate, 9600);
+    EXPECT_EQ(m_line.DeviceSettings().nBaudRate, 9600);
+    EXPECT_TRUE(m_app.m_serial.IsOpen());
+    m_app.m_serial.Close();
+}
+
+TEST_F(DownloadFirmwareTest, ReconnectWakesTheInstrumentAtTheSessionRateWhenSilentAt9600)
+{
+    // The download was skipped: the instrument is still at the session's rate.
+    SimOptions options;
+    options.line = {57600, 8, 0, 0};
+    Start(options);
+    const uint64_t tStart = Now();
+
+    ReconnectAtSessionRate();
+    EXPECT_EQ(m_pSim->LineSettings().nBaudRate, 57600);
+    EXPECT_EQ(m_line.DeviceSettings().nBaudRate, 57600);
+    EXPECT_TRUE(m_app.m_serial.IsOpen());
+    // One wait of "Comm Timeout" at 9600 (plus the breaks), then the wake-up at 57600.
+    EXPECT_GE(Now() - tStart, 2000u);
+    EXPECT_LT(Now() - tStart, 4000u);
+    const std::vector<SimTranscriptEntry>& entries = m_pSim->Transcript().Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const SimTranscriptEntry& e) { return e.eKind == SimTranscriptEntry::ENTRY_BREAK; }),
+              2);
+    m_app.m_serial.Close();
+}
+
+// ---- Failures on the way ------------------------------------------------------------------------
+
+TEST_F(DownloadFirmwareTest, EachFailureEndsWithItsMessageWhereTheInstrumentStands)
+{
+    struct Case {
+        const char* szWhat;
+        SimFault fault;
+        std::string strMessage;
+        SimMode eMode;           // where the instrument is left
+        int nRecordsAccepted;
+    };
+    const Case cases[] = {
+        {"no wake-up", {SimFault::FAULT_SILENCE, "BREAK", 1, 0}, "Failed to wakeup.", MODE_APPLICATION, 0},
+        {"no prompt after CB411", {SimFault::FAULT_SILENCE, "CB411", 1, 0}, "ADCP failed to change to 9600 baud.",
+         MODE_APPLICATION, 0},
+        {"no prompt after CK", {SimFault::FAULT_SILENCE, "CK", 1, 0}, "ADCP failed to save baud rate.",
+         MODE_APPLICATION, 0},
+        {"no prompt after @N", {SimFault::FAULT_SILENCE, "@N", 1, 0}, "Failed to get into boot code.",
+         MODE_APPLICATION, 0},
+        {"third record refused", {SimFault::FAULT_REFUSE_RECORD, "RECORD", 3, 0}, "", MODE_LOADER, 2},
+        {"no answer to the fourth record", {SimFault::FAULT_SILENCE, "RECORD", 4, 0},
+         "Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted", MODE_LOADER, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        SimOptions options;
+        options.line = {38400, 8, 0, 0};
+        options.faults = {c.fault};
+        Start(options);
+        const size_t nErrorsBefore = m_ui.Errors().size();
+
+        EXPECT_TRUE(Ends([&] { DownloadFirmware(WriteImage(MakeImage().strText)); }));
+        ASSERT_EQ(m_ui.Errors().size(), nErrorsBefore + 1);
+        if (c.strMessage.empty()) {
+            // A refusal shows the boot code's own answer, line feed included.
+            EXPECT_EQ(LastError().rfind("Invalid response received from ADCP:\n", 0), 0u) << LastError();
+            EXPECT_EQ(LastError().substr(LastError().size() - 17), "\n\nUpgrade aborted");
+            EXPECT_GT(LastError().size(), std::string("Invalid response received from ADCP:\n\n\nUpgrade aborted").size());
+        } else {
+            EXPECT_EQ(LastError(), c.strMessage);
+        }
+        EXPECT_EQ(m_pSim->Mode(), c.eMode);
+        EXPECT_EQ(m_pSim->RecordsAccepted(), c.nRecordsAccepted);
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
+{
+    // The boot code answering with a long error line: the message holds its first 25 characters.
+    Start();
+    const std::string strImage = WriteImage(MakeImage().strText);
+    m_line.SetFarEnd(nullptr);   // the test plays the instrument from here on
+    m_app.m_serial.Open();
+    const std::string strAnswer = "ERROR: checksum mismatch at record 1\r\n";
+    m_line.Deliver(Now() + 5, strAnswer);
+
+    CImageReader image;
+    ASSERT_TRUE(image.Open(strImage));
+    CDownloadRecord record;
+    ASSERT_TRUE(image.ReadNextRecord(record));
+    EXPECT_TRUE(Ends([&] { SendRecords(image, record); }));
+    EXPECT_EQ(LastError(), "Invalid response received from ADCP:\n" + strAnswer.substr(0, 25) + "\n\nUpgrade aborted");
+}
+
+} // namespace
