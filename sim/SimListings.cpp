@@ -107,9 +107,12 @@ std::string SimMemoryListing(const SimState& state)
 
 std::string SimSerialSettingsListing(const CommLineSettings& settings)
 {
+    // A rate without a digit (an instrument started at 300 baud) shows as '?', never as a zero
+    // byte that would cut the listing short.
     char sz[120];
     std::snprintf(sz, sizeof sz, "\r\nCB = %c%c%c ----------------- Serial Port Control (Baud [4=9600]; Par; Stop)\r\n>",
-                  SimDigitFromBaudRate(settings.nBaudRate), SimDigitFromParity(settings.nParity),
+                  SimDigitFromBaudRate(settings.nBaudRate) ? SimDigitFromBaudRate(settings.nBaudRate) : '?',
+                  SimDigitFromParity(settings.nParity),
                   SimDigitFromStopBits(settings.nStopBits));
     return sz;
 }

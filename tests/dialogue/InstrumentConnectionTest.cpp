@@ -80,6 +80,12 @@ TEST_F(InstrumentConnectionTest, BootFirmwareIsSentNothingAndCountsAs9600ForTheS
     EXPECT_EQ(m_app.m_nBaudRate, 9600);
     EXPECT_EQ(m_app.m_nParity, 0);
     EXPECT_EQ(m_app.m_nStopBits, 0);
+
+    // Where the session looks for it: a break brings the boot firmware back to 9600.
+    CInstrumentConnection at9600;
+    at9600.ChangeSettings(Settings(9600));
+    EXPECT_TRUE(at9600.Connect());
+    EXPECT_TRUE(at9600.IsBootFirmware());
 }
 
 // The lamp, the status line and the message after each kind of wake-up reply, at each level.

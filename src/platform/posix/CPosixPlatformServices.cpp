@@ -146,8 +146,17 @@ bool CPosixPlatformServices::Spawn(const std::vector<std::string>& argv, bool bW
     for (const std::string& strArg : argv) args.push_back(const_cast<char*>(strArg.c_str()));
     args.push_back(nullptr);
 
+    // A viewer reads its keys from the terminal; when the program's input is a script, the
+    // viewer must not eat the lines meant for the program's prompts.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (isatty(STDIN_FILENO) != 1) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+    const int nSpawn = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (nSpawn != 0) return false;
     if (!bWait) {
         m_runningViewers.push_back(pid);
         return true;
@@ -161,6 +170,25 @@ bool CPosixPlatformServices::Spawn(const std::vector<std::string>& argv, bool bW
     return !(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 127);
 }
 
+std::vector<std::string> CPosixPlatformServices::PagerCommand()
+{
+    // PAGER may carry options ("less -R"): split at blanks, never handed to a shell.
+    std::vector<std::string> command;
+    const char* pszPager = std::getenv("PAGER");
+    if (pszPager == nullptr) return command;
+    std::string strWord;
+    for (const char* p = pszPager; *p != '\0'; ++p) {
+        if (*p == ' ' || *p == '\t') {
+            if (!strWord.empty()) command.push_back(strWord);
+            strWord.clear();
+        } else {
+            strWord.push_back(*p);
+        }
+    }
+    if (!strWord.empty()) command.push_back(strWord);
+    return command;
+}
+
 bool CPosixPlatformServices::ShowReadMe(const std::string& strPath)
 {
     ReapViewers();
@@ -171,10 +199,10 @@ bool CPosixPlatformServices::ShowReadMe(const std::string& strPath)
         argv.push_back(strFile);
         return Spawn(argv, true);
     }
-    const char* pszDisplay = std::getenv("DISPLAY");
-    const char* pszWayland = std::getenv("WAYLAND_DISPLAY");
-    if ((pszDisplay != nullptr && pszDisplay[0] != '\0') || (pszWayland != nullptr && pszWayland[0] != '\0')) {
-        if (Spawn({"xdg-open", strFile}, false)) return true;
+    std::vector<std::string> pager = PagerCommand();
+    if (!pager.empty()) {
+        pager.push_back(strFile);
+        if (Spawn(pager, true)) return true;
     }
     return Spawn({"less", strFile}, true) || Spawn({"more", strFile}, true);
 }

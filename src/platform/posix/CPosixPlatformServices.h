@@ -18,11 +18,11 @@
 // - Temporary backup files: opened through a checked descriptor and created owner-only (0600),
 //   never through a symbolic link or another user's file (PosixPrivateFile.h); made durable
 //   with fsync of the file and of its directory.
-// - Read-me viewer: started with posix_spawnp and an argument vector, never through a shell.
-//   With a graphical display (DISPLAY or WAYLAND_DISPLAY set) "xdg-open <file>" is started and
-//   left running, as a desktop opens a document; it is collected by a later call.
-//   Without a display "less <file>" (or "more <file>" where less is missing) runs on the
-//   terminal and the call returns when the user leaves the pager.
+// - Read-me viewer: the user's pager on the terminal: PAGER (split at blanks, so it may carry
+//   options), else "less", else "more", with the file name as the last argument. Started with
+//   posix_spawnp and an argument vector, never through a shell; the call returns when the user
+//   leaves the pager. When standard input is not a terminal (a script), the pager reads
+//   /dev/null instead, so it cannot take the script's lines.
 
 #include <string>
 #include <sys/types.h>
@@ -62,6 +62,8 @@ public:
 private:
     // Starts argv[0] (looked up in PATH) with argv; waits for it to end when bWait.
     bool Spawn(const std::vector<std::string>& argv, bool bWait);
+    // The words of PAGER; empty when it is not set.
+    static std::vector<std::string> PagerCommand();
     void ReapViewers();
 
     std::vector<std::string> m_viewerCommand;

@@ -1,0 +1,45 @@
+#include "app/InitInstance.h"
+
+#include "app/CFirmliftApp.h"
+#include "ui/CExportDlg.h"
+#include "ui/CFinishDlg.h"
+#include "ui/CFirmliftDlg.h"
+#include "ui/CSplashDlg.h"
+#include "ui/CWelcomeDlg.h"
+#include "ui/CWizardFrontEnd.h"
+
+int InitInstance(CWizardFrontEnd& frontEnd)
+{
+    CFirmliftApp& app = TheApp();
+
+    // 1.-3. The setup file, the program's own version and the title.
+    app.ReadSetupFile();
+    app.ReadVersionInfo();
+    app.FormatTitle();
+
+    // 4. The sheet and its pages, alive until the wizard returns.
+    CFirmliftDlg sheet;
+    app.m_pSheet = &sheet;
+    CWelcomeDlg welcome;
+    CExportDlg exportNotice;
+    CSplashDlg configuration;
+    CFinishDlg finish;
+
+    // 5. The pages in their order; the notice only for the controlled target families.
+    sheet.AddPage(&welcome);
+    if (CExportDlg::IsShownFor(app.m_nVersionMajor)) sheet.AddPage(&exportNotice);
+    sheet.AddPage(&configuration);
+    sheet.AddPage(&finish);
+
+    // 6. What the welcome page names.
+    welcome.SetUnitAndVersion(app.m_strUnit, app.m_strVersion);
+
+    // 8. The wizard, run modally; whether it ended with Finish or Cancel is not used.
+    sheet.SetTitle(app.m_strTitle);
+    frontEnd.RunModal(sheet);
+    app.m_pSheet = nullptr;
+
+    // 10. The port is closed and the process ends.
+    app.m_serial.Close();
+    return 0;
+}

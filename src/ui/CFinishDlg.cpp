@@ -1,0 +1,17 @@
+#include "ui/CFinishDlg.h"
+
+#include "app/CFirmliftApp.h"
+#include "ui/CFirmliftDlg.h"
+
+void CFinishDlg::OnSetActive(CFirmliftDlg& sheet)
+{
+    // 1.-2. Nothing to cancel any more: Finish only.
+    sheet.ShowCancel(false);
+    sheet.SetWizardButtons(WIZB_FINISH);
+    // 3.
+    m_strText = kCompleted;
+    // 4. The title is set again once the page is drawn.
+    sheet.PostToPage();
+}
+
+void CFinishDlg::OnPostedMessage(CFirmliftDlg& sheet) { sheet.SetTitle(TheApp().m_strTitle); }

@@ -1,0 +1,44 @@
+#pragma once
+// The system-configuration page: names the unit and the target version, offers the upgrade
+// baud rate (the instrument is moved to a newly chosen rate at once) and runs the configuration
+// run on Next.
+
+#include <string>
+
+#include "ui/CWizardPage.h"
+
+class CSplashDlg : public CWizardPage {
+public:
+    static constexpr const char* kRateLabel = "Upgrade baud-rate ";
+    static constexpr const char* kClickNext = "Click Next to begin";
+    static constexpr const char* kConnectionFailed = "Connection Failed!";
+    static constexpr const char* kCompassCalibration =
+        "Please run the Compass Calibration Upgrade \nbefore upgrading firmware.\n\n"
+        "It is available from Quorva Customer Service.\n";
+
+    PageKind Kind() const override { return PAGE_CONFIGURATION; }
+    void OnSetActive(CFirmliftDlg& sheet) override;
+    void OnPostedMessage(CFirmliftDlg& sheet) override;
+    bool OnWizardNext(CFirmliftDlg& sheet) override;
+
+    // The user chose an entry of the upgrade baud-rate list (0..7 shown): the instrument is
+    // moved to that rate at once. A change the instrument does not confirm shows
+    // "Connection Failed!" and ends the wizard as if cancelled.
+    void OnRateSelected(CFirmliftDlg& sheet, int nIndex);
+
+    // Control 1004: unit and target version.
+    const std::string& UnitText() const { return m_strUnitText; }
+    // Control 1005: the status line (the configuration run writes it too).
+    const std::string& StatusText() const { return m_strStatus; }
+    void SetStatusText(const std::string& strText) { m_strStatus = strText; }
+    // Combo box 1006: the selected index (one the list does not show means no selection),
+    // and whether the list can be used.
+    int RateSelection() const { return m_nRateSelection; }
+    bool IsRateListEnabled() const { return m_bRateListEnabled; }
+
+private:
+    std::string m_strUnitText;
+    std::string m_strStatus;
+    int m_nRateSelection = -1;
+    bool m_bRateListEnabled = true;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// What start-up needs of a front end: run the wizard sheet modally, drawing its pages and
+// handing them the user's choices, until the sheet has ended (Finish, Cancel, or a page ending
+// it as if cancelled).
+
+class CFirmliftDlg;
+
+class CWizardFrontEnd {
+public:
+    virtual ~CWizardFrontEnd() = default;
+    virtual void RunModal(CFirmliftDlg& sheet) = 0;
+};

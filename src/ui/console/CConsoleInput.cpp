@@ -1,0 +1,118 @@
+#include "ui/console/CConsoleInput.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <poll.h>
+#include <unistd.h>
+
+#include "ui/console/CConsoleSignals.h"
+
+namespace {
+
+// Bytes taken from the descriptor at a time.
+constexpr size_t kReadChunk = 4096;
+
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+CConsoleInput::CConsoleInput(int fd) : m_fd(fd), m_bTerminal(isatty(fd) == 1) {}
+
+bool CConsoleInput::HasWholeLine() const { return m_strBuffer.find('\n') != std::string::npos; }
+
+InputResult CConsoleInput::Fill(int nTimeoutMs)
+{
+    const int64_t tEnd = nTimeoutMs < 0 ? -1 : SteadyMs() + nTimeoutMs;
+    while (!HasWholeLine() && !m_bEnd) {
+        if (CConsoleSignals::QuitRequested()) return INPUT_QUIT;
+        int nWait = -1;
+        if (tEnd >= 0) {
+            const int64_t nLeft = tEnd - SteadyMs();
+            if (nLeft <= 0) return INPUT_TIMEOUT;
+            nWait = static_cast<int>(nLeft);
+        }
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {CConsoleSignals::WakeDescriptor(), POLLIN, 0}};
+        const int nFds = fds[1].fd >= 0 ? 2 : 1;
+        const int nReady = poll(fds, nFds, nWait);
+        if (nReady < 0) {
+            if (errno == EINTR) continue;
+            m_bEnd = true;
+            break;
+        }
+        if (nFds == 2 && (fds[1].revents & POLLIN) != 0) CConsoleSignals::DrainWake();
+        if (fds[0].revents == 0) continue;
+
+        char buffer[kReadChunk];
+        const ssize_t n = read(m_fd, buffer, sizeof(buffer));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            m_bEnd = true;   // end of the script, Ctrl-D, or a terminal that went away
+            break;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (m_bDropping) {
+                if (c != '\n') continue;
+                m_bDropping = false;
+            }
+            if (c != '\n') {
+                // Characters of the line after the last line feed in the buffer.
+                const size_t nLineStart = m_strBuffer.rfind('\n');
+                const size_t nLen = nLineStart == std::string::npos ? m_strBuffer.size()
+                                                                    : m_strBuffer.size() - nLineStart - 1;
+                if (nLen >= kMaxLineChars) {
+                    m_bDropping = true;
+                    continue;
+                }
+            }
+            m_strBuffer.push_back(c);
+        }
+    }
+    if (CConsoleSignals::QuitRequested()) return INPUT_QUIT;
+    if (HasWholeLine() || !m_strBuffer.empty()) return INPUT_LINE;
+    return INPUT_END;
+}
+
+std::string CConsoleInput::TakeLine(bool bConsume)
+{
+    const size_t nEnd = m_strBuffer.find('\n');
+    std::string strLine = m_strBuffer.substr(0, nEnd);
+    if (bConsume) m_strBuffer.erase(0, nEnd == std::string::npos ? m_strBuffer.size() : nEnd + 1);
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    return strLine;
+}
+
+InputResult CConsoleInput::ReadLine(std::string& strLine, int nTimeoutMs)
+{
+    const InputResult eResult = Fill(nTimeoutMs);
+    if (eResult == INPUT_LINE) strLine = TakeLine(true);
+    return eResult;
+}
+
+InputResult CConsoleInput::PeekLine(std::string& strLine, int nTimeoutMs)
+{
+    const InputResult eResult = Fill(nTimeoutMs);
+    if (eResult == INPUT_LINE) strLine = TakeLine(false);
+    return eResult;
+}
+
+InputResult CConsoleInput::WaitForQuit(int nTimeoutMs)
+{
+    const int64_t tEnd = SteadyMs() + std::max(nTimeoutMs, 0);
+    for (;;) {
+        if (CConsoleSignals::QuitRequested()) return INPUT_QUIT;
+        const int64_t nLeft = tEnd - SteadyMs();
+        if (nLeft <= 0) return INPUT_TIMEOUT;
+        pollfd fd = {CConsoleSignals::WakeDescriptor(), POLLIN, 0};
+        if (fd.fd < 0) {
+            usleep(static_cast<useconds_t>(nLeft * 1000));
+            continue;
+        }
+        if (poll(&fd, 1, static_cast<int>(nLeft)) > 0) CConsoleSignals::DrainWake();
+    }
+}

@@ -1,0 +1,83 @@
+#include "ui/console/CConsoleOutput.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kReset = "\033[0m";
+// Erases the line the cursor stands on and returns to its start.
+constexpr const char* kClearLine = "\r\033[K";
+
+const char* ColourCode(ConsoleColour eColour)
+{
+    switch (eColour) {
+    case COLOUR_GREY: return "\033[90m";
+    case COLOUR_RED: return "\033[1;31m";
+    case COLOUR_GREEN: return "\033[1;32m";
+    case COLOUR_YELLOW: return "\033[1;33m";
+    case COLOUR_BOLD: return "\033[1m";
+    case COLOUR_NONE: break;
+    }
+    return "";
+}
+
+} // namespace
+
+CConsoleOutput::CConsoleOutput(int fd, bool bTerminal, bool bColour)
+    : m_fd(fd), m_bTerminal(bTerminal), m_bColour(bTerminal && bColour)
+{
+}
+
+CConsoleOutput CConsoleOutput::ForStandardOutput()
+{
+    const bool bTerminal = isatty(STDOUT_FILENO) == 1;
+    const char* pszTerm = std::getenv("TERM");
+    const bool bDumb = pszTerm != nullptr && std::strcmp(pszTerm, "dumb") == 0;
+    // NO_COLOR asks for plain output: no colour and no escape sequences at all.
+    const bool bPlain = std::getenv("NO_COLOR") != nullptr || bDumb;
+    return CConsoleOutput(STDOUT_FILENO, bTerminal && !bPlain, !bPlain);
+}
+
+void CConsoleOutput::Write(const std::string& strText)
+{
+    if (strText.empty()) return;
+    if (m_bLineOpen) {
+        m_bLineOpen = false;
+        Write("\n");
+    }
+    size_t nDone = 0;
+    while (nDone < strText.size()) {
+        const ssize_t n = write(m_fd, strText.data() + nDone, strText.size() - nDone);
+        if (n > 0) {
+            nDone += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;   // closed terminal or pipe: nobody reads any more
+        }
+    }
+}
+
+std::string CConsoleOutput::Coloured(const std::string& strText, ConsoleColour eColour) const
+{
+    if (!m_bColour || eColour == COLOUR_NONE) return strText;
+    return std::string(ColourCode(eColour)) + strText + kReset;
+}
+
+void CConsoleOutput::RewriteLine(const std::string& strText)
+{
+    if (!m_bTerminal) return;
+    m_bLineOpen = false;
+    Write(std::string(kClearLine) + strText);
+    m_bLineOpen = true;
+}
+
+void CConsoleOutput::EndOpenLine()
+{
+    if (!m_bLineOpen) return;
+    m_bLineOpen = false;
+    Write("\n");
+}

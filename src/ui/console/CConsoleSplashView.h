@@ -1,0 +1,21 @@
+#pragma once
+// The system-configuration page on the terminal: the unit and target version, the upgrade
+// baud rate (typed as "baud RATE") and the status line. Next starts the configuration run.
+
+#include "ui/console/CConsolePageView.h"
+
+class CFirmliftDlg;
+class CSplashDlg;
+
+class CConsoleSplashView : public CConsolePageView {
+public:
+    CConsoleSplashView(CSplashDlg& page, CFirmliftDlg& sheet) : m_page(page), m_sheet(sheet) {}
+
+    void Draw(CConsoleOutput& output) override;
+    std::vector<ConsoleCommand> Commands() override;
+    bool Execute(const std::string& strWord, const std::vector<std::string>& args, CConsoleOutput& output) override;
+
+private:
+    CSplashDlg& m_page;
+    CFirmliftDlg& m_sheet;
+};

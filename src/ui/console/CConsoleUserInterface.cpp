@@ -1,0 +1,209 @@
+#include "ui/console/CConsoleUserInterface.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CFirmliftApp.h"
+#include "platform/CClock.h"
+#include "platform/CRuntime.h"
+#include "ui/CFirmliftDlg.h"
+#include "ui/CSplashDlg.h"
+#include "ui/console/CConsoleInput.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/MatchWord.h"
+
+namespace {
+
+// The in-place bar is redrawn at most this often, so that drawing never slows the download.
+constexpr uint64_t kRedrawMs = 100;
+constexpr int kBarWidth = 30;
+
+std::string FormatDuration(uint64_t nSeconds)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), "%u:%02u", static_cast<unsigned>(nSeconds / 60),
+                  static_cast<unsigned>(nSeconds % 60));
+    return szText;
+}
+
+} // namespace
+
+CConsoleUserInterface::CConsoleUserInterface(CConsoleInput& input, CConsoleOutput& output)
+    : m_input(input), m_output(output)
+{
+}
+
+bool CConsoleUserInterface::ReadAnswer(std::string& strLine)
+{
+    strLine.clear();
+    const InputResult eResult = m_input.ReadLine(strLine);
+    if (eResult != INPUT_LINE) {
+        m_output.Write("\n");
+        return false;
+    }
+    if (!m_input.IsTerminal()) m_output.Write(strLine + "\n");
+    return true;
+}
+
+void CConsoleUserInterface::ShowBox(const std::string& strLabel, const std::string& strText)
+{
+    m_output.EndOpenLine();
+    m_output.WriteLine("");
+    m_output.Write(strLabel);
+    m_output.WriteLine(strText);
+    m_output.Write(kPressEnter);
+    std::string strLine;
+    ReadAnswer(strLine);   // any line is OK; so are the end of input and a quit request
+}
+
+void CConsoleUserInterface::ShowError(const std::string& strText)
+{
+    ShowBox(m_output.Coloured("Error: ", COLOUR_RED), strText);
+}
+
+void CConsoleUserInterface::ShowInformation(const std::string& strText)
+{
+    ShowBox(m_output.Coloured("Note: ", COLOUR_BOLD), strText);
+}
+
+bool CConsoleUserInterface::AskYesNo(const std::string& strText)
+{
+    m_output.EndOpenLine();
+    m_output.WriteLine("");
+    m_output.WriteLine(m_output.Coloured("Question: ", COLOUR_BOLD) + strText);
+    for (;;) {
+        m_output.Write(kYesNoPrompt);
+        std::string strLine;
+        if (!ReadAnswer(strLine)) return false;   // end of input or quit: No
+        const std::vector<std::string> words = SplitWords(LowerCase(strLine));
+        if (words.size() == 1 && (words[0] == "y" || words[0] == "yes")) return true;
+        if (words.size() == 1 && (words[0] == "n" || words[0] == "no")) return false;
+        m_output.WriteLine("Please answer y (yes) or n (no).");
+    }
+}
+
+void CConsoleUserInterface::SetActivityText(const std::string& strText)
+{
+    // The engine appends lines by setting the old text with more after it: print what is new.
+    std::string strNew = strText;
+    if (!m_strActivity.empty() && strText.compare(0, m_strActivity.size(), m_strActivity) == 0) {
+        strNew = strText.substr(m_strActivity.size());
+    }
+    m_strActivity = strText;
+    while (!strNew.empty() && strNew.front() == '\n') strNew.erase(0, 1);
+    if (strNew.empty()) return;
+    m_output.EndOpenLine();
+    m_output.WriteLine(strNew);
+}
+
+void CConsoleUserInterface::SetUnitLine(const std::string& strText)
+{
+    m_output.EndOpenLine();
+    m_output.WriteLine(m_output.Coloured(strText, COLOUR_BOLD));
+}
+
+void CConsoleUserInterface::SetStatusLine(const std::string& strText)
+{
+    if (m_pSheet != nullptr) {
+        if (auto* pPage = dynamic_cast<CSplashDlg*>(m_pSheet->ActivePage())) pPage->SetStatusText(strText);
+    }
+    m_output.EndOpenLine();
+    if (!strText.empty()) m_output.WriteLine(strText);
+}
+
+void CConsoleUserInterface::ShowProgress(bool bShow)
+{
+    if (bShow == m_bProgressShown) return;
+    if (bShow) {
+        m_bProgressShown = true;
+        m_dwRecords = 0;
+        m_dwProgressPos = 0;
+        m_nLastTenth = 0;
+        m_tProgressStart = CRuntime::Clock().NowMs();
+        m_tLastDrawn = 0;
+        DrawProgress(true);
+    } else {
+        DrawProgress(true);
+        m_bProgressShown = false;
+        m_output.EndOpenLine();
+    }
+}
+
+void CConsoleUserInterface::SetProgressRange(uint32_t dwMax)
+{
+    m_dwProgressMax = dwMax;
+}
+
+void CConsoleUserInterface::SetProgressPos(uint32_t dwPos)
+{
+    if (dwPos > m_dwProgressPos) ++m_dwRecords;
+    m_dwProgressPos = dwPos;
+    DrawProgress(false);
+}
+
+void CConsoleUserInterface::DrawProgress(bool bForce)
+{
+    if (!m_bProgressShown) return;
+    const uint32_t dwMax = m_dwProgressMax;
+    const uint32_t dwPos = dwMax == 0 ? 0 : std::min(m_dwProgressPos, dwMax);
+    const int nPercent = dwMax == 0 ? 0 : static_cast<int>(uint64_t{dwPos} * 100 / dwMax);
+
+    if (!m_output.IsTerminal()) {
+        // A line at every full 10%, for logs and scripts.
+        while (m_nLastTenth < nPercent / 10) {
+            ++m_nLastTenth;
+            m_output.WriteLine("Download: " + std::to_string(m_nLastTenth * 10) + "%");
+        }
+        return;
+    }
+
+    const uint64_t tNow = CRuntime::Clock().NowMs();
+    if (!bForce && tNow - m_tLastDrawn < kRedrawMs) return;
+    m_tLastDrawn = tNow;
+
+    const int nFilled = nPercent * kBarWidth / 100;
+    std::string strBar = "[" + std::string(static_cast<size_t>(nFilled), '#') +
+                         std::string(static_cast<size_t>(kBarWidth - nFilled), '.') + "]";
+    char szFigures[96];
+    const uint64_t nElapsedMs = tNow - m_tProgressStart;
+    if (nElapsedMs >= 500 && dwPos > 0) {
+        const double dSeconds = static_cast<double>(nElapsedMs) / 1000.0;
+        const double dRecordsPerSecond = m_dwRecords / dSeconds;
+        const double dBytesPerSecond = dwPos / dSeconds;
+        const uint64_t nLeft = dBytesPerSecond > 0 ? static_cast<uint64_t>((dwMax - dwPos) / dBytesPerSecond) : 0;
+        std::snprintf(szFigures, sizeof(szFigures), " %3d%%  %.0f records/s  %s left", nPercent, dRecordsPerSecond,
+                      FormatDuration(nLeft).c_str());
+    } else {
+        std::snprintf(szFigures, sizeof(szFigures), " %3d%%", nPercent);
+    }
+    m_output.RewriteLine(m_output.Coloured(strBar, COLOUR_GREEN) + szFigures);
+}
+
+void CConsoleUserInterface::SetWizardButtons(int nButtons)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetWizardButtons(nButtons);
+}
+
+void CConsoleUserInterface::SetTitle(const std::string& strTitle)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetTitle(strTitle);
+}
+
+bool CConsoleUserInterface::DispatchPendingEvents()
+{
+    if (CConsoleSignals::HeldRequests() > 0 && !m_bHeldNoticeShown) {
+        m_bHeldNoticeShown = true;
+        m_output.EndOpenLine();
+        m_output.WriteLine(kHeldNotice);
+    }
+    return !CConsoleSignals::QuitRequested();
+}
+
+void CConsoleUserInterface::EndProcess()
+{
+    m_output.EndOpenLine();
+    // The port is released: a pseudo-terminal would otherwise stay locked for the next run.
+    if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
+    std::exit(0);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The user-interface seam on a terminal. Boxes print their text and wait for Enter; questions
+// wait for y, yes, n or no. The activity text, the unit line and the status line are printed as
+// they change; the download is an in-place bar with percentage, records per second and time
+// left on a terminal, or a line every 10% otherwise. At the end of input a box takes OK and a
+// question No; so does a pending quit request.
+//
+// Ctrl-C is the quit request: DispatchPendingEvents then returns false so that the port's waits
+// end. While the upgrade runs (HoldQuit) the request is only noted: the first Ctrl-C prints a
+// notice, later ones are ignored, and the wizard ends as if cancelled once the upgrade is done.
+
+#include <cstdint>
+#include <string>
+
+#include "ui/CUserInterface.h"
+
+class CConsoleInput;
+class CConsoleOutput;
+class CFirmliftDlg;
+
+class CConsoleUserInterface : public CUserInterface {
+public:
+    static constexpr const char* kPressEnter = "Press Enter to continue > ";
+    static constexpr const char* kYesNoPrompt = "(y/n) > ";
+    static constexpr const char* kHeldNotice =
+        "Interrupt noted: the upgrade runs on to its end (stopping it halfway could leave the "
+        "instrument without firmware); the wizard then ends as if cancelled.";
+
+    CConsoleUserInterface(CConsoleInput& input, CConsoleOutput& output);
+
+    // The sheet that the engine's button and title calls reach while the wizard runs.
+    void AttachSheet(CFirmliftDlg* pSheet) { m_pSheet = pSheet; }
+
+    // Reads the answer to a prompt already printed: echoes a scripted line so that the output
+    // reads as a dialogue. False at the end of input or on a quit request.
+    bool ReadAnswer(std::string& strLine);
+
+    void ShowError(const std::string& strText) override;
+    void ShowInformation(const std::string& strText) override;
+    bool AskYesNo(const std::string& strText) override;
+    void SetActivityText(const std::string& strText) override;
+    std::string GetActivityText() override { return m_strActivity; }
+    void SetUnitLine(const std::string& strText) override;
+    void SetStatusLine(const std::string& strText) override;
+    void ShowProgress(bool bShow) override;
+    void SetProgressRange(uint32_t dwMax) override;
+    void SetProgressPos(uint32_t dwPos) override;
+    void SetWizardButtons(int nButtons) override;
+    void SetTitle(const std::string& strTitle) override;
+    bool DispatchPendingEvents() override;
+    [[noreturn]] void EndProcess() override;
+
+private:
+    void ShowBox(const std::string& strLabel, const std::string& strText);
+    void DrawProgress(bool bForce);
+
+    CConsoleInput& m_input;
+    CConsoleOutput& m_output;
+    CFirmliftDlg* m_pSheet = nullptr;
+    std::string m_strActivity;
+    bool m_bHeldNoticeShown = false;
+
+    // The download bar.
+    bool m_bProgressShown = false;
+    uint32_t m_dwProgressMax = 0;
+    uint32_t m_dwProgressPos = 0;
+    uint32_t m_dwRecords = 0;          // progress steps since the bar was shown: one per record
+    uint64_t m_tProgressStart = 0;
+    uint64_t m_tLastDrawn = 0;
+    int m_nLastTenth = 0;              // last 10% step printed as a line
+};

@@ -1,0 +1,152 @@
+#include "ui/console/CConsoleWizard.h"
+
+#include "ui/CFirmliftDlg.h"
+#include "ui/CWizardPage.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/CConsoleUserInterface.h"
+#include "ui/console/MakePageView.h"
+#include "ui/console/MatchWord.h"
+
+namespace {
+
+constexpr const char* kPrompt = "> ";
+
+// The sheet's own buttons as words, in the order the prompt lists them after the page's.
+enum SheetWord : int { WORD_NEXT, WORD_BACK, WORD_FINISH, WORD_README, WORD_CANCEL };
+
+} // namespace
+
+CConsoleWizard::CConsoleWizard(CConsoleUserInterface& ui, CConsoleOutput& output) : m_ui(ui), m_output(output) {}
+
+CConsolePageView& CConsoleWizard::ViewOf(CWizardPage& page)
+{
+    std::unique_ptr<CConsolePageView>& pView = m_views[&page];
+    if (!pView) pView = MakePageView(page, *m_pSheet, m_ui, m_output);
+    return *pView;
+}
+
+void CConsoleWizard::DrawSheet(CFirmliftDlg& sheet)
+{
+    m_output.EndOpenLine();
+    m_output.WriteLine("");
+    m_output.WriteLine(m_output.Coloured(sheet.Title(), COLOUR_BOLD));
+    m_output.WriteLine(std::string(sheet.Title().size(), '='));
+    if (CWizardPage* pPage = sheet.ActivePage()) ViewOf(*pPage).Draw(m_output);
+}
+
+std::vector<ConsoleCommand> CConsoleWizard::PromptCommands(CFirmliftDlg& sheet)
+{
+    CWizardPage* pPage = sheet.ActivePage();
+    std::vector<ConsoleCommand> commands;
+    if (pPage != nullptr) commands = ViewOf(*pPage).Commands();
+
+    const bool bReadMe = pPage != nullptr && pPage->HasReadMe();
+    commands.push_back({"next", "next", sheet.CanNext() == CFirmliftDlg::BUTTON_OK,
+                        sheet.CanNext() == CFirmliftDlg::BUTTON_HIDDEN || pPage == nullptr
+                            ? "There is no Next on this page."
+                            : ViewOf(*pPage).NextRefusal()});
+    commands.push_back({"back", "back", sheet.CanBack() == CFirmliftDlg::BUTTON_OK,
+                        "Back is not available on this page."});
+    commands.push_back({"finish", "finish", sheet.CanFinish() == CFirmliftDlg::BUTTON_OK,
+                        "Finish is only available on the last page."});
+    commands.push_back({"readme", "readme", bReadMe, "This page has no Read Me."});
+    commands.push_back({"cancel", "cancel", sheet.CanCancel() == CFirmliftDlg::BUTTON_OK,
+                        "Cancel is not available now."});
+    return commands;
+}
+
+std::string CConsoleWizard::CommandList(const std::vector<ConsoleCommand>& commands) const
+{
+    std::string strList;
+    for (const ConsoleCommand& command : commands) {
+        if (!command.bEnabled) continue;
+        if (!strList.empty()) strList += ", ";
+        strList += command.strUsage;
+    }
+    return "Type one of: " + strList;
+}
+
+bool CConsoleWizard::RunLine(CFirmliftDlg& sheet, const std::string& strLine)
+{
+    const std::vector<ConsoleCommand> commands = PromptCommands(sheet);
+    const std::vector<std::string> typed = SplitWords(strLine);
+    if (typed.empty()) {
+        m_output.WriteLine(CommandList(commands));
+        return false;
+    }
+
+    std::vector<std::string> words;
+    for (const ConsoleCommand& command : commands) words.push_back(command.strWord);
+    const WordMatch match = MatchWord(typed[0], words);
+    if (match.nIndex < 0) {
+        if (match.candidates.size() > 1) {
+            std::string strCandidates;
+            for (const std::string& strWord : match.candidates) {
+                strCandidates += (strCandidates.empty() ? "" : " or ") + strWord;
+            }
+            m_output.WriteLine("\"" + typed[0] + "\" could be " + strCandidates + "; type more of the word.");
+        } else {
+            m_output.WriteLine("Unknown command \"" + typed[0] + "\". " + CommandList(commands) + ".");
+        }
+        return false;
+    }
+
+    const ConsoleCommand& command = commands[static_cast<size_t>(match.nIndex)];
+    if (!command.bEnabled) {
+        m_output.WriteLine(command.strRefusal);
+        return false;
+    }
+    const std::vector<std::string> args(typed.begin() + 1, typed.end());
+    const size_t nPageCommands = commands.size() - 5;
+    if (static_cast<size_t>(match.nIndex) < nPageCommands) {
+        return ViewOf(*sheet.ActivePage()).Execute(command.strWord, args, m_output);
+    }
+
+    switch (static_cast<SheetWord>(static_cast<size_t>(match.nIndex) - nPageCommands)) {
+    case WORD_NEXT: sheet.Next(); return true;
+    case WORD_BACK: sheet.Back(); return true;
+    case WORD_FINISH: sheet.Finish(); return true;
+    case WORD_CANCEL: sheet.Cancel(); return true;
+    case WORD_README: sheet.ActivePage()->ShowReadMe(); return false;
+    }
+    return false;
+}
+
+void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
+{
+    m_pSheet = &sheet;
+    m_ui.AttachSheet(&sheet);
+    sheet.Start();
+    bool bDraw = true;
+    while (sheet.IsRunning()) {
+        if (bDraw) DrawSheet(sheet);
+        bDraw = false;
+        // A message the page posted to itself runs once the page is on the screen.
+        CWizardPage* pPosting = sheet.ActivePage();
+        if (sheet.DeliverPostedMessage()) {
+            bDraw = sheet.ActivePage() != pPosting;
+            continue;
+        }
+        if (CConsoleSignals::QuitRequested()) {
+            sheet.EndAsCancelled();
+            break;
+        }
+
+        const std::vector<ConsoleCommand> commands = PromptCommands(sheet);
+        m_output.WriteLine(CommandList(commands));
+        m_output.Write(kPrompt);
+        std::string strLine;
+        if (!m_ui.ReadAnswer(strLine)) {
+            // End of input or a quit request: as if Cancel had been pressed.
+            sheet.EndAsCancelled();
+            break;
+        }
+        CWizardPage* pBefore = sheet.ActivePage();
+        bDraw = RunLine(sheet, strLine) || sheet.ActivePage() != pBefore;
+    }
+    m_output.EndOpenLine();
+    m_ui.AttachSheet(nullptr);
+    m_views.clear();
+    m_pSheet = nullptr;
+}

@@ -1,0 +1,55 @@
+#include "ui/console/ProgramArguments.h"
+
+#include <cstring>
+
+ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::string& strError)
+{
+    if (argc <= 1) return ACTION_RUN;
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return ACTION_HELP;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return ACTION_VERSION;
+    strError = argc == 2 ? std::string("unknown argument \"") + argv[1] + "\""
+                         : std::string("too many arguments");
+    return ACTION_USAGE_ERROR;
+}
+
+std::string ProgramUsage() { return "Usage: firmlift [--help | --version]\n"; }
+
+std::string ProgramHelp()
+{
+    return ProgramUsage() +
+           "\n"
+           "Replaces the firmware of an ADCP over an RS-232 line and keeps its calibration.\n"
+           "Run it in the folder that holds setup.ini, the firmware image it names and\n"
+           "README.TXT. The wizard goes through its pages: welcome, export notice (for some\n"
+           "firmware), connection, system configuration, upgrade, finish.\n"
+           "\n"
+           "On every page (where the page allows them):\n"
+           "  next, back, cancel, finish   the wizard's buttons\n"
+           "  readme                       show README.TXT in the pager (PAGER, else less, else more)\n"
+           "Connection page:\n"
+           "  port N | port PATH           a port from the list, or any serial device path\n"
+           "  baud RATE                    115200 57600 38400 19200 9600 4800 2400 1200\n"
+           "  parity none|even|odd|mark|space\n"
+           "  data 8                       data bits (always 8)\n"
+           "  stop 1|2                     stop bits (taken along with the next other change)\n"
+           "  connect                      wake the instrument at these settings\n"
+           "  detect                       find the settings the instrument answers at\n"
+           "System configuration page:\n"
+           "  baud RATE                    the rate for the upgrade; next starts the identification\n"
+           "Messages wait for Enter; questions for y, yes, n or no. Words may be shortened to\n"
+           "any unique beginning and are not case-sensitive.\n"
+           "\n"
+           "Scripted use: when standard input is not a terminal, one line is taken per prompt.\n"
+           "At the end of input a message takes OK, a question No and a page Cancel. Ctrl-C\n"
+           "ends the wizard as if cancelled; during the upgrade it ends after the upgrade.\n"
+           "Colour only on a terminal and never when NO_COLOR is set.\n"
+           "\n"
+           "Temporary files: the calibration backup quorva_flash.tmp and the transformation\n"
+           "matrix quorva_xform.tmp, kept while an upgrade is under way (and after an\n"
+           "interrupted one, for the next run) in a private directory (mode 0700):\n"
+           "$XDG_STATE_HOME/firmlift, else $HOME/.local/state/firmlift, else\n"
+           "/var/tmp/firmlift-UID, else the working directory.\n"
+           "\n"
+           "Exit status: 0 (also when the instrument is refused or the upgrade fails; the\n"
+           "message says why), 2 for a usage error.\n";
+}

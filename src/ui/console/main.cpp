@@ -1,0 +1,51 @@
+// firmlift: the terminal wizard.
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "app/CFirmliftApp.h"
+#include "app/InitInstance.h"
+#include "platform/CRuntime.h"
+#include "platform/posix/CPosixPlatformServices.h"
+#include "serial/posix/CPosixCommDeviceFactory.h"
+#include "ui/console/CConsoleInput.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/CConsoleUserInterface.h"
+#include "ui/console/CConsoleWizard.h"
+#include "ui/console/ProgramArguments.h"
+
+int main(int argc, char** argv)
+{
+    std::string strError;
+    switch (ParseProgramArguments(argc, argv, strError)) {
+    case ACTION_HELP:
+        std::fputs(ProgramHelp().c_str(), stdout);
+        return 0;
+    case ACTION_VERSION: {
+        CPosixPlatformServices platform;
+        CRuntimeScope scope(nullptr, nullptr, nullptr, &platform);
+        CFirmliftApp app;
+        app.ReadVersionInfo();
+        std::printf("%s %s\n", app.m_strProductName.c_str(), app.m_strFileVersion.c_str());
+        return 0;
+    }
+    case ACTION_USAGE_ERROR:
+        std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
+        return kUsageExitStatus;
+    case ACTION_RUN:
+        break;
+    }
+
+    CConsoleSignals::Install();
+    CPosixPlatformServices platform;
+    CPosixCommDeviceFactory factory;
+    CConsoleInput input(STDIN_FILENO);
+    CConsoleOutput output = CConsoleOutput::ForStandardOutput();
+    CConsoleUserInterface ui(input, output);
+    CRuntimeScope scope(nullptr, &factory, &ui, &platform);
+
+    CFirmliftApp app;
+    CConsoleWizard wizard(ui, output);
+    return InitInstance(wizard);
+}
