@@ -213,10 +213,10 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     // The fixed "CB811" of the reconnect leaves one stop bit, which the line reads alike.
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{115200, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);  // powered down by "CZ"
-    // The restore leaves the boot code's answer to "J020100" unread; the next reconnect takes
-    // it for the instrument at 9600 (harmless: the keep command and the break are at the
-    // session's rate).
-    EXPECT_EQ(program.StalePrompts(), 1);
+    // The carriage return the restore sends right after its break is lost (the boot code is
+    // still waking up); the wake-up report's prompt answers its wait and "J020100" gets its own
+    // answer, so no stale prompt misleads the reconnect.
+    EXPECT_EQ(program.StalePrompts(), 0);
     ExpectNoGarbledCommands(program);
 
     // Woken again, it reports the loaded versions.
@@ -294,7 +294,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{38400, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
-    EXPECT_EQ(program.StalePrompts(), 1);
+    EXPECT_EQ(program.StalePrompts(), 0);
     ExpectNoGarbledCommands(program);
 
     // "&k 0.00" cleared the failed test: the next wake-up report no longer names it.
