@@ -361,8 +361,8 @@ TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
     const std::vector<uint8_t> block15 = *m_pSim->Nvram().NumberedBlock(15);
 
     CWalkProgram program(WalkSession{});
-    const WalkConfiguration config = program.ReadConfiguration(false, true);
-    EXPECT_EQ(config.strMatrixFile, MatrixFile(options.matrix));
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
     EXPECT_EQ(BackupRecords(program.SaveCalibrationByBlockRead()).size(), 2u);
     program.DownloadFirmware(MakeImage().strText);
     program.FinishUpgrade();
