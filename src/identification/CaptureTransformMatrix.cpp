@@ -19,6 +19,7 @@ constexpr int kMatrixRows = 4;
 constexpr int kMatrixColumns = 4;
 constexpr size_t kValuesColumn = 40;                 // the integers of a row begin at column 41
 constexpr const char* kRowPattern = "%d %d %d %d";
+constexpr char kPrompt = '>';                        // ends the listing
 constexpr const char* kFileRowFormat = "%8d %8d %8d %8d\n";
 // The "PS3" listing holds about 16 lines before the matrix; more than this many lines, or a
 // listing that takes longer than this, is an instrument that does not list its matrix.
@@ -49,6 +50,10 @@ bool ReadMatrix(CSerial& serial, MatrixRows& rows)
         const ListingScan scan = ScanListingLine(szLine + kValuesColumn, kRowPattern, row, kMatrixColumns);
         if (scan.nFields != kMatrixColumns) return false;
     }
+
+    // The rest of the listing up to its prompt, so that none of it is still on the line when
+    // the upgrade wakes the instrument for its first exchange.
+    serial.WaitForChar(kPrompt, TheApp().CommTimeoutMs());
     return true;
 }
 

@@ -40,6 +40,8 @@ TEST(CaptureTransformMatrix, FileHoldsFourRowsOfFourRightAlignedValues)
                        "    4358     4358     4358     4358\n"
                        "   16935    16935   -16935   -16935\n");
     EXPECT_EQ(strFile.size(), 144u);
+    // The listing was read to its prompt: nothing of it reaches the upgrade's first exchange.
+    EXPECT_EQ(world.m_line.ScheduledCount(), 0u);
     EXPECT_EQ(world.m_app.m_strXformFilePath, world.MatrixPath());
     EXPECT_EQ(world.m_app.m_strCalFilePath, world.m_tempDir / "quorva_flash.tmp");
 }
