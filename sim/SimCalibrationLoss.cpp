@@ -1,5 +1,6 @@
 #include "sim/SimCalibrationLoss.h"
 
+#include <map>
 #include <vector>
 
 #include "sim/SimState.h"
@@ -12,14 +13,12 @@ constexpr int kFirstNewLayoutMajor = 10;        // families 8 and 9 change their
 // The families whose matrix the program captures before an upgrade (kind 1 of its product table).
 constexpr int kMatrixFamilies[] = {8, 9, 10, 11, 16, 19, 30, 43, 50, 51, 52, 53};
 
-// Every kept byte of every parameter block back to its factory value; tags, lengths and the
-// header the firmware rebuilds itself (before the Beam Data) stay.
-void ResetBlocks(CSimNvram& nvram)
+// The blocks a family keeps as tagged blocks in parameter memory (read by the block search):
+// every kept byte back to its factory value; tags, lengths and the header the firmware rebuilds
+// itself (before the Beam Data) stay.
+void ResetTaggedBlocks(CSimNvram& nvram)
 {
     for (int nNumber = 1; nNumber <= 255; ++nNumber) {
-        if (auto numbered = nvram.NumberedBlock(nNumber)) {
-            nvram.SetNumberedBlock(nNumber, std::vector<uint8_t>(numbered->size(), kFactoryByte));
-        }
         const uint8_t byTag = SimBlockTag(nNumber);
         if (byTag == 0) continue;
         if (const auto address = nvram.FindTaggedBlock(byTag)) {
@@ -27,8 +26,22 @@ void ResetBlocks(CSimNvram& nvram)
             nvram.WriteMemory(*address + static_cast<uint32_t>(nOffset),
                               std::vector<uint8_t>(static_cast<size_t>(255 - byTag) + 1 - nOffset, kFactoryByte));
         }
+        if (auto numbered = nvram.NumberedBlock(nNumber)) {
+            nvram.SetNumberedBlock(nNumber, std::vector<uint8_t>(numbered->size(), kFactoryByte));
+        }
     }
 }
+
+// The blocks a family keeps by number (read one by one): back to factory values.
+void ResetNumberedBlocks(CSimNvram& nvram)
+{
+    for (const auto& [nNumber, data] : std::map<int, std::vector<uint8_t>>(nvram.NumberedBlocks())) {
+        nvram.SetNumberedBlock(nNumber, std::vector<uint8_t>(data.size(), kFactoryByte));
+    }
+}
+
+// Whether the family keeps its calibration by number (10, 16) rather than tagged in memory.
+bool KeepsNumberedBlocks(int nFamily) { return nFamily == 10 || nFamily == 16; }
 
 } // namespace
 
@@ -64,7 +77,8 @@ const char* SimLoseCalibration(SimState& state, SimCalibrationLoss eLoss, SimVer
 {
     const bool bBlocks = SimDownloadResetsBlocks(eLoss, before, loaded);
     const bool bMatrix = SimDownloadResetsMatrix(eLoss, before);
-    if (bBlocks) ResetBlocks(state.nvram);
+    if (bBlocks && KeepsNumberedBlocks(before.nMajor)) ResetNumberedBlocks(state.nvram);
+    else if (bBlocks) ResetTaggedBlocks(state.nvram);
     if (bMatrix) state.matrix = kSimNominalMatrix;
     if (bBlocks && bMatrix) return "parameter blocks and matrix reset";
     if (bBlocks) return "parameter blocks reset";
