@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,92 @@ TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
     ASSERT_TRUE(image.ReadNextRecord(record));
     EXPECT_TRUE(Ends([&] { SendRecords(image, record); }));
     EXPECT_EQ(LastError(), "Invalid response received from ADCP:\n" + strAnswer.substr(0, 25) + "\n\nUpgrade aborted");
+}
+
+// ---- Images refused before the instrument is touched ---------------------------------------------
+
+TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
+{
+    const TestImage good = MakeImage(3);
+    std::string strBadChecksum = good.strText;
+    strBadChecksum[strBadChecksum.find("S2", 40) + 10] ^= 1;   // one digit of the second data line
+    struct Case {
+        const char* szWhat;
+        std::string strImage;   // empty name: no file at all
+        bool bFile;
+        std::string strMessageAfterPath;   // the message is the path followed by this...
+        std::string strMessage;            // ...or this whole text
+    };
+    const std::string strMissing = "There was an error opening PATH.  Please confirm that \nPATH is located in the "
+                                   "same directory as this executable.";
+    const Case cases[] = {
+        {"no image file", "", false, "", strMissing},
+        {"empty file", "", true, " does not appear to contain valid Motorola SRecords.", ""},
+        {"binary file", std::string("\x7F" "ELF\x02\x01\x01\0", 8) + std::string(4000, '\xAA'), true,
+         " does not appear to contain valid Motorola SRecords.", ""},
+        {"one endless line", std::string(1 << 20, 'S'), true, " does not appear to contain valid Motorola SRecords.", ""},
+        {"a wrong checksum in the middle", strBadChecksum, true, "", "Invalid data found in firmware file\n\nUpgrade aborted"},
+        {"no end record", good.strText.substr(0, good.strText.rfind("S8")), true, "",
+         "Invalid data found in firmware file\n\nUpgrade aborted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        Start();
+        m_line.ClearEvents();
+        const std::string strPath = c.bFile ? WriteImage(c.strImage) : m_dir / "missing.a0";
+        EXPECT_TRUE(Ends([&] { DownloadFirmware(strPath); }));
+        std::string strExpected = c.strMessageAfterPath.empty() ? c.strMessage : strPath + c.strMessageAfterPath;
+        for (size_t at; (at = strExpected.find("PATH")) != std::string::npos;) strExpected.replace(at, 4, strPath);
+        EXPECT_EQ(LastError(), strExpected);
+        // The port was never opened: no break, not a byte.
+        EXPECT_TRUE(m_line.Events().empty());
+        EXPECT_TRUE(m_pSim->Transcript().Entries().empty());
+    }
+}
+
+TEST_F(DownloadFirmwareTest, ImageLargerThanAnyFirmwareIsRefusedUnread)
+{
+    Start();
+    const std::string strPath = WriteImage(MakeImage(1).strText);
+    std::filesystem::resize_file(strPath, CImageReader::kMaxImageBytes + 1);   // sparse: costs no disk
+    EXPECT_TRUE(Ends([&] { DownloadFirmware(strPath); }));
+    EXPECT_EQ(LastError(), strPath + " is too large to be a firmware image.");
+    EXPECT_TRUE(m_line.Events().empty());
+}
+
+// Cuts the image file to half its length when the progress first passes a quarter of it.
+class CImageCuttingUserInterface : public CRecordingUserInterface {
+public:
+    std::string m_strPath;
+    uint64_t m_nLength = 0;
+    bool m_bCut = false;
+    void SetProgressPos(uint32_t dwPos) override
+    {
+        CRecordingUserInterface::SetProgressPos(dwPos);
+        if (!m_bCut && dwPos > m_nLength / 4) {
+            std::filesystem::resize_file(m_strPath, m_nLength / 2);
+            m_bCut = true;
+        }
+    }
+};
+
+TEST_F(DownloadFirmwareTest, ImageThatShrinksDuringTheDownloadStopsWithInvalidData)
+{
+    // The reader sees the end of the file where a record should be: nothing made of a cut line
+    // is sent, and the instrument stays in its loader, where the next run finds its boot code.
+    Start();
+    const TestImage image = MakeImage(2000);   // far more than the file's own buffer
+    CImageCuttingUserInterface ui;
+    ui.m_strPath = WriteImage(image.strText);
+    ui.m_nLength = image.strText.size();
+    CRuntimeScope scope(nullptr, nullptr, &ui);
+
+    EXPECT_TRUE(Ends([&] { DownloadFirmware(ui.m_strPath); }));
+    EXPECT_EQ(ui.Errors(), std::vector<std::string>{"Invalid data found in firmware file\n\nUpgrade aborted"});
+    EXPECT_EQ(m_pSim->Mode(), MODE_LOADER);
+    EXPECT_GT(m_pSim->RecordsAccepted(), image.nRecords / 4);
+    EXPECT_LT(m_pSim->RecordsAccepted(), image.nRecords / 2);
+    m_app.m_serial.Close();
 }
 
 } // namespace

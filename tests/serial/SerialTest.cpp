@@ -398,6 +398,79 @@ TEST_F(SerialTest, FlushInputDiscardsUntilTheLineIsQuiet)
     EXPECT_EQ(m_line.ScheduledCount(), 4u);
 }
 
+TEST_F(SerialTest, LineThatNeverGoesQuietEndsCharacterWaitsAndDrains)
+{
+    // An instrument that streams, or garbage at a wrong rate: the waits end at their bounds
+    // instead of lasting for ever, and what came after stays unread.
+    constexpr uint64_t kBytes = CSerial::kMaxStreamBytes;
+    constexpr uint64_t kTime = CSerial::kMaxStreamWaitMs;
+    struct Case {
+        const char* szWhat;
+        uint32_t nGapMs;        // between the bytes of the stream
+        size_t nBytes;
+        char c;                 // the byte that streams
+        uint64_t nEndsAtMs[3];  // when WaitForChar, ReadUntil (25) and FlushInput end
+    };
+    const Case cases[] = {
+        {"fast stream: the byte bound", 1, kBytes + 1000, 'x', {kBytes, 26, kBytes}},
+        {"slow stream: the time bound", 1900, 100, 'x', {kTime + 1600, 26 * 1900, kTime + 1600}},
+        {"stream of zero bytes, which ReadUntil does not keep", 1, kBytes + 1000, '\0', {kBytes, kBytes, kBytes}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szWhat);
+        for (int nWait = 0; nWait < 3; ++nWait) {
+            SCOPED_TRACE(nWait);
+            OpenPort();
+            const uint64_t t0 = Now();
+            m_line.DeliverSpaced(t0, std::string(c.nBytes, c.c), c.nGapMs);
+            char buf[32];
+            if (nWait == 0) {
+                EXPECT_EQ(m_serial.WaitForChar('>', 2000), 0);
+            } else if (nWait == 1) {
+                EXPECT_LE(m_serial.ReadUntil('\n', buf, 25, 2000), 24);
+            } else {
+                m_serial.FlushInput();
+            }
+            EXPECT_NEAR(static_cast<double>(Now() - t0), static_cast<double>(c.nEndsAtMs[nWait]), c.nGapMs + 2.0);
+            EXPECT_GT(m_line.ScheduledCount(), 0u);
+            // Let the rest of the stream arrive and go with the port.
+            m_clock.Sleep(static_cast<uint32_t>(c.nBytes * c.nGapMs));
+            m_serial.Close();
+        }
+    }
+}
+
+TEST_F(SerialTest, QuitRequestEndsAWaitWhileBytesKeepComing)
+{
+    // The user asks to quit half a second into a wait on a line that never goes quiet.
+    OpenPort();
+    uint64_t tStart = 0;
+    CActingUserInterface* pUi = nullptr;
+    CActingUserInterface ui([&] { pUi->RequestQuit(Now() - tStart >= 500); });
+    pUi = &ui;
+    CRuntimeScope scope(nullptr, nullptr, &ui);
+    for (int nWait = 0; nWait < 3; ++nWait) {
+        SCOPED_TRACE(nWait);
+        tStart = Now();
+        m_line.DeliverSpaced(tStart, std::string(1000, nWait == 1 ? '\0' : 'x'), 1);
+        char buf[32];
+        if (nWait == 0) {
+            EXPECT_EQ(m_serial.WaitForChar('>', 2000), 0);
+        } else if (nWait == 1) {
+            EXPECT_EQ(m_serial.ReadUntil('\n', buf, 25, 2000), -1);
+        } else {
+            m_serial.FlushInput();
+        }
+        EXPECT_GE(Now() - tStart, 500u);
+        EXPECT_LE(Now() - tStart, 500 + CSerial::kStreamDispatchMs + 1);
+        // Let the rest of the stream arrive and go with the port.
+        pUi->RequestQuit(false);
+        m_clock.Sleep(1000);
+        m_serial.Close();
+        OpenPort();
+    }
+}
+
 // ---- Write --------------------------------------------------------------------------------
 
 TEST_F(SerialTest, WriteMustLeaveRoomInTheTransmitQueue)
