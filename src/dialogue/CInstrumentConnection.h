@@ -38,8 +38,6 @@ public:
 
     // The boot firmware's wake-up report ends with an asterisk line and the prompt.
     static constexpr const char* kBootFirmwareEnding = "*\r\n>";
-    // The keep command: the instrument stores the settings in force; ends with a line feed.
-    static constexpr const char* kKeepCommand = "CK\n";
 
     static constexpr const char* kBootFirmwareMessage = "The ADCP is running boot firmware";
     static constexpr const char* kStatusNotConnected = "Set serial parameters and click Connect";
