@@ -1,6 +1,6 @@
 #include "dialogue/CInstrumentConnection.h"
 
-#include <utility>
+#include <string_view>
 
 #include "app/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"

@@ -22,6 +22,7 @@
 // reply time-outs have passed; all waits go through the program's clock.
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "dialogue/CNautrecSerialCommand.h"
