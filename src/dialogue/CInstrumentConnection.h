@@ -96,6 +96,9 @@ public:
 
     // ---- Setters for start-up -------------------------------------------------------------
     void SetBaudRate(int nBaudRate) { m_settings.nBaudRate = nBaudRate; }
+    // Takes settings as those in force without sending anything (the detection's result,
+    // which the page then connects at).
+    void SetSettings(const SerialSettings& settings) { m_settings = settings; }
     void SetErrorReplyLevel(int nLevel) { m_nErrorReplyLevel = nLevel; }
     void SetBootFirmwareLevel(int nLevel) { m_nBootFirmwareLevel = nLevel; }
     // First-character and next-character time-outs of the three reply modes, in ms.

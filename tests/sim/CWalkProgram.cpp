@@ -13,13 +13,11 @@
 namespace {
 
 constexpr int kBreakMs = 300;              // the wake-up break
-constexpr int kLineMax = 512;              // line buffer of the configuration read and the backup
+constexpr int kLineMax = 512;              // line buffer of the backup
+constexpr int kMaxBannerLines = 40;        // bound of the wake-up report read
 constexpr int kBlockLineMax = 65535;       // line buffer of the numbered block reads
-constexpr int kMaxListingLines = 40;       // "PS0" lines read at most
-constexpr int kMaxBannerLines = 40;        // bound of the banner and "Q14" reads
 constexpr int kMaxEepromLines = 12;        // "&M15" lines read at most
 constexpr int kRetries = 5;                // serial-parameter command, "\n\n", "\r" before the loader
-constexpr int kProbes = 3;                 // boot-firmware probes
 constexpr int kWriteAttempts = 3;          // block writes
 constexpr unsigned kRecordAnswerMax = 25;  // characters of a record's answer kept
 constexpr char kAck = 0x06;
@@ -117,118 +115,6 @@ void CWalkProgram::Expect(char c, const std::string& strStep)
     EXPECT_EQ(m_serial.WaitForChar(c, m_session.nCommTimeoutMs), 1)
         << "no '" << (c == '\n' ? std::string("\\n") : c == kAck ? std::string("ACK") : std::string(1, c))
         << "' after " << strStep;
-}
-
-// ---- Configuration read --------------------------------------------------------------------------
-
-void CWalkProgram::CompactLine(char* pBuffer, int nSize)
-{
-    int nOut = 0;
-    bool bStarted = false;
-    bool bBlank = false;
-    for (int i = 0; i <= nSize - 2; ++i) {
-        const char c = pBuffer[i];
-        if (c == '\r' || c == '\n' || c == '\0') break;
-        if (c == ' ') {
-            if (!bStarted || bBlank) continue;
-            bBlank = true;
-        } else {
-            bStarted = true;
-            bBlank = false;
-        }
-        pBuffer[nOut++] = c;
-    }
-    pBuffer[nOut] = '\0';
-}
-
-WalkConfiguration CWalkProgram::ReadConfiguration(bool bBootCodeMode, bool bCaptureMatrix)
-{
-    WalkConfiguration config;
-    char szLine[kLineMax];
-
-    // Prepare the port: 9600 for boot firmware, otherwise the session's settings.
-    m_serial.Close();
-    m_serial.SetBaudRate(bBootCodeMode ? 9600 : m_session.nBaudRate);
-    EXPECT_EQ(m_serial.Open(), 1);
-
-    // 1. Break, a pause, then the banner lines up to the one holding the prompt.
-    EXPECT_EQ(m_serial.SendBreak(kBreakMs), 1);
-    CRuntime::Clock().Sleep(300);
-    bool bPrompt = false;
-    for (int n = 0; n < kMaxBannerLines && !bPrompt; ++n) {
-        m_serial.ReadLine(szLine, kLineMax);
-        if (Contains(szLine, "Quorva")) config.bBanner = true;
-        bPrompt = Contains(szLine, ">");
-    }
-    EXPECT_TRUE(bPrompt) << "the wake-up report ends with the prompt";
-    m_serial.FlushInput();
-
-    // 2. Without the banner: the boot-firmware probe, a carriage return and a zero byte.
-    if (!config.bBanner) {
-        static const uint8_t kProbe[2] = {0x0D, 0x00};
-        for (int n = 0; n < kProbes; ++n) {
-            EXPECT_EQ(m_serial.Write(kProbe, 2), 2);
-            if (Wait('X')) {
-                m_serial.FlushInput();
-                config.bBootFirmware = true;
-                m_serial.Close();
-                return config;
-            }
-        }
-        m_serial.FlushInput();
-    }
-
-    // 3. The system listing, each line compacted before it is scanned.
-    Send("PS0\n");
-    for (int n = 0; n < kMaxListingLines; ++n) {
-        m_serial.ReadLine(szLine, kLineMax);
-        CompactLine(szLine, kLineMax);
-        int a = 0, b = 0, c = 0, d = 0;
-        char szWord[kLineMax];
-        if (Contains(szLine, "Instrument S/N:") && std::sscanf(szLine, "Instrument S/N: %d", &a) == 1) {
-            config.nSerialNumber = a;
-            config.bSerialFound = true;
-        }
-        if (Contains(szLine, "Actual:") &&
-            std::sscanf(szLine, "Boot Code Ver: Required: %d.%02d Actual: %d.%02d", &a, &b, &c, &d) == 4) {
-            config.nUnitBootMajor = c & 0xFF;
-            config.nUnitBootMinor = d & 0xFF;
-            config.bBootFound = true;
-        }
-        if (Contains(szLine, "CPU Firmware:") && std::sscanf(szLine, "CPU Firmware: %d.%02d%s", &a, &b, szWord) == 3) {
-            config.nUnitMajor = a & 0xFF;
-            config.nUnitMinor = b & 0xFF;
-            config.bFirmwareFound = true;
-        }
-        if (Contains(szLine, ">")) break;
-    }
-
-    // 4. The matrix: the "Q14" line, then four lines scanned from column 41.
-    if (bCaptureMatrix) {
-        Send("PS3\n");
-        bool bQ14 = false;
-        for (int n = 0; n < kMaxBannerLines && !bQ14; ++n) {
-            m_serial.ReadLine(szLine, kLineMax);
-            bQ14 = Contains(szLine, "Q14");
-        }
-        EXPECT_TRUE(bQ14) << "the matrix listing introduces the matrix";
-        std::string strFile;
-        for (int nRow = 0; nRow < 4 && bQ14; ++nRow) {
-            m_serial.ReadLine(szLine, kLineMax);
-            int v[4] = {};
-            if (std::strlen(szLine) <= 40 || std::sscanf(szLine + 40, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4) {
-                ADD_FAILURE() << "matrix row " << nRow + 1 << " does not scan from column 41: " << szLine;
-                strFile.clear();
-                break;
-            }
-            char szRow[64];
-            std::snprintf(szRow, sizeof szRow, "%8d %8d %8d %8d\n", v[0], v[1], v[2], v[3]);
-            strFile += szRow;
-        }
-        config.strMatrixFile = strFile;
-    }
-    m_serial.Close();
-    return config;
 }
 
 // ---- Backup ---------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 // The program's side of the exchanges on its byte-level port, written out step by step with
-// the exact bytes, waits, drains and line reads the program uses: the configuration read with
-// the matrix capture, both backup procedures, the download through the boot code, the restore
-// of the blocks and of the matrix, and the end of the upgrade. A test walks the simulated
-// instrument through a whole upgrade with it.
+// the exact bytes, waits, drains and line reads the program uses: both backup procedures, the
+// download through the boot code, the restore of the blocks and of the matrix, and the end of
+// the upgrade. A test walks the simulated instrument through a whole upgrade with it (the
+// configuration page is the program's own GetSystemConfiguration).
 //
 // This is not the engine: it shows no messages and writes no files (the backup and the matrix
 // file are byte strings). Every wait that a healthy instrument must satisfy is checked, and a
@@ -26,31 +26,12 @@ struct WalkSession {
     bool bSendAfSequence = false;
 };
 
-// What the configuration read found.
-struct WalkConfiguration {
-    bool bBanner = false;              // a banner line named the maker
-    bool bBootFirmware = false;        // the probe was answered with "X"
-    bool bSerialFound = false;
-    bool bBootFound = false;
-    bool bFirmwareFound = false;
-    int nSerialNumber = -1;
-    int nUnitMajor = 0;
-    int nUnitMinor = 0;
-    int nUnitBootMajor = 0;
-    int nUnitBootMinor = 0;
-    std::string strMatrixFile;         // four "%8d %8d %8d %8d\n" lines; empty when not captured
-};
-
 class CWalkProgram {
 public:
     explicit CWalkProgram(const WalkSession& session);
 
     CSerial& Serial() { return m_serial; }
     WalkSession& Session() { return m_session; }
-
-    // ---- Configuration page ---------------------------------------------------------------------
-    // Break, banner, boot-firmware probe, "PS0" and, when asked, "PS3"; leaves the port closed.
-    WalkConfiguration ReadConfiguration(bool bBootCodeMode, bool bCaptureMatrix);
 
     // ---- Upgrade ------------------------------------------------------------------------------
     // The backup by block search ("@F", four "G" pages, each block re-read at its offset) and by
@@ -76,8 +57,6 @@ public:
     // The binary download records of an image as the image reader builds them (0x7F, type,
     // count, address and data, computed checksum), up to the first record of type 5, 8 or 9.
     static std::vector<std::vector<uint8_t>> DownloadRecords(const std::string& strImage);
-    // A received line with its indentation dropped and each run of blanks cut to one blank.
-    static void CompactLine(char* pBuffer, int nSize);
 
 private:
     void Reopen(int nBaudRate);

@@ -8,12 +8,17 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CWalkProgram.h"
+#include "app/CFirmliftApp.h"
+#include "identification/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "support/CScratchDirectory.h"
+#include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
@@ -102,6 +107,36 @@ std::vector<std::pair<int, std::vector<uint8_t>>> BackupRecords(const std::vecto
 
 class SimProtocolWalkTest : public LoopbackFixture {
 protected:
+    SimProtocolWalkTest() : m_platformScope(nullptr, nullptr, nullptr, &m_platform)
+    {
+        m_platform.m_strTempDirectory = m_tempDir.PathText() + "/";
+    }
+
+    // The configuration page of the program itself on the walk's session, its temporary files
+    // in a scratch directory; the refusal, empty on success. The session state it leaves is
+    // in m_app, the captured matrix in the matrix backup file.
+    std::string Configure(const WalkSession& session, uint8_t nRequiredBootMinor)
+    {
+        m_app.m_strPortName = session.strPort;
+        m_app.m_nBaudRate = session.nBaudRate;
+        m_app.m_nParity = session.nParity;
+        m_app.m_nStopBits = session.nStopBits;
+        m_app.m_nCommTimeout = static_cast<int32_t>(session.nCommTimeoutMs);
+        int nMajor = 0, nMinor = 0;
+        EXPECT_EQ(std::sscanf(session.strTargetVersion.c_str(), "%d.%d", &nMajor, &nMinor), 2);
+        m_app.m_nVersionMajor = static_cast<uint8_t>(nMajor);
+        m_app.m_nVersionMinor = static_cast<uint8_t>(nMinor);
+        m_app.m_nBootMajor = 1;
+        m_app.m_nBootMinor = nRequiredBootMinor;
+        return GetSystemConfiguration();
+    }
+
+    std::string MatrixFileText() const
+    {
+        std::ifstream file(m_app.m_strXformFilePath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     void Start(const SimOptions& options)
     {
         m_pSim = std::make_unique<CSimInstrument>(m_clock, options);
@@ -147,6 +182,10 @@ protected:
     void WalkFamily16Upgrade(uint32_t nReplyDelayMs);
     void WalkFamily8Upgrade(int nDropOutAfterWrite);
 
+    CScratchDirectory m_tempDir;
+    CTestPlatformServices m_platform;
+    CRuntimeScope m_platformScope;
+    CFirmliftApp m_app;
     std::unique_ptr<CSimInstrument> m_pSim;
 };
 
@@ -170,17 +209,17 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     CWalkProgram program(session);
 
     // Configuration page: the listing and the matrix (family 16 is of kind 1).
-    const WalkConfiguration config = program.ReadConfiguration(false, true);
-    EXPECT_TRUE(config.bBanner);
-    EXPECT_FALSE(config.bBootFirmware);
-    EXPECT_TRUE(config.bSerialFound && config.bBootFound && config.bFirmwareFound);
-    EXPECT_EQ(config.nSerialNumber, 4471);
-    EXPECT_EQ(config.nUnitMajor, 16);
-    EXPECT_EQ(config.nUnitMinor, 3);
-    EXPECT_EQ(config.nUnitBootMajor, 1);
-    EXPECT_EQ(config.nUnitBootMinor, 12);
-    EXPECT_EQ(config.strMatrixFile, MatrixFile(options.matrix));
-    program.Session().bLoadBootCode = true;  // boot 1.13 required, 1.12 found
+    ASSERT_EQ(Configure(session, 13), "");
+    EXPECT_EQ(m_app.m_bBootCodeMode, 0);
+    EXPECT_EQ(m_app.m_nUnitMajor, 16);
+    EXPECT_EQ(m_app.m_nUnitMinor, 3);
+    EXPECT_EQ(m_app.m_nUnitBootMajor, 1);
+    EXPECT_EQ(m_app.m_nUnitBootMinor, 12);
+    EXPECT_EQ(m_app.m_bSaveCalibrationAlt, 1);  // minor 3 is below 8
+    EXPECT_EQ(m_app.m_bLoadBootCode, 1);        // boot 1.13 required, 1.12 found
+    const std::string strMatrixFile = MatrixFileText();
+    EXPECT_EQ(strMatrixFile, MatrixFile(options.matrix));
+    program.Session().bLoadBootCode = m_app.m_bLoadBootCode != 0;
 
     // Minor 3 is below 8: the second procedure reads blocks 15 and 17 by number.
     const std::vector<uint8_t> backup = program.SaveCalibrationByBlockRead();
@@ -199,7 +238,7 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     m_pSim->Nvram().SetNumberedBlock(15, std::vector<uint8_t>(16, 0x00));
     m_pSim->Nvram().SetNumberedBlock(17, std::vector<uint8_t>(6, 0x00));
     program.RestoreCalibration(backup);
-    program.RestoreTransformMatrix(config.strMatrixFile);
+    program.RestoreTransformMatrix(strMatrixFile);
     EXPECT_FALSE(program.FinishUpgrade());
 
     EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), block15);
@@ -213,17 +252,19 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     // The fixed "CB811" of the reconnect leaves one stop bit, which the line reads alike.
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{115200, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);  // powered down by "CZ"
-    // The restore leaves the boot code's answer to "J020100" unread; the next reconnect takes
-    // it for the instrument at 9600 (harmless: the keep command and the break are at the
-    // session's rate).
-    EXPECT_EQ(program.StalePrompts(), 1);
+    // The carriage return the restore sends right after its break is lost (the boot code is
+    // still waking up); the wake-up report's prompt answers its wait and "J020100" gets its own
+    // answer, so no stale prompt misleads the reconnect.
+    EXPECT_EQ(program.StalePrompts(), 0);
     ExpectNoGarbledCommands(program);
 
-    // Woken again, it reports the loaded versions.
-    const WalkConfiguration after = program.ReadConfiguration(false, false);
-    EXPECT_EQ(after.nUnitMajor, 16);
-    EXPECT_EQ(after.nUnitMinor, 31);
-    EXPECT_EQ(after.nUnitBootMinor, 13);
+    // Woken again, it reports the loaded versions (and nothing needs loading any more).
+    program.Serial().Close();
+    ASSERT_EQ(Configure(session, 13), "");
+    EXPECT_EQ(m_app.m_nUnitMajor, 16);
+    EXPECT_EQ(m_app.m_nUnitMinor, 31);
+    EXPECT_EQ(m_app.m_nUnitBootMinor, 13);
+    EXPECT_EQ(m_app.m_bSaveCalibrationAlt, 0);
     EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
 }
 
@@ -251,12 +292,14 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     session.nBaudRate = 38400;
     CWalkProgram program(session);
 
-    const WalkConfiguration config = program.ReadConfiguration(false, true);
-    EXPECT_TRUE(config.bBanner);
-    EXPECT_EQ(config.nUnitMajor, 8);
-    EXPECT_EQ(config.nUnitMinor, 20);
-    EXPECT_EQ(config.strMatrixFile, MatrixFile(options.matrix));
-    program.Session().bLoadBootCode = true;  // family 8 at minor 22 or below
+    ASSERT_EQ(Configure(session, 12), "");
+    EXPECT_EQ(m_app.m_nUnitMajor, 8);
+    EXPECT_EQ(m_app.m_nUnitMinor, 20);
+    EXPECT_EQ(m_app.m_bSaveCalibration, 1);  // into 16: the block search
+    EXPECT_EQ(m_app.m_bLoadBootCode, 1);     // family 8 at minor 22 or below
+    const std::string strMatrixFile = MatrixFileText();
+    EXPECT_EQ(strMatrixFile, MatrixFile(options.matrix));
+    program.Session().bLoadBootCode = m_app.m_bLoadBootCode != 0;
 
     // The block search finds every required block; each record holds the block as kept.
     const std::vector<uint8_t> backup = program.SaveCalibrationByBlockSearch();
@@ -283,7 +326,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     ASSERT_NE(nvram.ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
 
     program.RestoreCalibration(backup);
-    program.RestoreTransformMatrix(config.strMatrixFile);
+    program.RestoreTransformMatrix(strMatrixFile);
     EXPECT_TRUE(program.FinishUpgrade()) << "the report names the failed temperature offset";
 
     EXPECT_EQ(nvram.ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
@@ -294,7 +337,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{38400, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
-    EXPECT_EQ(program.StalePrompts(), 1);
+    EXPECT_EQ(program.StalePrompts(), 0);
     ExpectNoGarbledCommands(program);
 
     // "&k 0.00" cleared the failed test: the next wake-up report no longer names it.
@@ -318,16 +361,13 @@ TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithout
         SimOptions options;
         options.eBanner = c.eBanner;
         Start(options);
-        CWalkProgram program(WalkSession{});
-        const WalkConfiguration config = program.ReadConfiguration(false, false);
-        EXPECT_EQ(config.bBanner, c.bBanner) << c.eBanner;
+        EXPECT_EQ(Configure(WalkSession{}, 12), "") << c.eBanner;
         // The application firmware never answers the probe: the listing is read after it.
-        EXPECT_FALSE(config.bBootFirmware) << c.eBanner;
-        EXPECT_TRUE(config.bSerialFound && config.bBootFound && config.bFirmwareFound) << c.eBanner;
-        EXPECT_EQ(config.nUnitMajor, 16) << c.eBanner;
+        EXPECT_EQ(m_app.m_bBootCodeMode, 0) << c.eBanner;
+        EXPECT_EQ(m_app.m_nUnitMajor, 16) << c.eBanner;
         const std::string strReceived = m_pSim->Transcript().ReceivedText();
         const std::string strProbes = c.bBanner ? "" : std::string("\r\0\r\0\r\0", 6);
-        EXPECT_EQ(strReceived, strProbes + "PS0\n") << c.eBanner;
+        EXPECT_EQ(strReceived, strProbes + "PS0\nPS3\n") << c.eBanner;
     }
 }
 
@@ -344,9 +384,10 @@ TEST_F(SimProtocolWalkTest, BootFirmwareUpgrade)
     session.nBaudRate = 9600;  // what the connection stores for boot firmware
     CWalkProgram program(session);
 
-    const WalkConfiguration config = program.ReadConfiguration(true, false);
-    EXPECT_FALSE(config.bBanner);
-    EXPECT_TRUE(config.bBootFirmware);
+    m_app.m_bBootCodeMode = 1;  // as the connection found it
+    ASSERT_EQ(Configure(session, 12), "");
+    EXPECT_EQ(m_app.m_bBootCodeMode, 1);
+    EXPECT_EQ(m_pSim->Transcript().ReceivedText(), std::string("\r\0", 2));
     EXPECT_EQ(NotesOf("loader started"), 0);
 
     const Image image = MakeImage();
