@@ -56,7 +56,7 @@ public:
     std::function<void(const std::string&)> m_onActivity;
 };
 
-bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
+bool StartsWith(const std::string& str, const std::string& strStart) { return str.rfind(strStart, 0) == 0; }
 
 // One data line of the image: its address and bytes.
 struct ImageLine {
@@ -569,6 +569,108 @@ TEST_F(SimProtocolWalkTest, UpToDateInstrumentDeclinedStillGetsTheClosingCommand
         m_app.m_serial.Close();
         ExpectNoGarbledCommands();
     }
+}
+
+TEST_F(SimProtocolWalkTest, EveryFamilyThatNeedsABackupGetsItsCalibrationBack)
+{
+    // Block search for the families 8 and 9, block read for 10 and 16, at several rates and
+    // line settings; the new firmware starts with the saved blocks cleared.
+    struct Case {
+        SimVersion firmware;
+        CommLineSettings line;
+        bool bSearch;
+    };
+    const Case cases[] = {
+        {{9, 5}, {57600, 8, 1, 0}, true},
+        {{8, 30}, {1200, 8, 0, 2}, true},
+        {{10, 7}, {4800, 8, 2, 0}, false},
+        {{16, 7}, {9600, 8, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firmware.nMajor) + "." + std::to_string(c.firmware.nMinor));
+        SimOptions options;
+        options.firmware = c.firmware;
+        options.line = c.line;
+        options.loadedFirmware = {16, 31};
+        Start(options);
+        const Calibration before = CalibrationNow();
+        m_app.m_bVariation101 = 1;   // whatever the compatibility matrix says of these
+        WalkSession session;
+        session.nBaudRate = c.line.nBaudRate;
+        session.nParity = c.line.nParity;
+        session.nStopBits = c.line.nStopBits;
+        ASSERT_EQ(Configure(session, 12), "");
+        EXPECT_EQ(m_app.m_bSaveCalibration, c.bSearch ? 1 : 0);
+        EXPECT_EQ(m_app.m_bSaveCalibrationAlt, c.bSearch ? 0 : 1);
+        const Image image = MakeImage();
+        PutImage(image);
+        m_hookedUi = CHookedUserInterface();
+        ClearCalibrationWhenTheDownloadStarts();
+        EXPECT_FALSE(RunUpgrade());
+        EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
+        EXPECT_FALSE(BackupRecords(m_backupAtDownload).empty());
+        ExpectFlashHolds(image);
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+        EXPECT_TRUE(TemporaryFilesGone());
+        EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{c.line.nBaudRate, 8, 0, 0}));
+        EXPECT_EQ(m_app.m_nParity, 0);
+        ExpectNoGarbledCommands();
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(SimProtocolWalkTest, BackupFileThatCannotBeDeletedIsReportedAndTheUpgradeGoesOn)
+{
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    PutImage(MakeImage());
+    // Once the first block is back in the instrument, something takes the backup file's place
+    // that cannot be deleted.
+    m_hookedUi.m_onActivity = [this](const std::string& strText) {
+        if (strText.find("restored to NVRAM.") == std::string::npos || std::filesystem::is_directory(m_app.m_strCalFilePath)) return;
+        std::filesystem::remove(m_app.m_strCalFilePath);
+        std::filesystem::create_directories(m_app.m_strCalFilePath + "/held");
+    };
+    EXPECT_FALSE(RunUpgrade());
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "The temporary file " + m_app.m_strCalFilePath + " could not be deleted: "))
+        << m_hookedUi.Errors()[0];
+    // The matrix and the closing commands still follow.
+    EXPECT_EQ(NotesOf("matrix stored"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_app.m_strXformFilePath));
+    EXPECT_EQ(Occurrences("CR1\rCK\rCZ\r"), 1);
+}
+
+TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutAQuestion)
+{
+    // The setup file writes 16.3; the instrument's 16.3 reads as 16.03: not the same text.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 3};
+    Start(options);
+    m_app.m_serial.SetPortName("COM1");
+    m_app.m_nUnitMajor = 16;
+    m_app.m_nUnitMinor = 3;
+    m_app.m_strVersion = "16.3";
+    const Image image = MakeImage();
+    PutImage(image);
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Questions().empty());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark 16.03 with Keelmark 16.3."});
+    ExpectFlashHolds(image);
+
+    // A one-digit major is padded with a blank.
+    m_hookedUi = CHookedUserInterface();
+    m_app.m_nUnitMajor = 8;
+    m_app.m_nUnitMinor = 5;
+    m_app.m_strVersion = "8.05";
+    m_hookedUi.ScriptAnswers({false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark  8.05 with Keelmark 8.05."});
+    EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
 }
 
 // ---- An upgrade cut off in the download, and the next run ------------------------------------
