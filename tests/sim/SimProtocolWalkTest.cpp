@@ -605,7 +605,7 @@ TEST_F(SimProtocolWalkTest, EveryFamilyThatNeedsABackupGetsItsCalibrationBack)
         const Image image = MakeImage();
         PutImage(image);
         m_hookedUi = CHookedUserInterface();
-        ClearCalibrationWhenTheDownloadStarts();
+        WatchTheUpgrade();
         EXPECT_FALSE(RunUpgrade());
         EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
         EXPECT_FALSE(BackupRecords(m_backupAtDownload).empty());
