@@ -30,6 +30,10 @@ protected:
     std::string m_strMatrixBefore;
 };
 
+// A family-16 instrument whose firmware is old enough that its calibration must be saved
+// before the download and written back after it (a download resets it).
+const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05"};
+
 std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 } // namespace
@@ -38,12 +42,13 @@ TEST_F(UpgradeScenarioTest, Family16UpgradeKeepsTheCalibrationAndEndsAtTheUsersR
 {
     const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
     WriteSetupAndImage("16.31", firmware);
-    SnapshotBefore({"--fast"});
+    SnapshotBefore(kFamily16WithBackup);
 
-    StartSim({"--fast"});
+    StartSim(kFamily16WithBackup);
     // Connect at 9600, raise the upgrade rate to 115200, upgrade, finish.
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nbaud 115200\nnext\nfinish\n"), 0);
-    EXPECT_TRUE(OutputHas("Updating Keelmark 16.30 with Keelmark 16.31.")) << Output();
+    EXPECT_TRUE(OutputHas("Updating Keelmark 16.05 with Keelmark 16.31.")) << Output();
+    EXPECT_TRUE(OutputHas("Saving system calibration data"));
     EXPECT_TRUE(OutputHas("Download: 100%"));
     EXPECT_TRUE(OutputHas("Firmware installation completed"));
     StopSim();
@@ -61,17 +66,19 @@ TEST_F(UpgradeScenarioTest, InterruptedUpgradeIsResumedFromTheTemporaryFiles)
 {
     const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
     WriteSetupAndImage("16.31", firmware);
-    SnapshotBefore({"--fast"});
+    SnapshotBefore(kFamily16WithBackup);
 
     // The instrument loses its power in the middle of the download.
-    StartSim({"--fast", "--fault", "power-cycle:RECORD:40"});
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--fault", "power-cycle:RECORD:40"});
+    StartSim(options);
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), 0);
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
 
     // The next run finds the instrument in its boot code and the calibration in the files.
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\nfinish\n"), 0);
     EXPECT_TRUE(OutputHas("The ADCP is running boot firmware")) << Output();
-    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found."));
+    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
     StopSim();
 
     EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
@@ -90,13 +97,15 @@ TEST_F(UpgradeScenarioTest, TerminalShowsColourAndABarAndCtrlCNeverCutsTheDownlo
     CFirmliftProcess process;
     ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir())));
     for (const std::string& strLine : {std::string("next"), std::string("next"), "port " + PortPath(),
-                                       std::string("connect"), std::string("next")}) {
+                                       std::string("connect")}) {
         ASSERT_TRUE(process.WaitFor("\n> ", 20000)) << process.Output();
         process.Type(strLine + "\r");
     }
     ASSERT_TRUE(process.WaitFor("\033[1;32mGREEN\033[0m", 20000)) << process.Output();   // the lamp, in colour
-    ASSERT_TRUE(process.WaitFor("\n> ", 20000));
-    process.Type("next\r");
+    for (int nPage = 0; nPage < 2; ++nPage) {   // on to the configuration page, then the upgrade
+        ASSERT_TRUE(process.WaitFor("\n> ", 20000)) << process.Output();
+        process.Type("next\r");
+    }
     ASSERT_TRUE(process.WaitFor("\r\033[K", 30000)) << process.Output();   // the bar, drawn in place
     process.Type("\x03");
     ASSERT_TRUE(process.WaitFor("Interrupt noted", 20000)) << process.Output();
