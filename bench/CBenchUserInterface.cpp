@@ -23,8 +23,9 @@ void CBenchUserInterface::ShowProgress(bool bShow)
     }
 }
 
-void CBenchUserInterface::SetProgressPos(uint32_t)
+void CBenchUserInterface::SetProgressPos(uint32_t dwPos)
 {
+    // Only the end is timed: the clocks are not read per record, as the floor does not.
     ++m_nPositions;
-    m_end = BenchNow();
+    if (dwPos == m_dwRange) m_end = BenchNow();
 }

@@ -23,7 +23,7 @@ struct CBenchFailure {
 class CBenchUserInterface : public CUserInterface {
 public:
     BenchMark m_start;       // the progress bar was shown: the first record goes next
-    BenchMark m_end;         // the last progress position: the last record was accepted
+    BenchMark m_end;         // the progress reached the image length: the last record was accepted
     int m_nPositions = 0;    // progress positions set (one per record)
     std::string m_strError;
 
@@ -35,7 +35,7 @@ public:
     void SetUnitLine(const std::string&) override {}
     void SetStatusLine(const std::string&) override {}
     void ShowProgress(bool bShow) override;
-    void SetProgressRange(uint32_t) override {}
+    void SetProgressRange(uint32_t dwMax) override { m_dwRange = dwMax; }
     void SetProgressPos(uint32_t) override;
     void SetWizardButtons(int) override {}
     void SetTitle(const std::string&) override {}
@@ -44,4 +44,5 @@ public:
 
 private:
     std::string m_strActivity;
+    uint32_t m_dwRange = 0;
 };
