@@ -21,6 +21,7 @@ void CSimBootCode::Reset()
 {
     m_input.Reset();
     m_decoder.Reset();
+    m_byPrevious = 0;
 }
 
 void CSimBootCode::OnByte(uint8_t b)
@@ -29,8 +30,12 @@ void CSimBootCode::OnByte(uint8_t b)
         OnLoaderByte(b);
         return;
     }
+    const uint8_t byPrevious = m_byPrevious;
+    m_byPrevious = b;
     if (b == 0x00) {
-        // The boot-firmware probe: a zero byte after a carriage return.
+        // The boot-firmware probe: a zero byte right after a carriage return; a zero byte on its
+        // own is nothing to the boot code.
+        if (byPrevious != '\r') return;
         if (!m_host.BeginCommand("PROBE")) return;
         m_host.Reply("X");
         return;
@@ -59,7 +64,11 @@ void CSimBootCode::OnLine(const std::string& strLine, bool bOverflowed)
         m_decoder.Reset();
         m_host.EnterMode(MODE_LOADER);
         m_host.Note(m_bLoaderCarriesBootCode ? "loader started (with boot code)" : "loader started");
+        // The line feed comes first; the flash is erased after it, and the loader reads nothing
+        // until the erase is over.
         m_host.Reply("\n");
+        m_host.Busy(m_host.Options().nLoaderEraseMs);
+        m_host.DeafUntilRepliesDone();
     } else if (strLine == kStartApplication) {
         m_host.Reply(kPrompt);
         if (state.bAppValid) m_host.StartApplication();
@@ -92,6 +101,14 @@ void CSimBootCode::OnRecord(SimRecordCheck eCheck)
 {
     bool bRefuse = false;
     if (!m_host.BeginCommand("RECORD", &bRefuse)) return;
+    AnswerRecord(eCheck, bRefuse);
+    // Stop and wait: the loader reads the next record only once its answer has gone out; bytes
+    // that come before are lost.
+    m_host.DeafUntilRepliesDone();
+}
+
+void CSimBootCode::AnswerRecord(SimRecordCheck eCheck, bool bRefuse)
+{
     if (eCheck == RECORD_BAD_CHECKSUM) {
         m_host.Note("record refused: checksum");
         m_host.Reply(kRefusedChecksum);
