@@ -1,8 +1,8 @@
 // Whole upgrades of the program itself against the simulated instrument, in virtual time: the
 // configuration page (GetSystemConfiguration) and the upgrade page (RunUpgradeSequence) with
 // the backup by either procedure, the download through the boot code, the restore of the
-// blocks and of the matrix, and the end of the upgrade. The new firmware starts with its
-// calibration cleared; the instrument must end up holding the image, its calibration and its
+// blocks and of the matrix, and the end of the upgrade. The new firmware resets the
+// calibration of these families on its first start; the instrument must end up holding the image, its calibration and its
 // matrix at the session's rate, with both temporary files gone. Also an upgrade cut off in
 // the download and the next run that restores the calibration from the files it left.
 
@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
+#include "engine/SaveCalibration.h"
 #include "identification/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "sim/SimCalibrationLoss.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
@@ -53,7 +56,7 @@ public:
     std::function<void(const std::string&)> m_onActivity;
 };
 
-bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
+bool StartsWith(const std::string& str, const std::string& strStart) { return str.rfind(strStart, 0) == 0; }
 
 // One data line of the image: its address and bytes.
 struct ImageLine {
@@ -186,17 +189,14 @@ protected:
         return false;
     }
 
-    // When the download starts, the backup file is looked at and every block it holds is
-    // cleared in the instrument, as a new firmware leaves the calibration of the families that
-    // need a backup.
-    void ClearCalibrationWhenTheDownloadStarts()
+    // The backup file as the download starts, and the instrument's calibration as the restore
+    // starts (the new firmware has reset it by then).
+    void WatchTheUpgrade()
     {
         m_hookedUi.m_onActivity = [this](const std::string& strText) {
-            if (!StartsWith(strText, "Upgrading firmware.")) return;
-            m_backupAtDownload = FileBytes(m_app.m_strCalFilePath);
-            CSimNvram& nvram = m_pSim->Nvram();
-            for (const auto& [nNumber, data] : BackupRecords(m_backupAtDownload)) {
-                nvram.WriteBlock(nNumber, std::vector<uint8_t>(data.size(), 0x00));
+            if (StartsWith(strText, "Upgrading firmware.")) m_backupAtDownload = FileBytes(m_app.m_strCalFilePath);
+            if (StartsWith(strText, "Restoring Calibration") && !m_calibrationAtRestore) {
+                m_calibrationAtRestore = CalibrationNow();
             }
         };
     }
@@ -304,6 +304,7 @@ protected:
     CFirmliftApp m_app;
     std::unique_ptr<CSimInstrument> m_pSim;
     std::vector<uint8_t> m_backupAtDownload;
+    std::optional<Calibration> m_calibrationAtRestore;
 };
 
 void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
@@ -339,7 +340,7 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     // Upgrade page.
     const Image image = MakeImage();
     PutImage(image);
-    ClearCalibrationWhenTheDownloadStarts();
+    WatchTheUpgrade();
     EXPECT_FALSE(RunUpgrade());
     EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
     EXPECT_TRUE(m_hookedUi.Questions().empty());
@@ -354,6 +355,8 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
 
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started (with boot code)"), 1);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
     EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), 2);
     EXPECT_EQ(NotesOf("matrix stored"), 1);
@@ -409,7 +412,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
 
     const Image image = MakeImage();
     PutImage(image);
-    ClearCalibrationWhenTheDownloadStarts();
+    WatchTheUpgrade();
     EXPECT_FALSE(RunUpgrade());
     EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
 
@@ -421,6 +424,8 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
                            {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
 
     ExpectFlashHolds(image);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
     EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), static_cast<int>(records.size()));
     EXPECT_EQ(NotesOf("fault: engineering mode left after a block write"), nDropOutAfterWrite > 0 ? 1 : 0);
@@ -446,6 +451,32 @@ TEST_F(SimProtocolWalkTest, Family8UpgradeWithBlockSearchBackupAndMatrix) { Walk
 // record does not come, and the break, the prompt and the re-entry without "Y" let the
 // remaining blocks be written.
 TEST_F(SimProtocolWalkTest, Family8RestoreReentersEngineeringModeAfterADropOut) { WalkFamily8Upgrade(3); }
+
+TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
+{
+    // The program's backup and download without its restore: the instrument ends with the new
+    // firmware, factory blocks and the nominal matrix, whatever the files hold.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    const Calibration before = CalibrationNow();
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(BackupRecords(FileBytes(m_app.m_strCalFilePath)).size(), 2u);
+    const Image image = MakeImage();
+    PutImage(image);
+    DownloadFirmware(m_app.m_strFirmwareFile);
+    ExpectFlashHolds(image);
+
+    EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
+    EXPECT_FALSE(CalibrationNow().Holds(before));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(17), std::vector<uint8_t>(6, 0x00));
+    EXPECT_EQ(m_pSim->Matrix(), kSimNominalMatrix);
+    EXPECT_EQ(NotesOf("calibration lost: parameter blocks and matrix reset"), 1);
+}
 
 TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithoutTheBanner)
 {
@@ -540,6 +571,108 @@ TEST_F(SimProtocolWalkTest, UpToDateInstrumentDeclinedStillGetsTheClosingCommand
     }
 }
 
+TEST_F(SimProtocolWalkTest, EveryFamilyThatNeedsABackupGetsItsCalibrationBack)
+{
+    // Block search for the families 8 and 9, block read for 10 and 16, at several rates and
+    // line settings; the new firmware starts with the saved blocks cleared.
+    struct Case {
+        SimVersion firmware;
+        CommLineSettings line;
+        bool bSearch;
+    };
+    const Case cases[] = {
+        {{9, 5}, {57600, 8, 1, 0}, true},
+        {{8, 30}, {1200, 8, 0, 2}, true},
+        {{10, 7}, {4800, 8, 2, 0}, false},
+        {{16, 7}, {9600, 8, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firmware.nMajor) + "." + std::to_string(c.firmware.nMinor));
+        SimOptions options;
+        options.firmware = c.firmware;
+        options.line = c.line;
+        options.loadedFirmware = {16, 31};
+        Start(options);
+        const Calibration before = CalibrationNow();
+        m_app.m_bVariation101 = 1;   // whatever the compatibility matrix says of these
+        WalkSession session;
+        session.nBaudRate = c.line.nBaudRate;
+        session.nParity = c.line.nParity;
+        session.nStopBits = c.line.nStopBits;
+        ASSERT_EQ(Configure(session, 12), "");
+        EXPECT_EQ(m_app.m_bSaveCalibration, c.bSearch ? 1 : 0);
+        EXPECT_EQ(m_app.m_bSaveCalibrationAlt, c.bSearch ? 0 : 1);
+        const Image image = MakeImage();
+        PutImage(image);
+        m_hookedUi = CHookedUserInterface();
+        WatchTheUpgrade();
+        EXPECT_FALSE(RunUpgrade());
+        EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
+        EXPECT_FALSE(BackupRecords(m_backupAtDownload).empty());
+        ExpectFlashHolds(image);
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+        EXPECT_TRUE(TemporaryFilesGone());
+        EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{c.line.nBaudRate, 8, 0, 0}));
+        EXPECT_EQ(m_app.m_nParity, 0);
+        ExpectNoGarbledCommands();
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(SimProtocolWalkTest, BackupFileThatCannotBeDeletedIsReportedAndTheUpgradeGoesOn)
+{
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    PutImage(MakeImage());
+    // Once the first block is back in the instrument, something takes the backup file's place
+    // that cannot be deleted.
+    m_hookedUi.m_onActivity = [this](const std::string& strText) {
+        if (strText.find("restored to NVRAM.") == std::string::npos || std::filesystem::is_directory(m_app.m_strCalFilePath)) return;
+        std::filesystem::remove(m_app.m_strCalFilePath);
+        std::filesystem::create_directories(m_app.m_strCalFilePath + "/held");
+    };
+    EXPECT_FALSE(RunUpgrade());
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "The temporary file " + m_app.m_strCalFilePath + " could not be deleted: "))
+        << m_hookedUi.Errors()[0];
+    // The matrix and the closing commands still follow.
+    EXPECT_EQ(NotesOf("matrix stored"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_app.m_strXformFilePath));
+    EXPECT_EQ(Occurrences("CR1\rCK\rCZ\r"), 1);
+}
+
+TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutAQuestion)
+{
+    // The setup file writes 16.3; the instrument's 16.3 reads as 16.03: not the same text.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 3};
+    Start(options);
+    m_app.m_serial.SetPortName("COM1");
+    m_app.m_nUnitMajor = 16;
+    m_app.m_nUnitMinor = 3;
+    m_app.m_strVersion = "16.3";
+    const Image image = MakeImage();
+    PutImage(image);
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Questions().empty());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark 16.03 with Keelmark 16.3."});
+    ExpectFlashHolds(image);
+
+    // A one-digit major is padded with a blank.
+    m_hookedUi = CHookedUserInterface();
+    m_app.m_nUnitMajor = 8;
+    m_app.m_nUnitMinor = 5;
+    m_app.m_strVersion = "8.05";
+    m_hookedUi.ScriptAnswers({false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark  8.05 with Keelmark 8.05."});
+    EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
+}
+
 // ---- An upgrade cut off in the download, and the next run ------------------------------------
 
 TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheNextRun)
@@ -569,13 +702,14 @@ TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheN
         ASSERT_EQ(Configure(session, 12), "");
         const Image image = MakeImage();
         PutImage(image);
-        ClearCalibrationWhenTheDownloadStarts();
         m_hookedUi = CHookedUserInterface();
-        ClearCalibrationWhenTheDownloadStarts();
+        WatchTheUpgrade();
         EXPECT_TRUE(RunUpgrade()) << "the download fails and ends the program";
         ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
         EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "Invalid response received from ADCP:\n")) << m_hookedUi.Errors()[0];
-        EXPECT_FALSE(CalibrationNow().Holds(before)) << "the instrument lost its calibration";
+        // The blocks are reset by the new firmware's first start, which an unfinished download
+        // never reaches.
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is still there";
         const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
         const std::string strMatrix = MatrixFileText();
         EXPECT_FALSE(backup.empty());
