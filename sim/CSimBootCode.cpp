@@ -1,6 +1,7 @@
 #include "sim/CSimBootCode.h"
 
 #include "sim/CSimHost.h"
+#include "sim/SimCalibrationLoss.h"
 #include "sim/SimLineDigits.h"
 
 namespace {
@@ -138,6 +139,9 @@ void CSimBootCode::FinishDownload()
     SimState& state = m_host.State();
     const SimOptions& options = m_host.Options();
     state.bAppValid = true;
+    // The new firmware's first start resets what its layout does not keep.
+    const std::string strLost = SimLoseCalibration(state, options.eCalibrationLoss, state.firmware, options.loadedFirmware);
+    if (!strLost.empty()) m_host.Note("calibration lost: " + strLost);
     if (options.loadedFirmware.nMajor != 0) state.firmware = options.loadedFirmware;
     if (m_bLoaderCarriesBootCode && options.loadedBoot.nMajor != 0) state.boot = options.loadedBoot;
     m_host.Note("download complete: " + std::to_string(state.flash.ByteCount()) + " bytes in flash");

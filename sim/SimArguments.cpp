@@ -165,6 +165,20 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedFirmware); }},
     {"loaded-boot", "M.mm", "boot code version reported after a download that carried the boot code",
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedBoot); }},
+    {"calibration-loss", "KIND", "what a completed download resets: family (default: the blocks of the families "
+                                 "whose upgrade needs a backup, the matrix of those whose matrix is captured), "
+                                 "none or all",
+     [](SimOptions& o, const std::string& v) {
+         static constexpr std::pair<const char*, SimCalibrationLoss> kKinds[] = {
+             {"family", LOSS_BY_FAMILY}, {"none", LOSS_NONE}, {"all", LOSS_ALL}};
+         for (const auto& [szName, eLoss] : kKinds) {
+             if (v == szName) {
+                 o.eCalibrationLoss = eLoss;
+                 return true;
+             }
+         }
+         return false;
+     }},
     {"fast", nullptr, "near-instant timing for quick runs: 2 ms replies, 50 ms wake-up, no wire time, "
                       "no slow operations; other timing options still apply",
      [](SimOptions& o, const std::string&) { SimUseFastTiming(o); return true; }},

@@ -40,6 +40,13 @@ struct SimFault {
     uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms
 };
 
+// What a download does to the calibration (see SimCalibrationLoss.h).
+enum SimCalibrationLoss {
+    LOSS_BY_FAMILY,  // blocks of the families that need a backup, the matrix of those whose matrix is captured
+    LOSS_NONE,       // the new firmware keeps everything
+    LOSS_ALL,        // blocks and matrix whatever the family
+};
+
 struct SimVersion {
     int nMajor = 0;
     int nMinor = 0;
@@ -73,6 +80,7 @@ struct SimOptions {
     // carried it); a major of 0 keeps the version it had.
     SimVersion loadedFirmware{0, 0};
     SimVersion loadedBoot{0, 0};
+    SimCalibrationLoss eCalibrationLoss = LOSS_BY_FAMILY;
 
     // ---- Timing (realistic by default; SimUseFastTiming for quick runs) ------------------------
     uint32_t nReplyDelayMs = 10;      // from the end of a command to its reply

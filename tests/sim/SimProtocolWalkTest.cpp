@@ -1,8 +1,8 @@
 // Whole upgrades of the program itself against the simulated instrument, in virtual time: the
 // configuration page (GetSystemConfiguration) and the upgrade page (RunUpgradeSequence) with
 // the backup by either procedure, the download through the boot code, the restore of the
-// blocks and of the matrix, and the end of the upgrade. The new firmware starts with its
-// calibration cleared; the instrument must end up holding the image, its calibration and its
+// blocks and of the matrix, and the end of the upgrade. The new firmware resets the
+// calibration of these families on its first start; the instrument must end up holding the image, its calibration and its
 // matrix at the session's rate, with both temporary files gone. Also an upgrade cut off in
 // the download and the next run that restores the calibration from the files it left.
 
@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
+#include "engine/SaveCalibration.h"
 #include "identification/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "sim/SimCalibrationLoss.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
@@ -186,17 +189,14 @@ protected:
         return false;
     }
 
-    // When the download starts, the backup file is looked at and every block it holds is
-    // cleared in the instrument, as a new firmware leaves the calibration of the families that
-    // need a backup.
-    void ClearCalibrationWhenTheDownloadStarts()
+    // The backup file as the download starts, and the instrument's calibration as the restore
+    // starts (the new firmware has reset it by then).
+    void WatchTheUpgrade()
     {
         m_hookedUi.m_onActivity = [this](const std::string& strText) {
-            if (!StartsWith(strText, "Upgrading firmware.")) return;
-            m_backupAtDownload = FileBytes(m_app.m_strCalFilePath);
-            CSimNvram& nvram = m_pSim->Nvram();
-            for (const auto& [nNumber, data] : BackupRecords(m_backupAtDownload)) {
-                nvram.WriteBlock(nNumber, std::vector<uint8_t>(data.size(), 0x00));
+            if (StartsWith(strText, "Upgrading firmware.")) m_backupAtDownload = FileBytes(m_app.m_strCalFilePath);
+            if (StartsWith(strText, "Restoring Calibration") && !m_calibrationAtRestore) {
+                m_calibrationAtRestore = CalibrationNow();
             }
         };
     }
@@ -304,6 +304,7 @@ protected:
     CFirmliftApp m_app;
     std::unique_ptr<CSimInstrument> m_pSim;
     std::vector<uint8_t> m_backupAtDownload;
+    std::optional<Calibration> m_calibrationAtRestore;
 };
 
 void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
@@ -339,7 +340,7 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     // Upgrade page.
     const Image image = MakeImage();
     PutImage(image);
-    ClearCalibrationWhenTheDownloadStarts();
+    WatchTheUpgrade();
     EXPECT_FALSE(RunUpgrade());
     EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
     EXPECT_TRUE(m_hookedUi.Questions().empty());
@@ -354,6 +355,8 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
 
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started (with boot code)"), 1);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
     EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), 2);
     EXPECT_EQ(NotesOf("matrix stored"), 1);
@@ -409,7 +412,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
 
     const Image image = MakeImage();
     PutImage(image);
-    ClearCalibrationWhenTheDownloadStarts();
+    WatchTheUpgrade();
     EXPECT_FALSE(RunUpgrade());
     EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
 
@@ -421,6 +424,8 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
                            {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
 
     ExpectFlashHolds(image);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
     EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), static_cast<int>(records.size()));
     EXPECT_EQ(NotesOf("fault: engineering mode left after a block write"), nDropOutAfterWrite > 0 ? 1 : 0);
@@ -446,6 +451,32 @@ TEST_F(SimProtocolWalkTest, Family8UpgradeWithBlockSearchBackupAndMatrix) { Walk
 // record does not come, and the break, the prompt and the re-entry without "Y" let the
 // remaining blocks be written.
 TEST_F(SimProtocolWalkTest, Family8RestoreReentersEngineeringModeAfterADropOut) { WalkFamily8Upgrade(3); }
+
+TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
+{
+    // The program's backup and download without its restore: the instrument ends with the new
+    // firmware, factory blocks and the nominal matrix, whatever the files hold.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    const Calibration before = CalibrationNow();
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(BackupRecords(FileBytes(m_app.m_strCalFilePath)).size(), 2u);
+    const Image image = MakeImage();
+    PutImage(image);
+    DownloadFirmware(m_app.m_strFirmwareFile);
+    ExpectFlashHolds(image);
+
+    EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
+    EXPECT_FALSE(CalibrationNow().Holds(before));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(17), std::vector<uint8_t>(6, 0x00));
+    EXPECT_EQ(m_pSim->Matrix(), kSimNominalMatrix);
+    EXPECT_EQ(NotesOf("calibration lost: parameter blocks and matrix reset"), 1);
+}
 
 TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithoutTheBanner)
 {
@@ -574,7 +605,7 @@ TEST_F(SimProtocolWalkTest, EveryFamilyThatNeedsABackupGetsItsCalibrationBack)
         const Image image = MakeImage();
         PutImage(image);
         m_hookedUi = CHookedUserInterface();
-        ClearCalibrationWhenTheDownloadStarts();
+        WatchTheUpgrade();
         EXPECT_FALSE(RunUpgrade());
         EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
         EXPECT_FALSE(BackupRecords(m_backupAtDownload).empty());
@@ -671,13 +702,14 @@ TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheN
         ASSERT_EQ(Configure(session, 12), "");
         const Image image = MakeImage();
         PutImage(image);
-        ClearCalibrationWhenTheDownloadStarts();
         m_hookedUi = CHookedUserInterface();
-        ClearCalibrationWhenTheDownloadStarts();
+        WatchTheUpgrade();
         EXPECT_TRUE(RunUpgrade()) << "the download fails and ends the program";
         ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
         EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "Invalid response received from ADCP:\n")) << m_hookedUi.Errors()[0];
-        EXPECT_FALSE(CalibrationNow().Holds(before)) << "the instrument lost its calibration";
+        // The blocks are reset by the new firmware's first start, which an unfinished download
+        // never reaches.
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is still there";
         const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
         const std::string strMatrix = MatrixFileText();
         EXPECT_FALSE(backup.empty());
