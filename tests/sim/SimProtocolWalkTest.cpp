@@ -756,7 +756,7 @@ TEST_F(SimProtocolWalkTest, BackupOfAFailedRestoreIsOfferedBeforeANewBackupWould
     ASSERT_EQ(Configure(session, 12), "");
     ASSERT_EQ(m_app.m_bSaveCalibrationAlt, 1);
     PutImage(MakeImage());
-    ClearCalibrationWhenTheDownloadStarts();
+    WatchTheUpgrade();
     EXPECT_TRUE(RunUpgrade());
     ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
     EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "An error occured trying to restore Feature Data to the NVRAM\n"));
@@ -764,7 +764,7 @@ TEST_F(SimProtocolWalkTest, BackupOfAFailedRestoreIsOfferedBeforeANewBackupWould
     ASSERT_EQ(backup, m_backupAtDownload);
 
     // Run 2: the instrument, powered again, runs 10.08 and still needs a backup. The earlier
-    // file holds its calibration, the instrument only cleared blocks: the user keeps the file
+    // file holds its calibration, the instrument the new firmware's reset blocks: the user keeps the file
     // (and declines loading the same firmware again), and the file goes back.
     m_app.m_serial.Close();
     m_pSim->PowerCycle();
