@@ -80,7 +80,9 @@ TEST_F(SimBootCodeTest, RecordWithBadChecksumIsRefused)
 
 TEST_F(SimBootCodeTest, AddressSizeFollowsTheRecordType)
 {
-    Start();
+    SimOptions options;
+    options.nFlashSize = 0x400000;   // 4 MiB
+    Start(options);
     StartLoader(57600, "B7\r");
     EXPECT_EQ(Send(Record(2, 0x012345, 3, {0x11, 0x22})), "\n");
     EXPECT_EQ(Send(Record(3, 0x003FFFFF, 4, {0x33, 0x44})), "\n");   // its second byte lies past the flash
