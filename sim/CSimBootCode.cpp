@@ -102,6 +102,10 @@ void CSimBootCode::OnRecord(SimRecordCheck eCheck)
 {
     bool bRefuse = false;
     if (!m_host.BeginCommand("RECORD", &bRefuse)) return;
+    if (eCheck == RECORD_ACCEPTED && m_host.CommandFaults().bFlip) {
+        m_host.Note("fault: a byte of the record flipped on the line");
+        eCheck = RECORD_BAD_CHECKSUM;
+    }
     AnswerRecord(eCheck, bRefuse);
     // Stop and wait: the loader reads the next record only once its answer has gone out; bytes
     // that come before are lost.

@@ -18,6 +18,14 @@ constexpr size_t kAddressDigits = 4;      // "G" takes an address of exactly fou
 constexpr size_t kMaxNumberDigits = 2;    // "R" takes a block number of one or two digits
 
 // A hexadecimal number of nMinDigits to nMaxDigits digits, nothing else.
+// The name a block write's number ("BLOCK15") or sum ("SUM15") goes by in the fault script.
+std::string BlockCommand(const char* szStage, int nNumber)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%s%02d", szStage, nNumber);
+    return sz;
+}
+
 bool ParseHex(const std::string& str, size_t nMinDigits, size_t nMaxDigits, uint32_t& nValue)
 {
     if (str.size() < nMinDigits || str.size() > nMaxDigits) return false;
@@ -193,6 +201,12 @@ void CSimEngineering::OnWriteByte(uint8_t b)
     switch (m_eState) {
     case STATE_WRITE_NUMBER: {
         m_nWriteNumber = b;
+        m_eState = STATE_SUB_KEYS;
+        if (!m_host.BeginCommand(BlockCommand("BLOCK", m_nWriteNumber))) return;
+        if (m_host.CommandFaults().bNoAck) {
+            m_host.Note("fault: no acknowledge of block " + std::to_string(m_nWriteNumber));
+            return;
+        }
         const auto nLength = m_host.State().nvram.BlockLength(m_nWriteNumber);
         if (!nLength) {
             m_host.Note("no block " + std::to_string(m_nWriteNumber) + " to write");
@@ -225,6 +239,30 @@ void CSimEngineering::OnWriteByte(uint8_t b)
 void CSimEngineering::FinishWrite()
 {
     m_eState = STATE_SUB_KEYS;
+    SimState& state = m_host.State();
+    const std::vector<uint8_t> data = m_writeData;   // a power failure resets the handler
+    const int nNumber = m_nWriteNumber;
+    if (!m_host.BeginCommand(BlockCommand("SUM", nNumber))) {
+        if (m_host.CommandFaults().bPowerCycle) {
+            // The power failed in the middle of programming: half of the block is new.
+            std::vector<uint8_t> half = state.nvram.ReadBlock(nNumber).value_or(data);
+            if (half.size() == data.size()) {
+                std::copy(data.begin(), data.begin() + static_cast<ptrdiff_t>(half.size() / 2), half.begin());
+                state.nvram.WriteBlock(nNumber, half);
+                m_host.Note("block " + std::to_string(nNumber) + " half written");
+            }
+        }
+        return;
+    }
+    const SimFaultEffects& faults = m_host.CommandFaults();
+    if (faults.bFlip && !m_writeData.empty()) {
+        m_host.Note("fault: a byte of block " + std::to_string(m_nWriteNumber) + " flipped on the line");
+        m_writeData[m_writeData.size() / 2] ^= 0x10;
+    }
+    if (faults.bNoAck) {
+        m_host.Note("fault: block " + std::to_string(m_nWriteNumber) + " refused");
+        return;
+    }
     unsigned nSum = 0;
     for (uint8_t b : m_writeData) nSum += b;
     const unsigned nSent = (static_cast<unsigned>(m_writeSum[0]) << 8) | m_writeSum[1];
@@ -232,11 +270,15 @@ void CSimEngineering::FinishWrite()
         m_host.Note("block " + std::to_string(m_nWriteNumber) + " not written: wrong sum");
         return;
     }
-    SimState& state = m_host.State();
     state.nvram.WriteBlock(m_nWriteNumber, m_writeData);
     ++state.nBlockWritesAccepted;
     m_host.Note("block " + std::to_string(m_nWriteNumber) + " written");
     m_host.Busy(m_host.Options().nNvramWriteMs);  // the acknowledge follows the NVRAM write
+    if (faults.bAckLost) {
+        m_host.Note("fault: acknowledge of block " + std::to_string(m_nWriteNumber) + " lost");
+        m_host.BlockWriteAccepted();
+        return;
+    }
     m_host.Reply(std::string(1, static_cast<char>(kAck)));
     m_host.BlockWriteAccepted();
 }

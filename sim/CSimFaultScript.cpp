@@ -12,7 +12,11 @@ CSimFaultScript::CSimFaultScript(const std::vector<SimFault>& faults)
 bool CSimFaultScript::Fires(Armed& armed)
 {
     ++armed.nSeen;
-    return armed.fault.nOccurrence == 0 || armed.nSeen == armed.fault.nOccurrence;
+    if (armed.fault.nOccurrence == 0) return true;
+    const SimFault::Kind e = armed.fault.eKind;
+    const bool bCounted = e != SimFault::FAULT_GARBAGE && e != SimFault::FAULT_SLOW && e != SimFault::FAULT_POWER_CYCLE;
+    const int nTimes = bCounted && armed.fault.nParam > 1 ? static_cast<int>(armed.fault.nParam) : 1;
+    return armed.nSeen >= armed.fault.nOccurrence && armed.nSeen < armed.fault.nOccurrence + nTimes;
 }
 
 SimFaultEffects CSimFaultScript::OnCommand(const std::string& strCommand)
@@ -27,7 +31,18 @@ SimFaultEffects CSimFaultScript::OnCommand(const std::string& strCommand)
         if (!Fires(armed)) continue;
         switch (armed.fault.eKind) {
         case SimFault::FAULT_SILENCE: effects.bSilence = true; break;
-        case SimFault::FAULT_POWER_CYCLE: effects.bPowerCycle = true; break;
+        case SimFault::FAULT_POWER_CYCLE:
+            effects.bPowerCycle = true;
+            effects.nOffMs = armed.fault.nParam;
+            break;
+        case SimFault::FAULT_NO_ACK: effects.bNoAck = true; break;
+        case SimFault::FAULT_ACK_LOST: effects.bAckLost = true; break;
+        case SimFault::FAULT_FLIP: effects.bFlip = true; break;
+        case SimFault::FAULT_CORRUPT: effects.bCorrupt = true; break;
+        case SimFault::FAULT_LONG_REPLY: effects.bLongReply = true; break;
+        case SimFault::FAULT_NO_PROMPT: effects.bNoPrompt = true; break;
+        case SimFault::FAULT_ERROR_REPLY: effects.bErrorReply = true; break;
+        case SimFault::FAULT_DROP_OUT: effects.bDropOut = true; break;
         case SimFault::FAULT_REFUSE_RECORD: effects.bRefuse = true; break;
         case SimFault::FAULT_GARBAGE: effects.nGarbageBytes += armed.fault.nParam; break;
         case SimFault::FAULT_SLOW: effects.nExtraDelayMs += armed.fault.nParam; break;

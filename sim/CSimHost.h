@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/CSimFaultScript.h"
 #include "sim/SimState.h"
 
 class CSimHost {
@@ -19,7 +20,12 @@ public:
     // command's reply delay; false when the instrument must not act on it (silenced, or the
     // power failed; the handler must then return at once). pbRefuse receives whether a
     // download record is to be refused.
+    // An error reply or a drop out of engineering mode also makes it false (the error line is
+    // sent here).
     virtual bool BeginCommand(const std::string& strCommand, bool* pbRefuse = nullptr) = 0;
+
+    // What the fault script does to the current command (block writes, records).
+    virtual const SimFaultEffects& CommandFaults() const = 0;
 
     // Sends text after the current command's delay, following whatever is still being sent,
     // at the instrument's settings of this moment.

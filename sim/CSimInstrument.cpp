@@ -56,6 +56,7 @@ CSimInstrument::CSimInstrument(CClock& clock, const SimOptions& options)
     m_state.settings = m_state.bAppValid ? options.line : kSimBootCodeSettings;
     FillDefaultNvram(m_state.nvram, options);
     m_tNowUs = m_clock.NowMs() * 1000;
+    m_tLastInputUs = m_tNowUs;
 }
 
 std::unique_ptr<CSimInstrument> CSimInstrument::Create(CClock& clock, const SimOptions& options, std::string& strError)
@@ -132,6 +133,8 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
             ++nLost;
             continue;
         }
+        FallAsleepWhenIdle(tByteUs);
+        m_tLastInputUs = tByteUs;
         Dispatch(b);
     }
     m_tInFreeUs = tByteUs;
@@ -140,6 +143,19 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
         m_state.nOverruns += nLost;
         Note("overrun: " + std::to_string(nLost) + (nLost == 1 ? " byte" : " bytes") + " lost");
     }
+}
+
+void CSimInstrument::FallAsleepWhenIdle(uint64_t tByteUs)
+{
+    // The application firmware powers down by itself after a quiet spell; only a break wakes it.
+    const bool bFirmware = m_state.eMode == MODE_APPLICATION || m_state.eMode == MODE_ENGINEERING ||
+                           m_state.eMode == MODE_ENGINEERING_SUB;
+    if (m_options.nSleepAfterMs == 0 || !bFirmware) return;
+    const uint64_t tActiveUs = std::max(m_tLastInputUs, m_tOutFreeUs);
+    if (tByteUs < tActiveUs + static_cast<uint64_t>(m_options.nSleepAfterMs) * 1000) return;
+    ResetHandlers();
+    EnterMode(MODE_ASLEEP);
+    Note("fell asleep after " + std::to_string((tByteUs - tActiveUs) / 1000) + " ms without a command");
 }
 
 void CSimInstrument::OnBreakStart(CLoopbackLine& line, uint64_t tStartMs)
@@ -156,6 +172,7 @@ void CSimInstrument::OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tE
     m_transcript.AddBreak(tStartMs, tEndMs);
     if (m_state.bSilent) return;
     m_tNowUs = std::max(tEndMs * 1000, m_tInFreeUs);
+    m_tLastInputUs = m_tNowUs;
     if (tEndMs - tStartMs < kMinBreakMs) {
         // Too short for the firmware's break detector: a zero byte with a framing error.
         Note("break of " + std::to_string(tEndMs - tStartMs) + " ms ignored");
@@ -248,25 +265,109 @@ void CSimInstrument::ResetHandlers()
 
 bool CSimInstrument::BeginCommand(const std::string& strCommand, bool* pbRefuse)
 {
-    const SimFaultEffects effects = m_faults.OnCommand(strCommand);
-    m_nCommandDelayMs = CommandDelayMs(strCommand) + effects.nExtraDelayMs;
-    m_nGarbageBytes = effects.nGarbageBytes;
-    if (pbRefuse != nullptr) *pbRefuse = effects.bRefuse;
-    if (effects.bPowerCycle) {
-        Note("fault: the power fails at " + SimEscapeBytes({strCommand.begin(), strCommand.end()}));
-        PowerUp();
+    m_effects = m_faults.OnCommand(strCommand);
+    m_strCommand = strCommand;
+    m_nCommandDelayMs = CommandDelayMs(strCommand) + m_effects.nExtraDelayMs;
+    m_nGarbageBytes = m_effects.nGarbageBytes;
+    if (pbRefuse != nullptr) *pbRefuse = m_effects.bRefuse;
+    const std::string strShown = SimEscapeBytes({strCommand.begin(), strCommand.end()});
+    if (m_effects.bPowerCycle) {
+        Note("fault: the power fails at " + strShown);
+        if (m_effects.nOffMs == 0) {
+            PowerUp();
+        } else {
+            Note("power off for " + std::to_string(m_effects.nOffMs) + " ms");
+            if (m_pLine != nullptr) m_pLine->CancelAfter(m_tNowUs / 1000);
+            m_tOutFreeUs = m_tNowUs;
+            m_tNowUs += static_cast<uint64_t>(m_effects.nOffMs) * 1000;
+            m_tDeafUntilUs = m_tNowUs;
+            PowerUp();
+        }
         return false;
     }
-    if (effects.bSilence) {
-        Note("fault: silent from " + SimEscapeBytes({strCommand.begin(), strCommand.end()}));
+    if (m_effects.bSilence) {
+        Note("fault: silent from " + strShown);
         m_state.bSilent = true;
+        return false;
+    }
+    if (m_effects.bDropOut && (m_state.eMode == MODE_ENGINEERING || m_state.eMode == MODE_ENGINEERING_SUB)) {
+        Note("fault: engineering mode left at " + strShown);
+        EnterMode(MODE_APPLICATION);
+        return false;
+    }
+    if (m_effects.bErrorReply) {
+        Note("fault: error reply to " + strShown);
+        Reply(ErrorReply());
         return false;
     }
     return true;
 }
 
-void CSimInstrument::Reply(const std::string& text)
+std::string CSimInstrument::ErrorReply() const
 {
+    switch (m_state.eMode) {
+    case MODE_ENGINEERING_SUB: return "\r\nERROR command failed\r\n%";
+    case MODE_BOOT_CODE: return "\r\n?\r\n>";
+    case MODE_LOADER: return "Flash Write Error\r\n";
+    default: return "\r\nERR 011 command failed\r\n>";
+    }
+}
+
+std::string CSimInstrument::DamagedReply(const std::string& text)
+{
+    std::string str = text;
+    auto endOfLine = [&](size_t nFrom, int nLines) {
+        size_t nAt = nFrom;
+        for (int i = 0; i < nLines && nAt != std::string::npos; ++i) {
+            nAt = str.find("\r\n", nAt);
+            if (nAt != std::string::npos && i + 1 < nLines) nAt += 2;
+        }
+        return nAt;
+    };
+    // "G" and "R" damage their data reply, not the question before it.
+    const bool bDataReply = str.size() > 5 && str.compare(str.size() - 3, 3, "\r\n%") == 0;
+    if ((m_strCommand == "G" || m_strCommand == "R") && !bDataReply) return str;
+    if (m_effects.bCorrupt && m_strCommand == "G") {
+        // The sixth row of the page stops after ten values.
+        const size_t nRowEnd = endOfLine(0, 7);
+        const size_t nRowStart = nRowEnd == std::string::npos ? nRowEnd : str.rfind("\r\n", nRowEnd - 1);
+        if (nRowStart != std::string::npos) str.erase(nRowStart + 2 + 29, nRowEnd - (nRowStart + 2 + 29));
+    } else if ((m_effects.bCorrupt || m_effects.bLongReply) && m_strCommand == "R" &&
+               str.find("Block ") != std::string::npos) {
+        // The line of digit pairs of an "R" reply, one pair short or one too many.
+        if (m_effects.bCorrupt) str.erase(str.size() - 5, 2);
+        else str.insert(str.size() - 3, "00");
+    } else if (m_effects.bCorrupt && m_strCommand == "PS3" && str.find("Q14") != std::string::npos) {
+        // Every matrix row loses its last number.
+        size_t nAt = str.find("\r\n", str.find("Q14"));
+        for (int nRow = 0; nRow < 4 && nAt != std::string::npos; ++nRow) {
+            const size_t nEnd = str.find("\r\n", nAt + 2);
+            if (nEnd == std::string::npos || nEnd < nAt + 11) break;
+            str.erase(nEnd - 9, 9);
+            nAt = str.find("\r\n", nAt + 2);
+        }
+    } else if (m_effects.bCorrupt && m_strCommand == "PS0" && str.find("CPU Firmware:") != std::string::npos) {
+        const size_t nAt = str.find("CPU Firmware:") + 13;
+        str.erase(nAt, str.find("\r\n", nAt) - nAt);
+    } else if (m_effects.bCorrupt && str.size() > 4) {
+        str[str.size() / 2] = '#';
+    } else if (m_effects.bLongReply) {
+        str.insert(str.size() / 2, "#");
+    } else {
+        return str;
+    }
+    Note("fault: reply to " + SimEscapeBytes({m_strCommand.begin(), m_strCommand.end()}) + " damaged");
+    m_effects.bCorrupt = m_effects.bLongReply = false;
+    return str;
+}
+
+void CSimInstrument::Reply(const std::string& textAsMeant)
+{
+    std::string text = DamagedReply(textAsMeant);
+    if (m_effects.bNoPrompt && !text.empty() && (text.back() == '>' || text.back() == '%')) {
+        Note("fault: prompt left out");
+        text.pop_back();
+    }
     std::string bytes;
     // Scripted line noise goes out ahead of the reply: bytes above 127, never a prompt.
     for (; m_nGarbageBytes > 0; --m_nGarbageBytes) {
@@ -342,8 +443,11 @@ void CSimInstrument::BlockWriteAccepted()
 
 void CSimInstrument::Note(const std::string& strNote) { m_transcript.AddEvent(m_tNowUs / 1000, strNote); }
 
-uint32_t CSimInstrument::CommandDelayMs(const std::string& strCommand) const
+uint32_t CSimInstrument::CommandDelayMs(const std::string& strCommandAsNamed) const
 {
+    // The number and the sum of a block write answer with the delay of its "W".
+    const bool bBlockWrite = strCommandAsNamed.rfind("BLOCK", 0) == 0 || strCommandAsNamed.rfind("SUM", 0) == 0;
+    const std::string strCommand = bBlockWrite ? "W" : strCommandAsNamed;
     for (const auto& [strPrefix, nMs] : m_options.commandDelays) {
         if (!strPrefix.empty() && strCommand.compare(0, strPrefix.size(), strPrefix) == 0) return nMs;
     }

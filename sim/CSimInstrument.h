@@ -101,6 +101,7 @@ private:
     SimState& State() override { return m_state; }
     const SimOptions& Options() const override { return m_options; }
     bool BeginCommand(const std::string& strCommand, bool* pbRefuse) override;
+    const SimFaultEffects& CommandFaults() const override { return m_effects; }
     void Reply(const std::string& text) override;
     void SetLineSettings(const CommLineSettings& settings) override;
     void EnterMode(SimMode eMode) override;
@@ -114,6 +115,9 @@ private:
     void Note(const std::string& strNote) override;
 
     void Dispatch(uint8_t b);
+    void FallAsleepWhenIdle(uint64_t tByteUs);
+    std::string DamagedReply(const std::string& text);
+    std::string ErrorReply() const;
     void WakeUp();
     void PowerUp();
     void ResetHandlers();
@@ -135,7 +139,10 @@ private:
     uint64_t m_tOutFreeUs = 0;          // when the instrument's last scheduled byte has gone out
     uint64_t m_tDeafUntilUs = 0;        // bytes arriving before this are lost (busy, waking up)
     bool m_bInBreak = false;            // the line is held in break: nothing is read
+    uint64_t m_tLastInputUs = 0;        // the last byte the firmware read (for falling asleep)
     uint32_t m_nCommandDelayMs = 0;     // delay of the current command's replies
     uint32_t m_nGarbageBytes = 0;       // line noise still to go out ahead of the next reply
+    SimFaultEffects m_effects;          // the faults of the current command
+    std::string m_strCommand;           // the current command, for the damage of its reply
     uint32_t m_nNoiseSeed = 0x5EED;
 };

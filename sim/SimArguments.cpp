@@ -212,6 +212,9 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nLoaderEraseMs); }},
     {"record-program", "MS", "programming of one record before its line feed (default 3)",
      [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nRecordProgramMs); }},
+    {"sleep-after", "MS", "the firmware falls asleep after MS without a command; only a break wakes it "
+                          "(default never)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nSleepAfterMs); }},
     {"delay", "CMD=MS", "reply delay of the commands that begin with CMD (repeatable)",
      [](SimOptions& o, const std::string& v) {
          const size_t nEq = v.rfind('=');
@@ -226,8 +229,10 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string&) { o.bWireTime = true; return true; }},
     {"no-wire-time", nullptr, "bytes arrive all at once with their reply",
      [](SimOptions& o, const std::string&) { o.bWireTime = false; return true; }},
-    {"fault", "FAULT", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:COUNT]], "
-                      "slow:CMD[:N[:MS]], power-cycle:CMD[:N], refuse-record:N, leave-engineering:N",
+    {"fault", "FAULT", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:BYTES]], "
+                      "slow:CMD[:N[:MS]], power-cycle:CMD[:N[:OFFMS]], refuse-record:N, leave-engineering:N, "
+                      "and KIND:CMD[:N[:TIMES]] of no-ack, ack-lost, flip, corrupt, long-reply, no-prompt, "
+                      "error-reply, drop-out",
      [](SimOptions& o, const std::string& v) {
          SimFault fault;
          std::string strIgnored;
@@ -279,6 +284,14 @@ bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& st
         {"power-cycle", SimFault::FAULT_POWER_CYCLE, true, 0},
         {"refuse-record", SimFault::FAULT_REFUSE_RECORD, false, 0},
         {"leave-engineering", SimFault::FAULT_LEAVE_ENGINEERING, false, 0},
+        {"no-ack", SimFault::FAULT_NO_ACK, true, 0},
+        {"ack-lost", SimFault::FAULT_ACK_LOST, true, 0},
+        {"flip", SimFault::FAULT_FLIP, true, 0},
+        {"corrupt", SimFault::FAULT_CORRUPT, true, 0},
+        {"long-reply", SimFault::FAULT_LONG_REPLY, true, 0},
+        {"no-prompt", SimFault::FAULT_NO_PROMPT, true, 0},
+        {"error-reply", SimFault::FAULT_ERROR_REPLY, true, 0},
+        {"drop-out", SimFault::FAULT_DROP_OUT, true, 0},
     };
     const std::vector<std::string> parts = Split(strFault, ':');
     const KindRow* pKind = nullptr;
@@ -297,7 +310,7 @@ bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& st
     } else if (pKind->eKind == SimFault::FAULT_REFUSE_RECORD) {
         fault.strCommand = "RECORD";
     }
-    const size_t nMaxParts = nNext + ((pKind->eKind == SimFault::FAULT_GARBAGE || pKind->eKind == SimFault::FAULT_SLOW) ? 2 : 1);
+    const size_t nMaxParts = nNext + (pKind->bCommand ? 2 : 1);
     if (parts.size() > nMaxParts) return Fail(strError, "too many fields in fault \"" + strFault + "\"");
     long n = 0;
     if (parts.size() > nNext) {
@@ -308,7 +321,7 @@ bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& st
     }
     if (parts.size() > nNext + 1) {
         if (!ParseInt(parts[nNext + 1], 0, kMaxMilliseconds, n)) {
-            return Fail(strError, "bad count or delay in fault \"" + strFault + "\"");
+            return Fail(strError, "bad third field in fault \"" + strFault + "\"");
         }
         fault.nParam = static_cast<uint32_t>(n);
     }
@@ -380,8 +393,21 @@ std::string SimModelUsage()
         strOut += strHead + row.szHelp + "\n";
     }
     strOut += "Commands of a fault: a line as received without its end (\"CB411\", \"CK\", \"PS0\"),\n"
-              "a key of the engineering sub-mode (\"G\", \"R\", \"W\", \"X\", \"Y\"), BREAK, PROBE or\n"
-              "RECORD; a command matches every occurrence that begins with it. N counts the\n"
-              "occurrences from 1 (default 1); 0 means every occurrence.\n";
+              "a key of the engineering sub-mode (\"G\", \"R\", \"W\", \"X\", \"Y\"), BREAK, PROBE,\n"
+              "RECORD, BLOCKnn (the number byte of a write of block nn) or SUMnn (its sum); a\n"
+              "command matches every occurrence that begins with it. N counts the occurrences\n"
+              "from 1 (default 1); 0 means every occurrence; TIMES occurrences in a row from N.\n"
+              "  no-ack      BLOCKnn: no acknowledge of the number; SUMnn: not written, none of the sum\n"
+              "  ack-lost    SUMnn: written, but the acknowledge is lost\n"
+              "  flip        RECORD or SUMnn: a byte flipped on the line, so the checksum refuses it\n"
+              "  corrupt     G: a page line of ten values; R: 15 pairs; PS3: matrix rows of three\n"
+              "              numbers; PS0: no firmware version; else a stray character\n"
+              "  long-reply  R: 17 pairs\n"
+              "  no-prompt   the reply without its final prompt\n"
+              "  error-reply an error line instead of the reply; the command is not acted on\n"
+              "  drop-out    engineering mode is left as the command arrives (during the backup,\n"
+              "              before \"Y\", ...); the command is lost\n"
+              "  power-cycle the power fails as the command arrives, off for OFFMS (SUMnn: half\n"
+              "              the block written); silence: it falls silent until a power cycle\n";
     return strOut;
 }

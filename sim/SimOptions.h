@@ -23,21 +23,34 @@ enum SimBanner {
 // One scripted fault. A fault is triggered by an occurrence of a command: the command's text
 // as the instrument received it without its line end ("CB411", "CK", "PS0", "ENGRON"), a key
 // of the engineering sub-mode ("G", "R", "W", "X", "Y"), "BREAK" for a break, "PROBE" for the
-// zero byte of the boot-firmware probe, "RECORD" for a download record. strCommand matches
-// every occurrence that begins with it ("CB" matches "CB411" and "CB?").
+// zero byte of the boot-firmware probe, "RECORD" for a download record, "BLOCKnn" for the
+// number byte and "SUMnn" for the sum of a block write of block nn (two digits: "BLOCK15",
+// "SUM02"). strCommand matches every occurrence that begins with it ("CB" matches "CB411"
+// and "CB?").
 struct SimFault {
     enum Kind {
         FAULT_SILENCE,            // from that occurrence on the instrument does nothing until a power cycle
         FAULT_GARBAGE,            // a burst of nParam bytes of line noise before the reply
         FAULT_SLOW,               // the reply comes nParam ms late
-        FAULT_POWER_CYCLE,        // the power fails as the command arrives (it is lost)
+        FAULT_POWER_CYCLE,        // the power fails as the command arrives (it is lost), off for nParam ms;
+                                  // at "SUMnn" half of the block has been written
         FAULT_REFUSE_RECORD,      // the download record is refused (strCommand "RECORD")
         FAULT_LEAVE_ENGINEERING,  // after the nOccurrence-th accepted block write, engineering mode is left
+        FAULT_NO_ACK,             // "BLOCKnn": no acknowledge of the number; "SUMnn": block not written, no acknowledge
+        FAULT_ACK_LOST,           // "SUMnn": the block is written but its acknowledge is lost
+        FAULT_FLIP,               // a byte flipped on the way in: "RECORD" and "SUMnn" fail their checksum
+        FAULT_CORRUPT,            // a damaged reply: a short "G" line, an "R" line of 15 pairs, "PS3" rows
+                                  // of three numbers, a "PS0" firmware line without version, else a stray '#'
+        FAULT_LONG_REPLY,         // "R": a line of 17 pairs; else a stray character added
+        FAULT_NO_PROMPT,          // the reply comes without its final prompt
+        FAULT_ERROR_REPLY,        // an error line instead of the reply; the command is not acted on
+        FAULT_DROP_OUT,           // the instrument leaves engineering mode as the command arrives (it is lost)
     };
     Kind eKind = FAULT_SILENCE;
     std::string strCommand;
     int nOccurrence = 1;   // 1 = the first occurrence; 0 = every occurrence
-    uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms
+    uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms; power cycle: off period in ms;
+                           // the other kinds: how many occurrences in a row from nOccurrence (0 and 1: one)
 };
 
 // What a download does to the calibration (see SimCalibrationLoss.h).
@@ -93,6 +106,7 @@ struct SimOptions {
     uint32_t nNvramWriteMs = 150;     // a block write ("W"), factory defaults ("CR1"), a new matrix
     uint32_t nLoaderEraseMs = 1500;   // the loader erases the flash after its line feed, deaf meanwhile
     uint32_t nRecordProgramMs = 3;    // programming one record before its line feed
+    uint32_t nSleepAfterMs = 0;       // the firmware falls asleep after this long without a command (0: never)
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;

@@ -1,6 +1,10 @@
 // The simulated instrument's scripted faults, its reply timing in virtual time and its
 // transcript.
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
 #include "SimFixture.h"
 #include "sim/SimArguments.h"
 
@@ -178,6 +182,147 @@ TEST_F(SimFaultsAndTimingTest, PowerCycleWithAnOffPeriodLosesWhatWasUnderWay)
     EXPECT_TRUE(Has(strReport, "QUORVA"));
     EXPECT_FALSE(Has(strReport, "Instrument S/N"));
     EXPECT_EQ(m_pSim->PowerCycles(), 1);
+    EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
+}
+
+TEST_F(SimFaultsAndTimingTest, ScriptedFaultsOfTheBackupAndTheRestore)
+{
+    const std::string kAck(1, '\x06');
+    // The 16 bytes of block 15 with their sum, as a write sends them after the number.
+    const std::string kData = std::string(16, '\x21') + "\x02\x10";
+    struct Case {
+        const char* szFault;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"no-ack:BLOCK15",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("W"), "\n"));
+             EXPECT_EQ(Send("\x0F", 100), "");
+             EXPECT_EQ(m_pSim->BlockWritesAccepted(), 0);
+         }},
+        {"no-ack:SUM15:1:2",   // refused twice, then written
+         [&] {
+             EnterSubMode("@E");
+             for (int nTry = 0; nTry < 3; ++nTry) {
+                 EXPECT_TRUE(EndsWith(Send("W"), "\n"));
+                 EXPECT_EQ(Send("\x0F", 100), kAck);
+                 EXPECT_EQ(Send(kData), nTry < 2 ? "" : kAck) << nTry;
+                 m_clock.Sleep(1000);
+             }
+             EXPECT_EQ(m_pSim->BlockWritesAccepted(), 1);
+         }},
+        {"ack-lost:SUM15",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("W"), "\n"));
+             EXPECT_EQ(Send("\x0F", 100), kAck);
+             EXPECT_EQ(Send(kData), "");
+             EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x21));
+         }},
+        {"flip:SUM15",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("W"), "\n"));
+             EXPECT_EQ(Send("\x0F", 100), kAck);
+             EXPECT_EQ(Send(kData), "");
+             EXPECT_NE(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x21));
+         }},
+        {"power-cycle:SUM15:1:500",   // half of the block is written, then it is off for 500 ms
+         [&] {
+             const std::vector<uint8_t> before = *m_pSim->Nvram().NumberedBlock(15);
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("W"), "\n"));
+             EXPECT_EQ(Send("\x0F", 100), kAck);
+             EXPECT_TRUE(Has(Send(kData), "QUORVA"));
+             std::vector<uint8_t> half = before;
+             std::fill(half.begin(), half.begin() + 8, 0x21);
+             EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), half);
+             EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+         }},
+        {"flip:RECORD:2",
+         [&] {
+             Send("@N\r");
+             EXPECT_EQ(Send("$\r"), "\n");
+             m_clock.Sleep(2000);
+             EXPECT_EQ(Send(Record(1, 0x10, 2, {1})), "\n");
+             EXPECT_TRUE(Has(Send(Record(1, 0x11, 2, {2})), "Checksum"));
+             EXPECT_EQ(m_pSim->Flash().ReadByte(0x11), 0xFF);
+         }},
+        {"corrupt:G",
+         [&] {
+             EnterSubMode("@F");
+             EXPECT_TRUE(EndsWith(Send("G"), ":"));
+             const std::string strPage = Send("0000\r");
+             std::vector<std::string> lines;
+             for (size_t nAt = 0, nEnd; (nEnd = strPage.find("\r\n", nAt)) != std::string::npos; nAt = nEnd + 2) {
+                 lines.push_back(strPage.substr(nAt, nEnd - nAt));
+             }
+             ASSERT_GE(lines.size(), 17u);
+             EXPECT_EQ(lines[5].size(), 47u);   // 16 values
+             EXPECT_EQ(lines[6].size(), 29u);   // the sixth row stops after ten values
+         }},
+        {"corrupt:R",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("R"), ":"));
+             const std::string strBlock = Send("F\r");
+             const size_t nEnd = strBlock.rfind("\r\n%");
+             EXPECT_EQ(nEnd - strBlock.rfind("\r\n", nEnd - 1) - 2, 30u) << strBlock;
+         }},
+        {"long-reply:R",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_TRUE(EndsWith(Send("R"), ":"));
+             const std::string strBlock = Send("F\r");
+             const size_t nEnd = strBlock.rfind("\r\n%");
+             EXPECT_EQ(nEnd - strBlock.rfind("\r\n", nEnd - 1) - 2, 34u) << strBlock;
+         }},
+        {"corrupt:PS3",
+         [&] {
+             const std::string strListing = Send("PS3\n");
+             const size_t nRow = strListing.find("\r\n", strListing.find("Q14")) + 2;
+             const std::string strRow = strListing.substr(nRow, strListing.find("\r\n", nRow) - nRow);
+             int v[4] = {};
+             EXPECT_EQ(std::sscanf(strRow.c_str() + 40, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]), 3) << strRow;
+         }},
+        {"no-prompt:CB?",
+         [&] {
+             const std::string strReply = Send("CB?\n");
+             EXPECT_TRUE(Has(strReply, "CB = 411"));
+             EXPECT_FALSE(Has(strReply, ">"));
+         }},
+        {"error-reply:CB411",
+         [&] {
+             EXPECT_TRUE(Has(Send("CB411\r"), "ERR"));
+         }},
+        {"drop-out:Y",
+         [&] {
+             EnterSubMode("@E");
+             EXPECT_EQ(Send("Y"), "");
+             EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+             EXPECT_TRUE(EndsWith(Send("\r"), ">"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.szFault);
+        StartWith({c.szFault});
+        c.check();
+        m_pDevice->Close();
+    }
+}
+
+TEST_F(SimFaultsAndTimingTest, FirmwareFallsAsleepAfterAQuietSpell)
+{
+    SimOptions options;
+    options.nSleepAfterMs = 5000;
+    Start(options);
+    EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
+    m_clock.Sleep(6000);
+    EXPECT_EQ(Send("CB?\n"), "");
+    EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
+    EXPECT_TRUE(Has(Break(), "QUORVA"));
     EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
 }
 
