@@ -1,8 +1,9 @@
 #pragma once
 // The platform-services test double: a working directory and a temporary directory of the
 // test's choosing (normally inside a CScratchDirectory), a version to report, and a record of
-// the read-me requests. Setup files are read with the real portable profile reader, so a test
-// writes a real setup.ini into its working directory.
+// the read-me requests. Setup files are read with the real profile reader of the platform (the
+// portable one on POSIX, GetPrivateProfileString on Windows), so a test writes a real setup.ini
+// into its working directory.
 
 #include <string>
 #include <vector>

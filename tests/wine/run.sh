@@ -1,0 +1,33 @@
+#!/bin/sh
+# Runs the Windows unit tests under wine: build/mingw/firmlift_tests.exe, with the Win32 serial
+# device against firmlift-sim (the Linux build's) through the prefix's dosdevices links.
+# One wine prefix per run, made here when missing (build/wine); the run ends its wine server.
+# Usage: tests/wine/run.sh [gtest options]
+set -eu
+cd "$(dirname "$0")/../.."
+
+TESTS=build/mingw/firmlift_tests.exe
+SIM=build/default/firmlift-sim
+for f in "$TESTS" "$SIM"; do
+  if [ ! -x "$f" ] && [ ! -f "$f" ]; then
+    echo "tests/wine/run.sh: $f is missing (make build windows first)" >&2
+    exit 2
+  fi
+done
+
+export WINEPREFIX="${FIRMLIFT_WINEPREFIX:-$PWD/build/wine}"
+export WINEDEBUG=-all
+# No downloads of wine's optional runtimes, no window of their own.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export FIRMLIFT_SIM="$(realpath "$SIM")"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+fi
+
+status=0
+wine "$TESTS" "$@" || status=$?
+wineserver -k >/dev/null 2>&1 || true
+exit $status
