@@ -19,7 +19,11 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override { return m_strWorkingDirectory; }
     std::string GetTempDirectory() override { return m_strTempDirectory; }
+#ifdef _WIN32
+    char PathSeparator() const override { return '\\'; }
+#else
     char PathSeparator() const override { return '/'; }
+#endif
     ProgramVersionInfo GetOwnVersion() override { return m_version; }
     bool ShowReadMe(const std::string& strPath) override;
     // The temporary backup files by the rules of the system the tests run on (POSIX: owner

@@ -25,7 +25,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating the wine prefix $WINEPREFIX"
   mkdir -p "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1
+  wineserver -w
 fi
+
+# The wine server of this run, its output dropped: it takes each simulator's pseudo-terminal as
+# its controlling terminal and lists its objects on the hang-up when a simulator ends.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1
 
 status=0
 wine "$TESTS" "$@" || status=$?

@@ -21,6 +21,8 @@ namespace {
 
 // A port numbered 10 or more, reached through the driver namespace.
 constexpr int kPortNumber = 14;
+// A port the list can show under wine.
+constexpr int kListedPortNumber = 7;
 
 TEST(Win32CommDevice, LineSettingsFillTheControlBlock)
 {
@@ -95,17 +97,29 @@ protected:
     CSimulatedPort m_port{kPortNumber};
 };
 
-TEST_F(Win32SimulatedPortTest, PortListHoldsThePortsThatOpen)
+// The list holds the simulator's port. Wine knows a default configuration only for COM1 to COM9,
+// so the port here has a single digit.
+TEST(Win32PortList, HoldsThePortsThatOpenInAscendingOrder)
 {
+    std::string strWhyNot;
+    if (!CSimulatedPort::Available(strWhyNot)) GTEST_SKIP() << strWhyNot;
+    CSimulatedPort port(kListedPortNumber);
+    std::string strError;
+    ASSERT_TRUE(port.Start(strError)) << strError;
+
     const std::vector<SerialPortEntry> ports = EnumeratePorts();
-    const auto itFound = std::find_if(ports.begin(), ports.end(), [this](const SerialPortEntry& entry) {
-        return entry.strName == m_port.PortName();
+    const auto itFound = std::find_if(ports.begin(), ports.end(), [&port](const SerialPortEntry& entry) {
+        return entry.strName == port.PortName();
     });
-    EXPECT_NE(itFound, ports.end()) << "COM14 not listed among " << ports.size();
+    EXPECT_NE(itFound, ports.end()) << port.PortName() << " not listed among " << ports.size();
     for (size_t i = 1; i < ports.size(); ++i) {
         EXPECT_LT(std::stoi(ports[i - 1].strName.substr(3)), std::stoi(ports[i].strName.substr(3)));
     }
     EXPECT_LE(ports.size(), kMaxSerialPorts);
+
+    // A port whose device has gone is not listed.
+    port.Stop();
+    for (const SerialPortEntry& entry : EnumeratePorts()) EXPECT_NE(entry.strName, port.PortName());
 }
 
 ULONGLONG ProcessCpu100ns()

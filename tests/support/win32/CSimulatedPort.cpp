@@ -31,9 +31,15 @@ std::string HostPathForWindows(const std::string& strHostPath)
     return strPath;
 }
 
-bool Exists(const std::string& strHostPath)
+// Whether the port's device is there: opened without access, as the port list looks. (The link
+// itself cannot be looked at from here: a name ending in "comN" is the port, wherever it is.)
+bool PortExists(int nPortNumber)
 {
-    return ::GetFileAttributesA(HostPathForWindows(strHostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::string strDevice = "\\\\.\\COM" + std::to_string(nPortNumber);
+    HANDLE hDevice = ::CreateFileA(strDevice.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hDevice == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(hDevice);
+    return true;
 }
 
 // Starts a host program; wine runs a program that is not a Windows executable as a host process.
@@ -52,11 +58,11 @@ bool StartHostProgram(const std::string& strCommandLine)
     return true;
 }
 
-// Waits until the host path exists (or no longer does).
-bool WaitFor(const std::string& strHostPath, bool bExists, DWORD dwMs)
+// Waits until the port exists (or no longer does).
+bool WaitFor(int nPortNumber, bool bExists, DWORD dwMs)
 {
     const ULONGLONG tEnd = ::GetTickCount64() + dwMs;
-    while (Exists(strHostPath) != bExists) {
+    while (PortExists(nPortNumber) != bExists) {
         if (::GetTickCount64() > tEnd) return false;
         ::Sleep(kPollMs);
     }
@@ -102,7 +108,7 @@ bool CSimulatedPort::Start(std::string& strError)
         return false;
     }
     m_pState->bRunning = true;
-    if (!WaitFor(m_pState->strLink, true, kStartMs)) {
+    if (!WaitFor(m_nPortNumber, true, kStartMs)) {
         strError = "firmlift-sim made no link " + m_pState->strLink;
         return false;
     }
@@ -119,7 +125,7 @@ void CSimulatedPort::Stop()
     pidFile.close();
     ::DeleteFileA(HostPathForWindows(m_pState->strPidFile).c_str());
     // The simulator removes its link as it ends; that is what the next test waits for.
-    if (StartHostProgram("/bin/kill -TERM " + std::to_string(nPid))) WaitFor(m_pState->strLink, false, kStopMs);
+    if (StartHostProgram("/bin/kill -TERM " + std::to_string(nPid))) WaitFor(m_nPortNumber, false, kStopMs);
 }
 
 CCommDeviceFactory& CSimulatedPort::Factory() { return m_pState->factory; }
