@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build test test-plain test-sanitize windows test-windows demo clean
+.PHONY: all build test test-plain test-sanitize windows test-windows demo clean bench
 
 all: build
 
@@ -48,6 +48,13 @@ test-windows: build windows
 
 demo: build
 	@sh demo/run.sh build/default
+
+# The download's own time per record against the smallest possible client, through firmlift-sim
+# on a pseudo-terminal (an optimised build of its own; not part of make test).
+bench:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFIRMLIFT_TESTS=OFF >/dev/null
+	cmake --build build/bench -j $(JOBS) --target firmlift-bench firmlift-sim
+	build/bench/firmlift-bench build/bench/firmlift-sim
 
 clean:
 	rm -rf build

@@ -151,6 +151,7 @@ uint32_t CLoopbackLine::DeviceSetBreak(bool bOn)
         if (!m_bBreak) {
             m_bBreak = true;
             m_tBreakStartMs = now;
+            if (m_pFarEnd != nullptr) m_pFarEnd->OnBreakStart(*this, now);
         }
         return 0;
     }

@@ -29,6 +29,10 @@ public:
     virtual void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n,
                            const CommLineSettings& sentAt) = 0;
 
+    // The program put the line into break at tStartMs (a far end that listens hears nothing
+    // until the break ends).
+    virtual void OnBreakStart(CLoopbackLine& line, uint64_t tStartMs) { (void)line; (void)tStartMs; }
+
     // The program held the line in break from tStartMs to tEndMs.
     virtual void OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tEndMs) = 0;
 };

@@ -69,6 +69,7 @@ void CSimAppFirmware::OnCommand(const std::string& strCommand)
     } else if (strCommand == "CK") {
         KeepSettings();
     } else if (strCommand == "CR1" || strCommand == "CR0") {
+        m_host.Busy(m_host.Options().nNvramWriteMs);  // the parameters are written to NVRAM first
         m_host.Reply(strCommand == "CR1" ? "\r\n[Parameters set to FACTORY defaults]\r\n>"
                                          : "\r\n[Parameters set to USER defaults]\r\n>");
     } else if (strCommand == "PS0") {
@@ -126,11 +127,16 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
         m_host.Reply(strLine == "Y" ? "\r\nDone\r\n>" : "\r\nCancelled\r\n>");
         break;
     case DIALOGUE_AF_FIRST:
+        // Only the choices the question offers; anything else cancels the dialogue.
+        if (strLine != "C" && strLine != "Q") {
+            m_host.Reply(kBadParameter);
+            break;
+        }
         m_eDialogue = DIALOGUE_AF_SECOND;
         m_host.Reply("\r\nSelect (B/N) ");
         break;
     case DIALOGUE_AF_SECOND:
-        m_host.Reply(kPrompt);
+        m_host.Reply(strLine == "B" || strLine == "N" ? kPrompt : kBadParameter);
         break;
     case DIALOGUE_MATRIX_ROW:
         if (strLine.empty()) {  // a stray line end between rows is passed over
@@ -153,6 +159,7 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
     case DIALOGUE_MATRIX_SAVE:
         if (strLine == "yes") {
             state.matrix = m_pendingMatrix;
+            m_host.Busy(m_host.Options().nNvramWriteMs);
             m_host.Note("matrix stored");
             m_host.Reply("\r\nMatrix saved\r\n>");
         } else {
@@ -182,7 +189,11 @@ void CSimAppFirmware::KeepSettings()
     SimState& state = m_host.State();
     state.kept = state.settings;
     m_host.Note("settings kept");
-    m_host.Reply("\r\n[Parameters saved as USER defaults]\r\n>");
+    // The line end goes out at once; the rest only after the settings are written to NVRAM, a
+    // pause longer than a normal reply's gap between characters.
+    m_host.Reply("\r\n");
+    m_host.Busy(m_host.Options().nKeepWriteMs);
+    m_host.Reply("[Parameters saved as USER defaults]\r\n>");
 }
 
 void CSimAppFirmware::TemperatureOffset(const std::string& strLine)

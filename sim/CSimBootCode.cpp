@@ -1,6 +1,7 @@
 #include "sim/CSimBootCode.h"
 
 #include "sim/CSimHost.h"
+#include "sim/SimCalibrationLoss.h"
 #include "sim/SimLineDigits.h"
 
 namespace {
@@ -21,6 +22,7 @@ void CSimBootCode::Reset()
 {
     m_input.Reset();
     m_decoder.Reset();
+    m_byPrevious = 0;
 }
 
 void CSimBootCode::OnByte(uint8_t b)
@@ -29,8 +31,12 @@ void CSimBootCode::OnByte(uint8_t b)
         OnLoaderByte(b);
         return;
     }
+    const uint8_t byPrevious = m_byPrevious;
+    m_byPrevious = b;
     if (b == 0x00) {
-        // The boot-firmware probe: a zero byte after a carriage return.
+        // The boot-firmware probe: a zero byte right after a carriage return; a zero byte on its
+        // own is nothing to the boot code.
+        if (byPrevious != '\r') return;
         if (!m_host.BeginCommand("PROBE")) return;
         m_host.Reply("X");
         return;
@@ -59,7 +65,11 @@ void CSimBootCode::OnLine(const std::string& strLine, bool bOverflowed)
         m_decoder.Reset();
         m_host.EnterMode(MODE_LOADER);
         m_host.Note(m_bLoaderCarriesBootCode ? "loader started (with boot code)" : "loader started");
+        // The line feed comes first; the flash is erased after it, and the loader reads nothing
+        // until the erase is over.
         m_host.Reply("\n");
+        m_host.Busy(m_host.Options().nLoaderEraseMs);
+        m_host.DeafUntilRepliesDone();
     } else if (strLine == kStartApplication) {
         m_host.Reply(kPrompt);
         if (state.bAppValid) m_host.StartApplication();
@@ -92,6 +102,14 @@ void CSimBootCode::OnRecord(SimRecordCheck eCheck)
 {
     bool bRefuse = false;
     if (!m_host.BeginCommand("RECORD", &bRefuse)) return;
+    AnswerRecord(eCheck, bRefuse);
+    // Stop and wait: the loader reads the next record only once its answer has gone out; bytes
+    // that come before are lost.
+    m_host.DeafUntilRepliesDone();
+}
+
+void CSimBootCode::AnswerRecord(SimRecordCheck eCheck, bool bRefuse)
+{
     if (eCheck == RECORD_BAD_CHECKSUM) {
         m_host.Note("record refused: checksum");
         m_host.Reply(kRefusedChecksum);
@@ -121,6 +139,9 @@ void CSimBootCode::FinishDownload()
     SimState& state = m_host.State();
     const SimOptions& options = m_host.Options();
     state.bAppValid = true;
+    // The new firmware's first start resets what its layout does not keep.
+    const std::string strLost = SimLoseCalibration(state, options.eCalibrationLoss, state.firmware, options.loadedFirmware);
+    if (!strLost.empty()) m_host.Note("calibration lost: " + strLost);
     if (options.loadedFirmware.nMajor != 0) state.firmware = options.loadedFirmware;
     if (m_bLoaderCarriesBootCode && options.loadedBoot.nMajor != 0) state.boot = options.loadedBoot;
     m_host.Note("download complete: " + std::to_string(state.flash.ByteCount()) + " bytes in flash");

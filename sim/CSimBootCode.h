@@ -3,11 +3,14 @@
 // application. It runs at 9600 baud until "B1".."B8" sets another rate (and comes back to 9600
 // after a break). At its prompt ">" it takes line commands: "B%c" (rate), "%" and "$" (start
 // the loader, with or without the boot code itself; answered by a line feed), "J020100" (start
-// the application firmware); a zero byte is answered with "X" (the boot-firmware probe).
-// The loader takes download records (see CSimRecordDecoder), answers each with a bare line
-// feed or a short refusal, writes their data into the flash image, and ends with the first
-// record of type 5, 8 or 9: the boot code answers ">" and starts the new application firmware
-// at the kept line settings.
+// the application firmware); a zero byte right after a carriage return is answered with "X"
+// (the boot-firmware probe).
+// The loader erases the flash after the line feed of its start (reading nothing meanwhile),
+// then takes download records (see CSimRecordDecoder) one at a time: it programs a record into
+// the flash image, answers it with a bare line feed or a short refusal, and reads nothing
+// before that answer has gone out (stop and wait). It ends with the first record of type 5, 8
+// or 9: the boot code answers ">" and starts the new application firmware at the kept line
+// settings.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +36,7 @@ private:
     void OnLine(const std::string& strLine, bool bOverflowed);
     void OnLoaderByte(uint8_t b);
     void OnRecord(SimRecordCheck eCheck);
+    void AnswerRecord(SimRecordCheck eCheck, bool bRefuse);
     void FinishDownload();
 
     CSimHost& m_host;
@@ -40,4 +44,5 @@ private:
     CSimRecordDecoder m_decoder;
     bool m_bLoaderCarriesBootCode = false;  // started with "%"
     uint64_t m_tLastRecordByteMs = 0;
+    uint8_t m_byPrevious = 0;               // the byte before, for the probe's carriage return
 };

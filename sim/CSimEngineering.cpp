@@ -14,14 +14,17 @@ constexpr const char* kSubPrompt = "\r\n%";
 constexpr size_t kPageSize = 256;   // bytes of one "G" page
 constexpr size_t kPageRow = 16;     // bytes per line of a page
 
-// A hexadecimal number of 1 to 8 digits, nothing else.
-bool ParseHex(const std::string& str, uint32_t& nValue)
+constexpr size_t kAddressDigits = 4;      // "G" takes an address of exactly four digits
+constexpr size_t kMaxNumberDigits = 2;    // "R" takes a block number of one or two digits
+
+// A hexadecimal number of nMinDigits to nMaxDigits digits, nothing else.
+bool ParseHex(const std::string& str, size_t nMinDigits, size_t nMaxDigits, uint32_t& nValue)
 {
-    if (str.empty() || str.size() > 8) return false;
-    char* pEnd = nullptr;
-    const unsigned long n = std::strtoul(str.c_str(), &pEnd, 16);
-    if (*pEnd != '\0' || !std::isxdigit(static_cast<unsigned char>(str[0]))) return false;
-    nValue = static_cast<uint32_t>(n);
+    if (str.size() < nMinDigits || str.size() > nMaxDigits) return false;
+    for (char c : str) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    }
+    nValue = static_cast<uint32_t>(std::strtoul(str.c_str(), nullptr, 16));
     return true;
 }
 
@@ -45,10 +48,10 @@ void CSimEngineering::OnByte(uint8_t b)
         OnSubKey(b);
         break;
     case STATE_PAGE_ADDRESS:
-        if (m_input.Feed(b)) OnPageAddress(m_input.Line());
+        if (m_numberInput.Feed(b)) OnPageAddress(m_numberInput.Line());
         break;
     case STATE_BLOCK_NUMBER:
-        if (m_input.Feed(b)) OnBlockNumber(m_input.Line());
+        if (m_numberInput.Feed(b)) OnBlockNumber(m_numberInput.Line());
         break;
     case STATE_WRITE_NUMBER:
     case STATE_WRITE_DATA:
@@ -94,13 +97,13 @@ void CSimEngineering::OnSubKey(uint8_t b)
     switch (cKey) {
     case 'G':
         if (!m_host.BeginCommand("G")) return;
-        m_input.Reset();
+        m_numberInput.Reset();
         m_eState = STATE_PAGE_ADDRESS;
         m_host.Reply("\r\nAddress:");
         break;
     case 'R':
         if (!m_host.BeginCommand("R")) return;
-        m_input.Reset();
+        m_numberInput.Reset();
         m_eState = STATE_BLOCK_NUMBER;
         m_host.Reply("\r\nBlock:");
         break;
@@ -135,7 +138,7 @@ void CSimEngineering::OnPageAddress(const std::string& strLine)
     m_eState = STATE_SUB_KEYS;
     std::string strOut = strLine + "\r\n";
     uint32_t nAddress = 0;
-    if (!ParseHex(strLine, nAddress)) {
+    if (!ParseHex(strLine, kAddressDigits, kAddressDigits, nAddress)) {
         m_host.Reply(strOut + "ERROR bad address" + kSubPrompt);
         return;
     }
@@ -161,7 +164,7 @@ void CSimEngineering::OnBlockNumber(const std::string& strLine)
     m_eState = STATE_SUB_KEYS;
     std::string strOut = strLine + "\r\n";
     uint32_t nNumber = 0;
-    const bool bNumber = ParseHex(strLine, nNumber) && nNumber <= 255;
+    const bool bNumber = ParseHex(strLine, 1, kMaxNumberDigits, nNumber);
     const auto block = bNumber ? m_host.State().nvram.ReadBlock(static_cast<int>(nNumber)) : std::nullopt;
     if (!block) {
         m_host.Reply(strOut + "ERROR block not present" + kSubPrompt);
@@ -201,7 +204,8 @@ void CSimEngineering::OnWriteByte(uint8_t b)
         m_writeSum.clear();
         m_eState = m_nWriteLength == 0 ? STATE_WRITE_SUM : STATE_WRITE_DATA;
         m_host.Reply(std::string(1, static_cast<char>(kAck)));
-        // The data cannot come before the acknowledge has reached the program.
+        // The firmware reads the data only after its acknowledge: bytes that come before are lost.
+        m_host.DeafUntilRepliesDone();
         m_tLastWriteByteMs = std::max(tNow, m_host.RepliesDoneMs());
         break;
     }
@@ -232,6 +236,7 @@ void CSimEngineering::FinishWrite()
     state.nvram.WriteBlock(m_nWriteNumber, m_writeData);
     ++state.nBlockWritesAccepted;
     m_host.Note("block " + std::to_string(m_nWriteNumber) + " written");
+    m_host.Busy(m_host.Options().nNvramWriteMs);  // the acknowledge follows the NVRAM write
     m_host.Reply(std::string(1, static_cast<char>(kAck)));
     m_host.BlockWriteAccepted();
 }

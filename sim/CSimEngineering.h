@@ -2,9 +2,12 @@
 // Engineering mode, entered from the application firmware with "ENGRON" and the access word.
 // At its prompt ">" it takes line commands ("@F", "@E" to a sub-mode, "@N" to the boot code,
 // "ENGROFF" back to the firmware's prompt). In a sub-mode, prompt "%", single keys act at once,
-// each in its own sub-mode: in "F" (parameter memory) "G" reads a 256-byte memory page; in "E"
-// (parameter blocks) "R" reads a numbered block, "W" writes one in a binary exchange with
-// acknowledges (0x06) and "Y" answers "%". In both a carriage return answers "%" and "X"
+// each in its own sub-mode: in "F" (parameter memory) "G" reads a 256-byte memory page at an
+// address of exactly four hexadecimal digits; in "E" (parameter blocks) "R" reads a numbered
+// block (one or two digits), "W" writes one in a binary exchange with acknowledges (0x06) and
+// "Y" answers "%". Both lines end with a carriage return only. A block's data are read only
+// after the acknowledge of its number has gone out (earlier bytes are lost), and the final
+// acknowledge follows the NVRAM write. In both sub-modes a carriage return answers "%" and "X"
 // returns to the engineering prompt; a key of the other sub-mode does nothing.
 
 #include <cstdint>
@@ -53,6 +56,7 @@ private:
     State m_eState = STATE_PROMPT;
     char m_cSubMode = 0;  // the selector of the sub-mode: 'E' or 'F'
     CSimLineInput m_input;
+    CSimLineInput m_numberInput{false};  // the "G" address and the "R" number end with a carriage return
     int m_nWriteNumber = 0;
     size_t m_nWriteLength = 0;
     std::vector<uint8_t> m_writeData;

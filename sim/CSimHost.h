@@ -38,11 +38,20 @@ public:
     // Counts an accepted block write against the fault script (which may end engineering mode).
     virtual void BlockWriteAccepted() = 0;
 
-    // Time (ms) at which the byte being handled arrived.
+    // Time (ms, us) at which the byte being handled arrived.
     virtual uint64_t NowMs() const = 0;
+    virtual uint64_t NowUs() const = 0;
 
     // Time (ms) by which every reply scheduled so far has gone out on the line.
     virtual uint64_t RepliesDoneMs() const = 0;
+
+    // The firmware is busy for nMs after what it has sent so far (programming flash or NVRAM):
+    // the next reply goes out no earlier.
+    virtual void Busy(uint32_t nMs) = 0;
+
+    // The firmware reads nothing until everything scheduled so far has gone out: bytes that
+    // arrive before are lost (overruns).
+    virtual void DeafUntilRepliesDone() = 0;
 
     // A line in the transcript.
     virtual void Note(const std::string& strNote) = 0;

@@ -87,6 +87,7 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
     m_pLine = &line;
     const uint64_t nByteUs = m_options.bWireTime ? ByteTimeUs(sentAt) : 0;
     uint64_t tByteUs = std::max(tMs * 1000, m_tInFreeUs);
+    int nLost = 0;
     for (size_t i = 0; i < n; ++i) {
         tByteUs += nByteUs;
         m_tNowUs = tByteUs;
@@ -94,18 +95,41 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
         const bool bGarbled = !CLoopbackLine::ReadsAlike(sentAt, m_state.settings);
         const uint8_t b = bGarbled ? CLoopbackLine::Garble(pData[i]) : pData[i];
         m_transcript.AddReceived(tByteUs / 1000, b, bGarbled, m_state.settings);
-        if (!m_state.bSilent) Dispatch(b);
+        if (m_state.bSilent) continue;
+        // A line in break carries nothing; a firmware that is waking up or busy reads nothing.
+        if (m_bInBreak || tByteUs < m_tDeafUntilUs) {
+            ++nLost;
+            continue;
+        }
+        Dispatch(b);
     }
     m_tInFreeUs = tByteUs;
     m_transcript.EndReceivedRun();
+    if (nLost > 0) {
+        m_state.nOverruns += nLost;
+        Note("overrun: " + std::to_string(nLost) + (nLost == 1 ? " byte" : " bytes") + " lost");
+    }
+}
+
+void CSimInstrument::OnBreakStart(CLoopbackLine& line, uint64_t tStartMs)
+{
+    (void)tStartMs;
+    m_pLine = &line;
+    m_bInBreak = true;
 }
 
 void CSimInstrument::OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tEndMs)
 {
     m_pLine = &line;
+    m_bInBreak = false;
     m_transcript.AddBreak(tStartMs, tEndMs);
     if (m_state.bSilent) return;
     m_tNowUs = std::max(tEndMs * 1000, m_tInFreeUs);
+    if (tEndMs - tStartMs < kMinBreakMs) {
+        // Too short for the firmware's break detector: a zero byte with a framing error.
+        Note("break of " + std::to_string(tEndMs - tStartMs) + " ms ignored");
+        return;
+    }
     if (!BeginCommand("BREAK", nullptr)) return;
     WakeUp();
 }
@@ -136,6 +160,8 @@ void CSimInstrument::WakeUp()
         m_app.Reset();
         Reply(SimWakeUpReport(m_state));
     }
+    // Whatever comes before the report has gone out is lost (the firmware is still starting).
+    DeafUntilRepliesDone();
 }
 
 void CSimInstrument::PowerCycle()
@@ -160,6 +186,7 @@ void CSimInstrument::PowerUp()
     m_nCommandDelayMs = CommandDelayMs("BREAK");
     m_nGarbageBytes = 0;
     Reply(m_state.bAppValid ? SimWakeUpReport(m_state) : SimBootWakeUpReport(m_state));
+    DeafUntilRepliesDone();
 }
 
 void CSimInstrument::ResetHandlers()
@@ -203,18 +230,29 @@ void CSimInstrument::Reply(const std::string& text)
 
     const uint64_t tStartUs = std::max(m_tNowUs + static_cast<uint64_t>(m_nCommandDelayMs) * 1000, m_tOutFreeUs);
     m_transcript.AddSent(tStartUs / 1000, bytes, m_state.settings);
+    // A byte reaches the program's queue at the first whole millisecond after its stop bit.
     if (!m_options.bWireTime) {
-        if (m_pLine != nullptr) m_pLine->Deliver(tStartUs / 1000, bytes, &m_state.settings);
+        if (m_pLine != nullptr) m_pLine->Deliver((tStartUs + 999) / 1000, bytes, &m_state.settings);
         m_tOutFreeUs = tStartUs;
         return;
     }
     const uint64_t nByteUs = ByteTimeUs(m_state.settings);
     uint64_t tUs = tStartUs;
     for (char c : bytes) {
-        tUs += nByteUs;  // a byte is there once its stop bit has gone out
+        tUs += nByteUs;
         if (m_pLine != nullptr) m_pLine->Deliver((tUs + 999) / 1000, std::string_view(&c, 1), &m_state.settings);
     }
     m_tOutFreeUs = tUs;
+}
+
+void CSimInstrument::Busy(uint32_t nMs)
+{
+    m_tOutFreeUs = std::max(m_tOutFreeUs, m_tNowUs) + static_cast<uint64_t>(nMs) * 1000;
+}
+
+void CSimInstrument::DeafUntilRepliesDone()
+{
+    m_tDeafUntilUs = std::max(m_tDeafUntilUs, std::max(m_tOutFreeUs, m_tNowUs));
 }
 
 void CSimInstrument::SetLineSettings(const CommLineSettings& settings)
@@ -261,7 +299,9 @@ uint32_t CSimInstrument::CommandDelayMs(const std::string& strCommand) const
     for (const auto& [strPrefix, nMs] : m_options.commandDelays) {
         if (!strPrefix.empty() && strCommand.compare(0, strPrefix.size(), strPrefix) == 0) return nMs;
     }
-    return strCommand == "BREAK" ? m_options.nWakeDelayMs : m_options.nReplyDelayMs;
+    if (strCommand == "BREAK") return m_options.nWakeDelayMs;
+    if (strCommand == "RECORD") return m_options.nRecordProgramMs;  // the record is programmed first
+    return m_options.nReplyDelayMs;
 }
 
 uint64_t CSimInstrument::ByteTimeUs(const CommLineSettings& settings) const
@@ -288,6 +328,7 @@ std::string CSimInstrument::FinalStateText() const
     strOut += "records-accepted: " + std::to_string(m_state.nRecordsAccepted) + "\n";
     strOut += "block-writes: " + std::to_string(m_state.nBlockWritesAccepted) + "\n";
     strOut += "power-cycles: " + std::to_string(m_state.nPowerCycles) + "\n";
+    strOut += "overruns: " + std::to_string(m_state.nOverruns) + "\n";
     return strOut;
 }
 

@@ -45,7 +45,11 @@ public:
     // ---- CLineFarEnd ---------------------------------------------------------------------------
     void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n,
                    const CommLineSettings& sentAt) override;
+    void OnBreakStart(CLoopbackLine& line, uint64_t tStartMs) override;
     void OnBreak(CLoopbackLine& line, uint64_t tStartMs, uint64_t tEndMs) override;
+
+    // Shortest break the instrument takes for a wake-up; a shorter one is line noise.
+    static constexpr uint64_t kMinBreakMs = 250;
 
     // ---- CSimServerModel -----------------------------------------------------------------------
     bool WriteFinalState(std::string& strError) override;
@@ -72,6 +76,7 @@ public:
     int RecordsAccepted() const { return m_state.nRecordsAccepted; }
     int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
     int PowerCycles() const { return m_state.nPowerCycles; }
+    int Overruns() const { return m_state.nOverruns; }
     const CSimTranscript& Transcript() const { return m_transcript; }
     const SimOptions& ScenarioOptions() const { return m_options; }
 
@@ -91,7 +96,10 @@ private:
     void StartApplication() override;
     void BlockWriteAccepted() override;
     uint64_t NowMs() const override { return m_tNowUs / 1000; }
+    uint64_t NowUs() const override { return m_tNowUs; }
     uint64_t RepliesDoneMs() const override { return (m_tOutFreeUs + 999) / 1000; }
+    void Busy(uint32_t nMs) override;
+    void DeafUntilRepliesDone() override;
     void Note(const std::string& strNote) override;
 
     void Dispatch(uint8_t b);
@@ -114,6 +122,8 @@ private:
     uint64_t m_tNowUs = 0;              // arrival of the byte (or end of the break) being handled
     uint64_t m_tInFreeUs = 0;           // when the program's bytes stop arriving (wire time)
     uint64_t m_tOutFreeUs = 0;          // when the instrument's last scheduled byte has gone out
+    uint64_t m_tDeafUntilUs = 0;        // bytes arriving before this are lost (busy, waking up)
+    bool m_bInBreak = false;            // the line is held in break: nothing is read
     uint32_t m_nCommandDelayMs = 0;     // delay of the current command's replies
     uint32_t m_nGarbageBytes = 0;       // line noise still to go out ahead of the next reply
     uint32_t m_nNoiseSeed = 0x5EED;

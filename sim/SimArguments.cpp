@@ -21,6 +21,15 @@ bool ParseInt(const std::string& str, long nMin, long nMax, long& nValue)
     return *pEnd == '\0' && errno != ERANGE && nValue >= nMin && nValue <= nMax;
 }
 
+// A duration in milliseconds, at most kMaxMilliseconds.
+bool ParseMs(const std::string& str, uint32_t& nMs)
+{
+    long n = 0;
+    if (!ParseInt(str, 0, kMaxMilliseconds, n)) return false;
+    nMs = static_cast<uint32_t>(n);
+    return true;
+}
+
 // "16.30": major and minor, each 0..255.
 bool ParseVersion(const std::string& str, SimVersion& version)
 {
@@ -156,20 +165,36 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedFirmware); }},
     {"loaded-boot", "M.mm", "boot code version reported after a download that carried the boot code",
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedBoot); }},
-    {"reply-delay", "MS", "delay from a command to its reply (default 2)",
+    {"calibration-loss", "KIND", "what a completed download resets: family (default: the blocks of the families "
+                                 "whose upgrade needs a backup, the matrix of those whose matrix is captured), "
+                                 "none or all",
      [](SimOptions& o, const std::string& v) {
-         long n = 0;
-         if (!ParseInt(v, 0, kMaxMilliseconds, n)) return false;
-         o.nReplyDelayMs = static_cast<uint32_t>(n);
-         return true;
+         static constexpr std::pair<const char*, SimCalibrationLoss> kKinds[] = {
+             {"family", LOSS_BY_FAMILY}, {"none", LOSS_NONE}, {"all", LOSS_ALL}};
+         for (const auto& [szName, eLoss] : kKinds) {
+             if (v == szName) {
+                 o.eCalibrationLoss = eLoss;
+                 return true;
+             }
+         }
+         return false;
      }},
-    {"wake-delay", "MS", "delay from the end of a break to the wake-up report (default 50)",
-     [](SimOptions& o, const std::string& v) {
-         long n = 0;
-         if (!ParseInt(v, 0, kMaxMilliseconds, n)) return false;
-         o.nWakeDelayMs = static_cast<uint32_t>(n);
-         return true;
-     }},
+    {"fast", nullptr, "near-instant timing for quick runs: 2 ms replies, 50 ms wake-up, no wire time, "
+                      "no slow operations; other timing options still apply",
+     [](SimOptions& o, const std::string&) { SimUseFastTiming(o); return true; }},
+    {"reply-delay", "MS", "delay from a command to its reply (default 10)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nReplyDelayMs); }},
+    {"wake-delay", "MS", "delay from the end of a break or a power-up to the wake-up report (default 400)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nWakeDelayMs); }},
+    {"keep-write", "MS", "pause inside the reply to \"CK\" while the settings are written (default 800)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nKeepWriteMs); }},
+    {"nvram-write", "MS", "NVRAM write before the answer to a block write, \"CR1\" or a new matrix "
+                          "(default 150)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nNvramWriteMs); }},
+    {"erase", "MS", "flash erase after the loader's line feed, input lost meanwhile (default 1500)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nLoaderEraseMs); }},
+    {"record-program", "MS", "programming of one record before its line feed (default 3)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nRecordProgramMs); }},
     {"delay", "CMD=MS", "reply delay of the commands that begin with CMD (repeatable)",
      [](SimOptions& o, const std::string& v) {
          const size_t nEq = v.rfind('=');
@@ -180,8 +205,10 @@ constexpr OptionRow kOptions[] = {
          o.commandDelays.emplace_back(v.substr(0, nEq), static_cast<uint32_t>(n));
          return true;
      }},
-    {"wire-time", nullptr, "bytes take their time on the wire at the line's rate",
+    {"wire-time", nullptr, "bytes take their time on the wire at the line's rate (the default)",
      [](SimOptions& o, const std::string&) { o.bWireTime = true; return true; }},
+    {"no-wire-time", nullptr, "bytes arrive all at once with their reply",
+     [](SimOptions& o, const std::string&) { o.bWireTime = false; return true; }},
     {"fault", "FAULT", "a scripted fault (repeatable): silence:CMD[:N], garbage:CMD[:N[:COUNT]], "
                       "slow:CMD[:N[:MS]], power-cycle:CMD[:N], refuse-record:N, leave-engineering:N",
      [](SimOptions& o, const std::string& v) {
@@ -268,7 +295,17 @@ bool ParseSimFault(const std::string& strFault, SimFault& fault, std::string& st
 
 namespace {
 
-bool ApplyArguments(const std::vector<std::string>& args, SimOptions& options, bool bLatePass, std::string& strError)
+// Options that set what others refine go first: "--fast" before the single timings, and
+// "--boot-required" after "--boot" (which also sets the required boot version).
+int PassOf(const std::string& strName)
+{
+    if (strName == "fast") return 0;
+    if (strName == "boot-required") return 2;
+    return 1;
+}
+constexpr int kPasses = 3;
+
+bool ApplyArguments(const std::vector<std::string>& args, SimOptions& options, int nPass, std::string& strError)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& strArg = args[i];
@@ -287,7 +324,7 @@ bool ApplyArguments(const std::vector<std::string>& args, SimOptions& options, b
         } else {
             return Fail(strError, "option \"--" + strName + "\" needs a value");
         }
-        if (bLatePass != (std::string(pRow->szName) == "boot-required")) continue;
+        if (PassOf(pRow->szName) != nPass) continue;
         if (!pRow->apply(options, strValue)) {
             if (strName == "fault") {
                 SimFault fault;
@@ -304,10 +341,8 @@ bool ApplyArguments(const std::vector<std::string>& args, SimOptions& options, b
 
 bool ParseSimArguments(const std::vector<std::string>& args, SimOptions& options, std::string& strError)
 {
-    // Two passes: "--boot" also sets the required boot version, so "--boot-required" is applied
-    // after everything else, wherever it stands.
-    for (int nPass = 0; nPass < 2; ++nPass) {
-        if (!ApplyArguments(args, options, nPass == 1, strError)) return false;
+    for (int nPass = 0; nPass < kPasses; ++nPass) {
+        if (!ApplyArguments(args, options, nPass, strError)) return false;
     }
     return true;
 }

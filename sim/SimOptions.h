@@ -40,6 +40,13 @@ struct SimFault {
     uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms
 };
 
+// What a download does to the calibration (see SimCalibrationLoss.h).
+enum SimCalibrationLoss {
+    LOSS_BY_FAMILY,  // blocks of the families that need a backup, the matrix of those whose matrix is captured
+    LOSS_NONE,       // the new firmware keeps everything
+    LOSS_ALL,        // blocks and matrix whatever the family
+};
+
 struct SimVersion {
     int nMajor = 0;
     int nMinor = 0;
@@ -73,12 +80,17 @@ struct SimOptions {
     // carried it); a major of 0 keeps the version it had.
     SimVersion loadedFirmware{0, 0};
     SimVersion loadedBoot{0, 0};
+    SimCalibrationLoss eCalibrationLoss = LOSS_BY_FAMILY;
 
-    // ---- Timing -----------------------------------------------------------------------------
-    uint32_t nReplyDelayMs = 2;       // from the end of a command to its reply
-    uint32_t nWakeDelayMs = 50;       // from the end of a break to the wake-up report
+    // ---- Timing (realistic by default; SimUseFastTiming for quick runs) ------------------------
+    uint32_t nReplyDelayMs = 10;      // from the end of a command to its reply
+    uint32_t nWakeDelayMs = 400;      // from the end of a break (or power-up) to the wake-up report
     std::vector<std::pair<std::string, uint32_t>> commandDelays;  // per command (prefix match)
-    bool bWireTime = false;           // bytes take their time on the wire at the line's rate
+    bool bWireTime = true;            // bytes take their time on the wire at the line's rate
+    uint32_t nKeepWriteMs = 800;      // "CK": NVRAM written between the reply's line end and its rest
+    uint32_t nNvramWriteMs = 150;     // a block write ("W"), factory defaults ("CR1"), a new matrix
+    uint32_t nLoaderEraseMs = 1500;   // the loader erases the flash after its line feed, deaf meanwhile
+    uint32_t nRecordProgramMs = 3;    // programming one record before its line feed
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;
@@ -91,3 +103,7 @@ struct SimOptions {
     std::string strStateOut;          // mode, line settings, kept settings, versions, counters
     std::string strTranscriptOut;     // both directions with times
 };
+
+// Near-instant timing for quick runs: 2 ms replies, a 50 ms wake-up, no wire time, no slow
+// operations.
+void SimUseFastTiming(SimOptions& options);

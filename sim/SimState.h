@@ -50,4 +50,5 @@ struct SimState {
     int nRecordsAccepted = 0;
     int nBlockWritesAccepted = 0;
     int nPowerCycles = 0;
+    int nOverruns = 0;                // bytes lost because they came while the firmware was deaf
 };

@@ -26,6 +26,8 @@ public:
     static constexpr size_t kMaxSetupValueChars = 79;
     // Response time-out of the session when the setup file names none, in ms.
     static constexpr int32_t kDefaultCommTimeoutMs = 2000;
+    // The engineering access word the instruments are shipped with.
+    static constexpr const char* kDefaultAccessWord = "MARLINS!";
     // The window title: the prefix, the product name, " v" and the program version.
     static constexpr const char* kTitlePrefix = "Quorva ADCP Firmware Upgrade Utility - ";
     static constexpr const char* kTitleVersionMark = " v";
@@ -40,7 +42,8 @@ public:
 
     // Reads setup.ini of the working directory into the session (a missing file or key gives
     // the defaults), in the order of the keys: Unit, Version, BootVersion, File, Variation,
-    // LoadBootCode, Default Rate, Comm Timeout; then the baud rate from Default Rate.
+    // LoadBootCode, Default Rate, Comm Timeout; then the baud rate from Default Rate; then
+    // AccessWord (an empty value counts as missing).
     void ReadSetupFile();
 
     // Fills m_strFileVersion and m_strProductName from the program's own version; both stay
@@ -92,6 +95,9 @@ public:
     std::string m_strFileVersion;
     std::string m_strTitle;
     CFirmliftDlg* m_pSheet = nullptr;
+    // The word that opens the instrument's engineering mode (setup key "AccessWord"). It is
+    // sent to the instrument and never shown to the user.
+    std::string m_strAccessWord = kDefaultAccessWord;
 
 private:
     static CFirmliftApp* s_pCurrent;

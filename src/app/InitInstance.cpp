@@ -1,12 +1,15 @@
 #include "app/InitInstance.h"
 
 #include "app/CFirmliftApp.h"
+#include "app/RestoreSerialParameters.h"
+#include "ui/CConnectDlg.h"
 #include "ui/CExportDlg.h"
 #include "ui/CFinishDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/CWelcomeDlg.h"
 #include "ui/CWizardFrontEnd.h"
+#include "ui/ShowReadMeFile.h"
 
 int InitInstance(CWizardFrontEnd& frontEnd)
 {
@@ -22,22 +25,40 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     app.m_pSheet = &sheet;
     CWelcomeDlg welcome;
     CExportDlg exportNotice;
+    CConnectDlg connection([&frontEnd] { return frontEnd.ListPorts(); });
     CSplashDlg configuration;
     CFinishDlg finish;
 
     // 5. The pages in their order; the notice only for the controlled target families.
     sheet.AddPage(&welcome);
     if (CExportDlg::IsShownFor(app.m_nVersionMajor)) sheet.AddPage(&exportNotice);
+    sheet.AddPage(&connection);
     sheet.AddPage(&configuration);
     sheet.AddPage(&finish);
 
     // 6. What the welcome page names.
     welcome.SetUnitAndVersion(app.m_strUnit, app.m_strVersion);
 
+    // 7. The connection page: the session's rate, "Comm Timeout" for every reply, a wake-up
+    //    with an error message and the boot firmware both shown green, Read Me hidden.
+    CInstrumentConnection& link = connection.Connection();
+    link.SetBaudRate(app.m_nBaudRate);
+    link.SetNormalTimeouts(app.m_nCommTimeout, app.m_nCommTimeout);
+    link.SetSlowTimeouts(app.m_nCommTimeout, app.m_nCommTimeout);
+    link.SetWakeupTimeouts(app.m_nCommTimeout, app.m_nCommTimeout);
+    link.SetErrorReplyLevel(CInstrumentConnection::kLevelGreen);
+    link.SetBootFirmwareLevel(CInstrumentConnection::kLevelGreen);
+    connection.SetCaption(app.m_strTitle);
+    connection.SetShowReadMe(false);
+    connection.SetReadMeFile(kReadMeFileName);
+
     // 8. The wizard, run modally; whether it ended with Finish or Cancel is not used.
     sheet.SetTitle(app.m_strTitle);
     frontEnd.RunModal(sheet);
     app.m_pSheet = nullptr;
+
+    // 9. The instrument back at the settings the user connected at, when the session moved it.
+    RestoreSerialParameters(connection.Connection());
 
     // 10. The port is closed and the process ends.
     app.m_serial.Close();

@@ -21,6 +21,7 @@ constexpr const char* kDefaultLoadBootCode = "No";
 constexpr const char* kKeyDefaultRate = "Default Rate";
 constexpr const char* kDefaultDefaultRate = "115200";
 constexpr const char* kKeyCommTimeout = "Comm Timeout";
+constexpr const char* kKeyAccessWord = "AccessWord";
 
 // The only "Variation" that matters: it switches the compatibility matrix off.
 constexpr const char* kVariationWithoutMatrix = "101";
@@ -63,4 +64,9 @@ void CFirmliftApp::ReadSetupFile()
     if (m_nCommTimeout <= 0) m_nCommTimeout = kDefaultCommTimeoutMs;
 
     m_nBaudRate = CSetupText::ToInt(m_strDefaultRate);
+
+    // The engineering access word: an empty value would only lock the engine out of the
+    // instrument's engineering mode, so it counts as missing.
+    m_strAccessWord = read(kKeyAccessWord, kDefaultAccessWord);
+    if (m_strAccessWord.empty()) m_strAccessWord = kDefaultAccessWord;
 }

@@ -22,6 +22,7 @@
 // reply time-outs have passed; all waits go through the program's clock.
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "dialogue/CNautrecSerialCommand.h"
@@ -38,8 +39,6 @@ public:
 
     // The boot firmware's wake-up report ends with an asterisk line and the prompt.
     static constexpr const char* kBootFirmwareEnding = "*\r\n>";
-    // The keep command: the instrument stores the settings in force; ends with a line feed.
-    static constexpr const char* kKeepCommand = "CK\n";
 
     static constexpr const char* kBootFirmwareMessage = "The ADCP is running boot firmware";
     static constexpr const char* kStatusNotConnected = "Set serial parameters and click Connect";
@@ -97,6 +96,9 @@ public:
 
     // ---- Setters for start-up -------------------------------------------------------------
     void SetBaudRate(int nBaudRate) { m_settings.nBaudRate = nBaudRate; }
+    // Takes settings as those in force without sending anything (the detection's result,
+    // which the page then connects at).
+    void SetSettings(const SerialSettings& settings) { m_settings = settings; }
     void SetErrorReplyLevel(int nLevel) { m_nErrorReplyLevel = nLevel; }
     void SetBootFirmwareLevel(int nLevel) { m_nBootFirmwareLevel = nLevel; }
     // First-character and next-character time-outs of the three reply modes, in ms.

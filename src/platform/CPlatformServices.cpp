@@ -25,3 +25,11 @@ bool CPlatformServices::CreatePrivateFilePortable(const std::string& strPath, st
     }
     return file.open(strPath, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr;
 }
+
+bool CPlatformServices::SyncFileToDisk(const std::string& strPath)
+{
+    std::filebuf file;
+    if (file.open(strPath, std::ios::in | std::ios::binary) == nullptr) return false;
+    file.close();
+    return true;
+}

@@ -70,6 +70,12 @@ public:
         return CreatePrivateFilePortable(strPath, file);
     }
 
+    // Pushes a closed file's bytes to the disk itself, and its directory entry too, so that a
+    // power cut of the PC cannot lose a file written before it. False when the system could not
+    // confirm that. The portable default cannot reach the disk and only says whether the file
+    // is there.
+    virtual bool SyncFileToDisk(const std::string& strPath);
+
     // The portable rules of the two above, also used when no platform services are installed.
     static bool OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file);
     static bool CreatePrivateFilePortable(const std::string& strPath, std::filebuf& file);

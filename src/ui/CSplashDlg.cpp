@@ -1,6 +1,9 @@
 #include "ui/CSplashDlg.h"
 
 #include "app/CFirmliftApp.h"
+#include "dialogue/BuildSerialParameterCommand.h"
+#include "dialogue/CNautrecSerialCommand.h"
+#include "identification/RunSystemConfiguration.h"
 #include "platform/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -17,7 +20,7 @@ void CSplashDlg::OnSetActive(CFirmliftDlg& sheet)
     sheet.ShowHelp(false);
     sheet.SetWizardButtons(WIZB_BACK_NEXT);
     // 6. The rate of the session; 600 and 300 have no entry in the list and show no selection.
-    m_nRateSelection = IndexOfRate(app.m_nBaudRate);
+    m_nRateSelection = ListSelectionOfRate(app.m_nBaudRate);
     // 7. The boot firmware is addressed at 9600 only.
     m_bRateListEnabled = app.m_bBootCodeMode == 0;
     // 8.
@@ -26,12 +29,56 @@ void CSplashDlg::OnSetActive(CFirmliftDlg& sheet)
 
 void CSplashDlg::OnPostedMessage(CFirmliftDlg& sheet) { sheet.SetTitle(TheApp().m_strTitle); }
 
-void CSplashDlg::OnRateSelected(CFirmliftDlg&, int nIndex)
+void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
 {
+    CFirmliftApp& app = TheApp();
     m_nRateSelection = nIndex;
+
+    // 1.-2. The new rate is in force from now on, whatever follows; the same rate sends nothing.
+    const int32_t nOldRate = app.m_nBaudRate;
+    const int32_t nNewRate = RateAtIndex(nIndex);
+    app.m_nBaudRate = nNewRate;
+    if (nNewRate == nOldRate) return;
+
+    // 3.-4. Next waits while the instrument is moved; its own command channel, default time-outs.
+    sheet.EnableNext(false);
+    CNautrecSerialCommand command;
+    command.Open(app.m_strPortName, nOldRate, app.m_nParity, app.m_nStopBits);
+
+    // 5. The serial-parameter command at the old rate (never the boot firmware's form).
+    std::string strReply;
+    command.SendCommand(BuildSerialParameterCommand(nNewRate, app.m_nParity, app.m_nStopBits, false));
+    command.ReadResponse(ReplyModeNormal);
+    command.GetReplyToPrompt(strReply);
+    bool bFailed = command.ValidateResponse(true) != RESPONSE_OK;
+
+    // 6. At the new rate the instrument keeps the setting ("CK\n"), unless it is in boot code.
+    if (!bFailed) {
+        command.Close();
+        command.Open(app.m_strPortName, nNewRate, app.m_nParity, app.m_nStopBits);
+        if (app.m_bBootCodeMode == 0) {
+            command.Send(kKeepCommand);
+            command.ReadResponse(ReplyModeSlow);
+            command.GetReplyToPrompt(strReply);
+            bFailed = command.ValidateResponse(true) != RESPONSE_OK;
+        }
+    }
+
+    // 7. An unconfirmed change ends the wizard as if cancelled; the restore after it runs.
+    if (bFailed) {
+        CRuntime::UserInterface().ShowError(kConnectionFailed);
+        sheet.EndAsCancelled();
+    }
+
+    // 8.
+    command.Close();
+    sheet.EnableNext(true);
 }
 
-bool CSplashDlg::OnWizardNext(CFirmliftDlg&)
+bool CSplashDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
+    // The configuration run: a refusal ends the process, so a return lets the wizard go on.
+    sheet.ShowCancel(false);
+    RunSystemConfiguration();
     return true;
 }

@@ -12,9 +12,8 @@ public:
     static constexpr const char* kRateLabel = "Upgrade baud-rate ";
     static constexpr const char* kClickNext = "Click Next to begin";
     static constexpr const char* kConnectionFailed = "Connection Failed!";
-    static constexpr const char* kCompassCalibration =
-        "Please run the Compass Calibration Upgrade \nbefore upgrading firmware.\n\n"
-        "It is available from Quorva Customer Service.\n";
+    // The keep command after a change of rate; ends with a line feed.
+    static constexpr const char* kKeepCommand = "CK\n";
 
     PageKind Kind() const override { return PAGE_CONFIGURATION; }
     void OnSetActive(CFirmliftDlg& sheet) override;
@@ -31,7 +30,7 @@ public:
     // Control 1005: the status line (the configuration run writes it too).
     const std::string& StatusText() const { return m_strStatus; }
     void SetStatusText(const std::string& strText) { m_strStatus = strText; }
-    // Combo box 1006: the selected index (one the list does not show means no selection),
+    // Combo box 1006: the selected index (-1: no selection),
     // and whether the list can be used.
     int RateSelection() const { return m_nRateSelection; }
     bool IsRateListEnabled() const { return m_bRateListEnabled; }

@@ -13,3 +13,9 @@ int IndexOfRate(int32_t nRate)
     }
     return kFallbackRateIndex;
 }
+
+int ListSelectionOfRate(int32_t nRate)
+{
+    const int nIndex = IndexOfRate(nRate);
+    return nIndex < kVisibleRates ? nIndex : -1;
+}

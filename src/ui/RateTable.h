@@ -17,3 +17,7 @@ int32_t RateAtIndex(int nIndex);
 
 // The index of a rate in the table; 4 (9600) for a rate not in it.
 int IndexOfRate(int32_t nRate);
+
+// What a rate list with the first eight entries selects for a rate: its index, or -1 (no
+// selection) for 600 and 300, whose indexes the list does not have.
+int ListSelectionOfRate(int32_t nRate);

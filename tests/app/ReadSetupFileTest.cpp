@@ -29,10 +29,11 @@ void ExpectDefaults(const CFirmliftApp& app, const std::string& strWorkingDir, c
     EXPECT_EQ(app.m_strDefaultRate, "115200") << strWhat;
     EXPECT_EQ(app.m_nBaudRate, 115200) << strWhat;
     EXPECT_EQ(app.m_nCommTimeout, 2000) << strWhat;
+    EXPECT_EQ(app.m_strAccessWord, "MARLINS!") << strWhat;
 }
 
 // One setup value as the session holds it, for the table below.
-enum SetupField { FIELD_UNIT, FIELD_VERSION, FIELD_BOOT, FIELD_FILE, FIELD_VARIATION, FIELD_LOAD_BOOT, FIELD_RATE, FIELD_TIMEOUT };
+enum SetupField { FIELD_UNIT, FIELD_VERSION, FIELD_BOOT, FIELD_FILE, FIELD_VARIATION, FIELD_LOAD_BOOT, FIELD_RATE, FIELD_TIMEOUT, FIELD_ACCESS_WORD };
 
 std::string Describe(const CFirmliftApp& app, SetupField eField)
 {
@@ -47,6 +48,7 @@ std::string Describe(const CFirmliftApp& app, SetupField eField)
     case FIELD_LOAD_BOOT: return std::to_string(app.m_bLoadBootCode);
     case FIELD_RATE: return app.m_strDefaultRate + "|" + std::to_string(app.m_nBaudRate);
     case FIELD_TIMEOUT: return std::to_string(app.m_nCommTimeout);
+    case FIELD_ACCESS_WORD: return app.m_strAccessWord;
     }
     return "";
 }
@@ -116,6 +118,9 @@ TEST_F(SetupFileFixture, SetupValuesFollowTheirParsingRules)
         {"Comm Timeout=", FIELD_TIMEOUT, "2000"},
         {"Comm Timeout=-1", FIELD_TIMEOUT, "2000"},
         {"Comm Timeout=1", FIELD_TIMEOUT, "1"},
+        {"AccessWord=OPENUP!1", FIELD_ACCESS_WORD, "OPENUP!1"},
+        {"accessword = Marlins! ", FIELD_ACCESS_WORD, "Marlins!"},   // kept as written, case included
+        {"AccessWord=", FIELD_ACCESS_WORD, "MARLINS!"},           // an empty word counts as missing
     };
     for (const auto& c : cases) {
         WriteSetup("[Setup]\r\n" + c.body + "\r\n");

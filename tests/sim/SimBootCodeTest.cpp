@@ -21,7 +21,12 @@ protected:
         AtRate(nRate);
         EXPECT_TRUE(EndsWith(Send("\r"), ">"));
         EXPECT_EQ(Send(szLoader), "\n");
-        EXPECT_TRUE(EndsWith(Send("\r"), ">"));
+        // The loader erases the flash before it reads again: carriage returns until it answers,
+        // as the program retries them.
+        int nTry = 0;
+        while (nTry < 5 && !EndsWith(Send("\r"), ">")) ++nTry;
+        EXPECT_GT(nTry, 0) << "the erase takes longer than one carriage return";
+        EXPECT_LT(nTry, 5) << "the loader answers within the program's retries";
         EXPECT_EQ(m_pSim->Mode(), MODE_LOADER);
     }
 };

@@ -52,7 +52,8 @@ protected:
     std::pair<std::string, std::string> WriteBlock(uint8_t byNumber, const std::vector<uint8_t>& data, int nSumError = 0)
     {
         EXPECT_TRUE(EndsWith(Send("W", 2000), "\n"));
-        const std::string strNumberReply = Send(std::string(1, static_cast<char>(byNumber)));
+        // The data follow the acknowledge at once, as the program sends them.
+        const std::string strNumberReply = Send(std::string(1, static_cast<char>(byNumber)), kAckQuietMs);
         const unsigned nSum = (std::accumulate(data.begin(), data.end(), 0u) + static_cast<unsigned>(nSumError)) & 0xFFFF;
         std::string bytes(data.begin(), data.end());
         bytes += static_cast<char>(nSum >> 8);
@@ -73,6 +74,9 @@ protected:
     }
 
     static const std::string kAck;
+    // Long enough for the acknowledge, well within the instrument's patience between the bytes of
+    // a block write.
+    static constexpr uint32_t kAckQuietMs = 100;
 };
 
 const std::string SimEngineeringTest::kAck(1, static_cast<char>(CSimEngineering::kAck));
@@ -308,7 +312,7 @@ TEST_F(SimEngineeringTest, ShortBlockWriteIsAbandonedWhenTheLineGoesQuiet)
     Start();
     EnterSubMode("@E");
     EXPECT_TRUE(EndsWith(Send("W", 2000), "\n"));
-    EXPECT_EQ(Send("\x0F"), kAck);
+    EXPECT_EQ(Send("\x0F", kAckQuietMs), kAck);
     EXPECT_EQ(Send(std::string(10, '\x01')), "");  // 10 of 16 bytes, then nothing
     m_clock.Sleep(2000);
     EXPECT_TRUE(EndsWith(Send("\r\r\r\r"), "%"));
@@ -320,6 +324,7 @@ TEST_F(SimEngineeringTest, LateAcknowledgeDoesNotAbandonTheBlockWrite)
     // The number's acknowledge goes out 900 ms late; the data that follow it at once belong to
     // the write, which the instrument only abandons after a quiet line counted from its answer.
     SimOptions options;
+    SimUseFastTiming(options);  // no wire time: the delay alone
     options.commandDelays = {{"W", 900}};
     Start(options);
     EnterSubMode("@E");

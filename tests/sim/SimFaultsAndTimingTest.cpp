@@ -58,6 +58,7 @@ TEST_F(SimFaultsAndTimingTest, GarbageBurstGoesAheadOfTheReply)
 TEST_F(SimFaultsAndTimingTest, RepliesComeAfterTheirDelaysInVirtualTime)
 {
     SimOptions options;
+    SimUseFastTiming(options);  // no wire time: the delays alone
     options.nReplyDelayMs = 7;
     options.nWakeDelayMs = 120;
     options.commandDelays.emplace_back("PS", 40);
@@ -130,6 +131,7 @@ TEST_F(SimFaultsAndTimingTest, ScriptedRefusalOfTheNthRecord)
     options.faults.push_back(refuse);
     Start(options);
     EXPECT_EQ(Send("$\r"), "\n");
+    m_clock.Sleep(options.nLoaderEraseMs);  // the loader erases the flash first
     EXPECT_EQ(Send(Record(1, 0x10, 2, {1})), "\n");
     const std::string strRefusal = Send(Record(1, 0x11, 2, {2}));
     EXPECT_NE(strRefusal.substr(0, 1), "\n");

@@ -12,7 +12,8 @@
 
 class SimFixture : public LoopbackFixture {
 protected:
-    static constexpr uint32_t kQuietMs = 300;  // a reply is complete after this much silence
+    // A reply is complete after this much silence: longer than the wake-up and the pause of "CK".
+    static constexpr uint32_t kQuietMs = 1000;
 
     // Builds the instrument of options and opens the device at settings.
     void Start(const SimOptions& options = SimOptions{}, const CommLineSettings& settings = {9600, 8, 0, 0})

@@ -46,7 +46,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     ASSERT_TRUE(ParseSimArguments({"--boot-required", "1.20", "--firmware=8.20", "--boot", "1.05", "--serial", "77",
                                    "--no-eeprom", "--rate", "115200", "--parity", "even", "--stop=2",
                                    "--banner", "temp-offset", "--access-word", "OPEN!", "--fault", "silence:CK:2",
-                                   "--fault=refuse-record:3", "--delay", "PS=40", "--wire-time", "--reply-delay", "9",
+                                   "--fault=refuse-record:3", "--delay", "PS=40", "--reply-delay", "9", "--fast", "--erase", "200",
                                    "--matrix", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-16", "--state-out", "s.txt"},
                                   options, strError))
         << strError;
@@ -66,8 +66,12 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     EXPECT_EQ(options.faults[1].nOccurrence, 3);
     ASSERT_EQ(options.commandDelays.size(), 1u);
     EXPECT_EQ(options.commandDelays[0].second, 40u);
-    EXPECT_TRUE(options.bWireTime);
+    // "--fast" first, wherever it stands; the single timings refine it.
+    EXPECT_FALSE(options.bWireTime);
     EXPECT_EQ(options.nReplyDelayMs, 9u);
+    EXPECT_EQ(options.nWakeDelayMs, 50u);
+    EXPECT_EQ(options.nLoaderEraseMs, 200u);
+    EXPECT_EQ(options.nKeepWriteMs, 0u);
     EXPECT_EQ(options.matrix[15], -16);
     EXPECT_EQ(options.strStateOut, "s.txt");
 
@@ -75,7 +79,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
         {"--colour", "red"}, {"--rate", "600"}, {"--rate"}, {"--parity", "odd-ish"}, {"--firmware", "16"},
         {"--stop", "3"}, {"--matrix", "1,2,3"}, {"--fault", "explode:CK"}, {"--fault", "silence"},
         {"--fault", "refuse-record"}, {"--fault", "garbage:CB:1:2:3"}, {"--no-eeprom=yes"}, {"stray"},
-        {"--delay", "=5"}, {"--reply-delay", "-1"},
+        {"--delay", "=5"}, {"--reply-delay", "-1"}, {"--fast=1"}, {"--erase", "x"},
     };
     for (const auto& args : bad) {
         SimOptions ignored;

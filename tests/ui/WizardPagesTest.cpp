@@ -31,6 +31,7 @@ public:
         }
         eResult = sheet.Result();
     }
+    std::vector<SerialPortEntry> ListPorts() override { return {}; }
     std::string strTitle;
     std::vector<PageKind> kinds;
     CFirmliftDlg::SheetResult eResult = CFirmliftDlg::SHEET_RUNNING;
@@ -60,7 +61,7 @@ TEST_F(WizardPagesTest, ExportNoticeOnlyForTheControlledTargetFamilies)
         EXPECT_EQ(InitInstance(frontEnd), 0);
         std::vector<PageKind> expected{PAGE_WELCOME};
         if (c.bNotice) expected.push_back(PAGE_EXPORT);
-        expected.insert(expected.end(), {PAGE_CONFIGURATION, PAGE_FINISH});
+        expected.insert(expected.end(), {PAGE_CONNECT, PAGE_CONFIGURATION, PAGE_FINISH});
         EXPECT_EQ(frontEnd.kinds, expected) << c.pszVersion;
         EXPECT_EQ(frontEnd.strTitle, m_app.m_strTitle);
         EXPECT_EQ(m_app.m_pSheet, nullptr);   // valid only while the wizard runs
@@ -135,7 +136,7 @@ TEST_F(WizardPagesTest, ConfigurationPageSelectsTheSessionRate)
         bool bEnabled;
     } cases[] = {
         {115200, 0, 0, true}, {57600, 0, 1, true}, {1200, 0, 7, true},
-        {600, 0, 8, true},      // index 8: the list shows no selection
+        {600, 0, -1, true},     // index 8: the list shows no selection
         {14400, 0, 4, true},    // not in the table: 9600
         {9600, 1, 4, false},    // boot firmware: 9600 only
     };

@@ -216,3 +216,26 @@ bool CPosixPlatformServices::CreatePrivateFile(const std::string& strPath, std::
 {
     return PosixCreatePrivateFile(strPath, file);
 }
+
+bool CPosixPlatformServices::SyncFileToDisk(const std::string& strPath)
+{
+    // 1. The file's own bytes: fsync through any descriptor of it reaches its data.
+    const int fd = open(strPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool bSynced = fsync(fd) == 0;
+    const int nError = errno;
+    close(fd);
+    if (!bSynced) {
+        errno = nError;
+        return false;
+    }
+
+    // 2. Its directory, which holds the entry that names it.
+    const std::string::size_type nSlash = strPath.find_last_of('/');
+    const std::string strDir = nSlash == std::string::npos ? "." : nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+    const int fdDir = open(strDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdDir < 0) return false;
+    bSynced = fsync(fdDir) == 0;
+    close(fdDir);
+    return bSynced;
+}

@@ -16,7 +16,8 @@
 // - Own version: compiled in from the build's project version, laid out as a version resource
 //   would hold it: MS = major << 16 | minor, LS = patch << 16.
 // - Temporary backup files: opened through a checked descriptor and created owner-only (0600),
-//   never through a symbolic link or another user's file (PosixPrivateFile.h).
+//   never through a symbolic link or another user's file (PosixPrivateFile.h); made durable
+//   with fsync of the file and of its directory.
 // - Read-me viewer: the user's pager on the terminal: PAGER (split at blanks, so it may carry
 //   options), else "less", else "more", with the file name as the last argument. Started with
 //   posix_spawnp and an argument vector, never through a shell; the call returns when the user
@@ -46,6 +47,8 @@ public:
     bool ShowReadMe(const std::string& strPath) override;
     bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
     bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
+    // fsync of the file (opened without following a link), then of its directory.
+    bool SyncFileToDisk(const std::string& strPath) override;
 
     // Replaces the viewer choice: ShowReadMe then runs this program with these leading
     // arguments and the file name last, and waits for it. For tests and unusual desktops.

@@ -375,6 +375,9 @@ bool CPosixCommDevice::WaitForInput(uint32_t ms)
     }
     if (nReady == 0) return false;
 
+    // Input alone needs no further question; with a hang-up or an error, only bytes really
+    // waiting count.
+    if ((descriptor.revents & POLLIN) != 0 && (descriptor.revents & (POLLHUP | POLLERR)) == 0) return true;
     int nWaiting = 0;
     if (nReady > 0 && (descriptor.revents & POLLIN) != 0 && ioctl(m_nFd, FIONREAD, &nWaiting) == 0 &&
         nWaiting > 0) {

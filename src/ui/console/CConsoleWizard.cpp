@@ -17,12 +17,17 @@ enum SheetWord : int { WORD_NEXT, WORD_BACK, WORD_FINISH, WORD_README, WORD_CANC
 
 } // namespace
 
-CConsoleWizard::CConsoleWizard(CConsoleUserInterface& ui, CConsoleOutput& output) : m_ui(ui), m_output(output) {}
+CConsoleWizard::CConsoleWizard(CConsoleUserInterface& ui, CConsoleInput& input, CConsoleOutput& output)
+    : m_ui(ui), m_input(input), m_output(output)
+{
+}
+
+std::vector<SerialPortEntry> CConsoleWizard::ListPorts() { return EnumeratePorts(); }
 
 CConsolePageView& CConsoleWizard::ViewOf(CWizardPage& page)
 {
     std::unique_ptr<CConsolePageView>& pView = m_views[&page];
-    if (!pView) pView = MakePageView(page, *m_pSheet, m_ui, m_output);
+    if (!pView) pView = MakePageView(page, *m_pSheet, m_input, m_output);
     return *pView;
 }
 
@@ -108,7 +113,11 @@ bool CConsoleWizard::RunLine(CFirmliftDlg& sheet, const std::string& strLine)
     case WORD_BACK: sheet.Back(); return true;
     case WORD_FINISH: sheet.Finish(); return true;
     case WORD_CANCEL: sheet.Cancel(); return true;
-    case WORD_README: sheet.ActivePage()->ShowReadMe(); return false;
+    case WORD_README:
+        sheet.ActivePage()->ShowReadMe();
+        // Ctrl-C inside the pager was meant for the pager.
+        if (!CConsoleSignals::HangUp()) CConsoleSignals::ClearRequests();
+        return false;
     }
     return false;
 }

@@ -12,15 +12,17 @@
 #include "ui/CWizardFrontEnd.h"
 #include "ui/console/CConsolePageView.h"
 
+class CConsoleInput;
 class CConsoleOutput;
 class CConsoleUserInterface;
 class CWizardPage;
 
 class CConsoleWizard : public CWizardFrontEnd {
 public:
-    CConsoleWizard(CConsoleUserInterface& ui, CConsoleOutput& output);
+    CConsoleWizard(CConsoleUserInterface& ui, CConsoleInput& input, CConsoleOutput& output);
 
     void RunModal(CFirmliftDlg& sheet) override;
+    std::vector<SerialPortEntry> ListPorts() override;
 
     // The view that draws a page; views are made on first use and kept for the run.
     CConsolePageView& ViewOf(CWizardPage& page);
@@ -34,6 +36,7 @@ private:
     bool RunLine(CFirmliftDlg& sheet, const std::string& strLine);
 
     CConsoleUserInterface& m_ui;
+    CConsoleInput& m_input;
     CConsoleOutput& m_output;
     CFirmliftDlg* m_pSheet = nullptr;
     std::map<CWizardPage*, std::unique_ptr<CConsolePageView>> m_views;

@@ -6,9 +6,9 @@
 #include "ui/console/CConsolePageView.h"
 
 class CConsoleOutput;
-class CConsoleUserInterface;
+class CConsoleInput;
 class CFirmliftDlg;
 class CWizardPage;
 
-std::unique_ptr<CConsolePageView> MakePageView(CWizardPage& page, CFirmliftDlg& sheet, CConsoleUserInterface& ui,
+std::unique_ptr<CConsolePageView> MakePageView(CWizardPage& page, CFirmliftDlg& sheet, CConsoleInput& input,
                                                CConsoleOutput& output);

@@ -46,6 +46,6 @@ int main(int argc, char** argv)
     CRuntimeScope scope(nullptr, &factory, &ui, &platform);
 
     CFirmliftApp app;
-    CConsoleWizard wizard(ui, output);
+    CConsoleWizard wizard(ui, input, output);
     return InitInstance(wizard);
 }

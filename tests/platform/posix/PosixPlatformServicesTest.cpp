@@ -162,3 +162,15 @@ TEST(PosixPlatformServices, ReadMeViewerGetsTheFileNameAsOneUntouchedArgument)
     platform.SetViewerCommand({"firmlift-no-such-viewer"});
     EXPECT_FALSE(platform.ShowReadMe("README.TXT"));
 }
+
+TEST(PosixPlatformServices, SyncToDiskReachesOnlyARealFile)
+{
+    CScratchDirectory dir;
+    CPosixPlatformServices platform;
+    const std::string strFile = dir.WriteFile("quorva_flash.tmp", std::string("\x0F\x01\x05\x00", 4));
+    EXPECT_TRUE(platform.SyncFileToDisk(strFile));
+    EXPECT_FALSE(platform.SyncFileToDisk(dir / "missing.tmp"));
+    // A link is never followed: the file it names is not the one that was written.
+    fs::create_symlink(strFile, dir.Path() / "link.tmp");
+    EXPECT_FALSE(platform.SyncFileToDisk(dir / "link.tmp"));
+}

@@ -1,0 +1,70 @@
+#include "engine/CCalibrationBackupRun.h"
+
+#include "app/CFirmliftApp.h"
+#include "engine/CalibrationBackupFormat.h"
+#include "engine/EndWithError.h"
+#include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/LeftOverCalibration.h"
+#include "engine/TemporaryFileStore.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+bool CCalibrationBackupRun::Begin()
+{
+    CFirmliftApp& app = TheApp();
+
+    // 1. A file from an earlier run.
+    if (TemporaryFileExists(app.m_calFile, app.m_strCalFilePath)) {
+        if (LeftOverCalibrationIsUsable() && CRuntime::UserInterface().AskYesNo(kLeftOverCalibrationQuestion)) {
+            return false;
+        }
+        std::string strReason;
+        DeleteTemporaryFile(app.m_strCalFilePath, strReason);
+    }
+
+    // 2. The new file, before anything goes to the instrument.
+    std::string strReason;
+    if (!CreateTemporaryFile(app.m_calFile, app.m_strCalFilePath, strReason)) FailWithFileError(strReason);
+
+    // 3. The port at the session's rate.
+    ReopenEnginePort(app.m_nBaudRate);
+    return true;
+}
+
+void CCalibrationBackupRun::Commit()
+{
+    CFirmliftApp& app = TheApp();
+    std::string strReason;
+    if (!CommitTemporaryFile(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
+    app.m_serial.Close();
+}
+
+void CCalibrationBackupRun::Fail(const std::string& strMessage)
+{
+    CFirmliftApp& app = TheApp();
+    app.m_calFile.Close();
+    std::string strReason;
+    DeleteTemporaryFile(app.m_strCalFilePath, strReason);
+    EndWithError(strMessage);
+}
+
+void CCalibrationBackupRun::FailWithFileError(const std::string& strReason)
+{
+    CFirmliftApp& app = TheApp();
+    Fail("The calibration backup file " + app.m_strCalFilePath + " cannot be written: " + strReason +
+         ".\nNothing has been loaded into the " + app.m_strUnit +
+         ".\nPlease make room or fix the temporary directory, then run program again.");
+}
+
+std::string CCalibrationBackupRun::SetupFailedText()
+{
+    return "An error has occured while trying to setup the " + TheApp().m_strUnit +
+           ".\nPlease run program again, after exit.";
+}
+
+std::string CCalibrationBackupRun::RecoverFailedText()
+{
+    return "An error has occured while trying to recover the " + TheApp().m_strUnit +
+           "'s NVRAM.\nPlease run program again, after exit.";
+}

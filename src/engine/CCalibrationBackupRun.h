@@ -1,0 +1,42 @@
+#pragma once
+// What the two backup procedures share: the backup file from its creation to its commit, the
+// decision on a file left by an interrupted upgrade, and the ends of a failed backup.
+//
+// The records are collected in memory and written at the end in one piece, so the file on
+// disk is either empty (being made; removed when the backup fails) or whole.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CCalibrationBackupRun {
+public:
+    // 1. A backup file left by an earlier run: when it is a whole backup holding blocks, the
+    //    user may keep it
+    //    (it may hold the calibration that an interrupted upgrade took out of the instrument);
+    //    otherwise it is deleted.
+    // 2. The new file is created; when it cannot be, the user is told and the process ends
+    //    before anything is sent to the instrument.
+    // 3. m_serial is opened at the session's rate.
+    // False when the user kept the earlier file: nothing is to be backed up.
+    bool Begin();
+
+    // The records of the backup, in file order.
+    std::vector<uint8_t>& File() { return m_file; }
+
+    // Writes the records to the disk and closes the file and m_serial; ends the process with
+    // the file removed when it cannot be written.
+    void Commit();
+
+    // The backup failed: shows the message, removes the file and ends the process.
+    [[noreturn]] void Fail(const std::string& strMessage);
+
+    // The messages of the failures, filled in with the unit's name.
+    static std::string SetupFailedText();
+    static std::string RecoverFailedText();
+
+private:
+    [[noreturn]] void FailWithFileError(const std::string& strReason);
+
+    std::vector<uint8_t> m_file;
+};

@@ -1,0 +1,19 @@
+#include "engine/LeftOverCalibration.h"
+
+#include "app/CFirmliftApp.h"
+#include "engine/TemporaryFileStore.h"
+
+bool ReadCalibrationBackup(std::vector<CalibrationRecord>& records, std::string& strReason)
+{
+    CFirmliftApp& app = TheApp();
+    std::vector<uint8_t> bytes;
+    if (!ReadTemporaryFile(app.m_calFile, app.m_strCalFilePath, kMaxBackupFileBytes, bytes, strReason)) return false;
+    return ParseCalibrationBackup(bytes, records, strReason);
+}
+
+bool LeftOverCalibrationIsUsable()
+{
+    std::vector<CalibrationRecord> records;
+    std::string strReason;
+    return ReadCalibrationBackup(records, strReason) && !records.empty();
+}

@@ -1,0 +1,45 @@
+#include "engine/NvramReplyParsing.h"
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+bool ParseMemoryPageLine(const char* pszLine, uint8_t (&values)[kPageLineValues])
+{
+    if (pszLine == nullptr) return false;
+    const char* p = pszLine;
+    for (size_t nValue = 0; nValue < kPageLineValues; ++nValue) {
+        while (IsBlank(*p)) ++p;
+        // One value: hexadecimal digits up to a blank or the end of the line.
+        unsigned nNumber = 0;
+        size_t nDigits = 0;
+        for (; *p != '\0' && !IsBlank(*p); ++p, ++nDigits) {
+            const int nDigit = HexValue(*p);
+            if (nDigit < 0) return false;
+            nNumber = ((nNumber << 4) | static_cast<unsigned>(nDigit)) & 0xFFFFu;
+        }
+        if (nDigits == 0) return false;
+        values[nValue] = static_cast<uint8_t>(nNumber & 0xFF);
+    }
+    return true;
+}
+
+std::vector<uint8_t> ParseHexPairs(const char* pszLine)
+{
+    std::vector<uint8_t> bytes;
+    if (pszLine == nullptr) return bytes;
+    for (const char* p = pszLine; HexValue(p[0]) >= 0 && HexValue(p[1]) >= 0; p += 2) {
+        bytes.push_back(static_cast<uint8_t>(HexValue(p[0]) * 16 + HexValue(p[1])));
+    }
+    return bytes;
+}

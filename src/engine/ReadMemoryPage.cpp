@@ -1,0 +1,48 @@
+#include "engine/ReadMemoryPage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/CFirmliftApp.h"
+#include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/NvramReplyParsing.h"
+
+namespace {
+
+constexpr int kLineMax = 512;            // longest reply line kept
+constexpr int kPageLines = 16;           // 16 lines of 16 values make a page
+constexpr char kAddressPrompt = ':';
+constexpr char kLineFeed = '\n';
+
+} // namespace
+
+bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
+{
+    CFirmliftApp& app = TheApp();
+    std::memset(page, 0, sizeof page);
+
+    // 1. The read command and the page's address; the instrument echoes the address line.
+    SendToInstrument("G");
+    WaitForInstrument(kAddressPrompt);
+    char szAddress[8];
+    std::snprintf(szAddress, sizeof szAddress, "%04X\r", static_cast<unsigned>(nAddress & 0xFFFF));
+    SendToInstrument(szAddress);
+    WaitForInstrument(kLineFeed);
+
+    // 2. Sixteen lines of sixteen values; every one must come whole.
+    bool bWhole = true;
+    char szLine[kLineMax];
+    for (int nLine = 0; nLine < kPageLines; ++nLine) {
+        uint8_t values[kPageLineValues] = {};
+        if (app.m_serial.ReadLine(szLine, kLineMax) == nullptr || !ParseMemoryPageLine(szLine, values)) {
+            bWhole = false;
+            continue;
+        }
+        std::memcpy(page + nLine * kPageLineValues, values, kPageLineValues);
+    }
+
+    // 3. The line that ends the reply.
+    app.m_serial.ReadLine(szLine, kLineMax);
+    return bWhole;
+}

@@ -1,0 +1,87 @@
+#include "identification/CaptureTransformMatrix.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "app/CFirmliftApp.h"
+#include "identification/CBoundedLineReader.h"
+#include "identification/ListingScan.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+constexpr const char* kMatrixListingCommand = "PS3\n";
+constexpr const char* kMatrixIntroduction = "Q14";   // the line that introduces the matrix rows
+constexpr int kLineSize = 512;                       // line buffer of the listing
+constexpr int kMatrixRows = 4;
+constexpr int kMatrixColumns = 4;
+constexpr size_t kValuesColumn = 40;                 // the integers of a row begin at column 41
+constexpr const char* kRowPattern = "%d %d %d %d";
+constexpr char kPrompt = '>';                        // ends the listing
+constexpr const char* kFileRowFormat = "%8d %8d %8d %8d\n";
+// The "PS3" listing holds about 16 lines before the matrix; more than this many lines, or a
+// listing that takes longer than this, is an instrument that does not list its matrix.
+constexpr int kMaxListingLines = 40 + kMatrixRows;
+constexpr uint32_t kListingTimeLimitMs = 30000;
+
+constexpr const char* kLeftOverQuestion =
+    "A temporary instrument transformation data file from an incomplete upgrade was found.\n\n"
+    "Use this data?\n    Yes if an upgrade just failed.\n    No  for a file with old data.\n";
+
+using MatrixRows = int32_t[kMatrixRows][kMatrixColumns];
+
+// 1. to 3. The matrix as the instrument lists it; false when a row cannot be read.
+bool ReadMatrix(CSerial& serial, MatrixRows& rows)
+{
+    serial.WriteString(kMatrixListingCommand);
+    CBoundedLineReader reader(serial, kMaxListingLines, kListingTimeLimitMs);
+    char szLine[kLineSize];
+
+    // The rows follow the line that holds "Q14"; that line itself is not used.
+    bool bIntroduced = false;
+    while (!bIntroduced && reader.ReadLine(szLine, kLineSize)) bIntroduced = std::strstr(szLine, kMatrixIntroduction) != nullptr;
+    if (!bIntroduced) return false;
+
+    // Each row as received (not compacted), its four integers from column 41 on.
+    for (auto& row : rows) {
+        if (!reader.ReadLine(szLine, kLineSize) || std::strlen(szLine) <= kValuesColumn) return false;
+        const ListingScan scan = ScanListingLine(szLine + kValuesColumn, kRowPattern, row, kMatrixColumns);
+        if (scan.nFields != kMatrixColumns) return false;
+    }
+
+    // The rest of the listing up to its prompt, so that none of it is still on the line when
+    // the upgrade wakes the instrument for its first exchange.
+    serial.WaitForChar(kPrompt, TheApp().CommTimeoutMs());
+    return true;
+}
+
+} // namespace
+
+void CaptureTransformMatrix()
+{
+    CFirmliftApp& app = TheApp();
+    MatrixRows rows{};
+    if (!ReadMatrix(app.m_serial, rows)) return;
+
+    // 4. A file left by an interrupted upgrade holds the matrix of an instrument whose upgrade
+    //    failed: the user decides whether it is kept (then the matrix just read is dropped).
+    CQuorvaFile& file = app.m_xformFile;
+    if (file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) {
+        file.Close();
+        if (CRuntime::UserInterface().AskYesNo(kLeftOverQuestion)) return;
+        if (!CQuorvaFile::Remove(app.m_strXformFilePath)) return;
+    }
+
+    // 5. The new file, one write per row.
+    if (!file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateCreateWrite)) return;
+    for (const auto& row : rows) {
+        char szRow[64];
+        const int n = std::snprintf(szRow, sizeof szRow, kFileRowFormat, row[0], row[1], row[2], row[3]);
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof szRow || !file.Write(szRow, static_cast<size_t>(n))) break;
+    }
+
+    // 6.
+    file.Close();
+}

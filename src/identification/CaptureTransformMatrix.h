@@ -1,0 +1,15 @@
+#pragma once
+// Reads the instrument's transformation matrix with "PS3" and keeps it in the matrix backup
+// file (m_strXformFilePath) for the restore after the upgrade. Called by the configuration run
+// while m_serial is open at the session's settings, for families of kind 1.
+//
+// The file: four lines, one per matrix row in the order listed, each "%8d %8d %8d %8d\n"
+// (values right-aligned in 8 characters, a wider value takes the width it needs; line feed
+// only), nothing else: 144 bytes when every value fits.
+//
+// A file left by an interrupted upgrade is offered first: Yes keeps it unchanged (the matrix
+// just read is dropped), No replaces it. Every failure is silent: a listing without the matrix
+// or with a row that cannot be read (the instrument stays silent or keeps sending past the
+// limits), a file that cannot be deleted, created or written: the capture just ends.
+
+void CaptureTransformMatrix();

@@ -1,0 +1,262 @@
+#include "identification/GetSystemConfiguration.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "app/CFirmliftApp.h"
+#include "identification/CBoundedLineReader.h"
+#include "identification/CaptureTransformMatrix.h"
+#include "identification/CompactLine.h"
+#include "identification/FamilyRules.h"
+#include "identification/IsUpgradeCompatible.h"
+#include "identification/ListingScan.h"
+#include "identification/ProductTable.h"
+#include "identification/TemporaryFilePaths.h"
+#include "platform/CClock.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+// ---- The exchange ---------------------------------------------------------------------------
+constexpr int kBreakMs = 300;                  // the break that wakes the instrument
+constexpr uint32_t kAfterBreakPauseMs = 300;   // the instrument begins its report meanwhile
+constexpr int kBootFirmwareRate = 9600;        // the boot firmware answers at this rate only
+constexpr int kLineSize = 512;                 // line buffer of the reports
+// The wake-up report is a handful of lines ending with the prompt; an instrument that sends
+// more, or nothing for this long, is not one that can be upgraded.
+constexpr int kMaxWakeUpLines = 40;
+constexpr uint32_t kWakeUpTimeLimitMs = 10000;
+constexpr const char* kPrompt = ">";
+constexpr const char* kMakerName = "Quorva";   // named by the application firmware's banner only
+// The boot firmware answers a carriage return followed by a zero byte with "X".
+constexpr uint8_t kBootProbe[] = {0x0D, 0x00};
+constexpr char kBootProbeAnswer = 'X';
+constexpr int kBootProbes = 3;
+// "PS0": the lines read at most (the prompt's line included), and the time the listing may
+// take even at a slow rate; the entries found by then decide.
+constexpr const char* kSystemListingCommand = "PS0\n";
+constexpr int kMaxListingLines = 40;
+constexpr uint32_t kListingTimeLimitMs = 30000;
+
+// ---- The listing's entries ----------------------------------------------------------------
+constexpr const char* kSerialMark = "Instrument S/N:";
+constexpr const char* kSerialPattern = "Instrument S/N: %d";
+constexpr const char* kBootMark = "Actual:";
+constexpr const char* kBootPattern = "Boot Code Ver: Required: %d.%02d Actual: %d.%02d";
+constexpr const char* kFirmwareMark = "CPU Firmware:";
+constexpr const char* kFirmwarePattern = "CPU Firmware: %d.%02d%s";   // a word must follow the version
+constexpr int32_t kVersionPartMax = 255;                             // version parts are 8-bit
+
+// The reserved reference units: their firmware is never changed.
+constexpr int32_t kReferenceUnits[] = {2013, 2867};
+
+// ---- Messages -------------------------------------------------------------------------------
+constexpr const char* kStatusReading = "Getting System Configuration, Please Wait.";
+constexpr const char* kLostConnection = "Unable to upgrade firmware\nLost connection to ADCP";
+constexpr const char* kListingUnreadable =
+    "Unable to upgrade firmware.\nInstaller could not read output\nfrom the PS0 command.\n%01d%01d%01d\n";
+constexpr const char* kReferenceUnit = "Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n";
+constexpr const char* kIncompatible =
+    "Unable to upgrade firmware from %d.%02d to %d.%02d.\nPlease contact Quorva \nCustomer Service for assistance.";
+constexpr const char* kUnknownFamily =
+    "Unable to upgrade firmware\nThe ADCP firmware version is %d.%02d\nFirmlift does not recognize this firmware";
+constexpr const char* kModelUnknown = " ";
+constexpr const char* kModelNotFound = "Not found";
+
+template <typename... Args>
+std::string Format(const char* pszFormat, Args... args)
+{
+    char sz[256];
+    std::snprintf(sz, sizeof sz, pszFormat, args...);
+    return sz;
+}
+
+bool Contains(const char* pszLine, const char* pszPart) { return std::strstr(pszLine, pszPart) != nullptr; }
+
+bool IsVersionPart(int32_t n) { return n >= 0 && n <= kVersionPartMax; }
+
+// What the "PS0" listing told.
+struct ListingEntries {
+    bool bSerialFound = false;
+    bool bBootFound = false;
+    bool bFirmwareFound = false;
+    int32_t nSerialNumber = -1;
+    bool bUnreadable = false;   // an entry held a number no int or version part can hold
+};
+
+// The three entries of one compacted listing line; only the members named are written.
+void ExamineListingLine(const char* pszLine, CFirmliftApp& app, ListingEntries& entries)
+{
+    int32_t n[4] = {};
+    if (Contains(pszLine, kSerialMark)) {
+        const ListingScan scan = ScanListingLine(pszLine, kSerialPattern, n, 4);
+        entries.bUnreadable |= scan.bOverflow;
+        if (scan.nFields == 1) {
+            entries.nSerialNumber = n[0];
+            entries.bSerialFound = true;
+        }
+    }
+    if (Contains(pszLine, kBootMark)) {
+        const ListingScan scan = ScanListingLine(pszLine, kBootPattern, n, 4);
+        entries.bUnreadable |= scan.bOverflow;
+        if (scan.nFields == 4 && !(IsVersionPart(n[2]) && IsVersionPart(n[3]))) entries.bUnreadable = true;
+        else if (scan.nFields == 4) {
+            app.m_nUnitBootMajor = static_cast<uint8_t>(n[2]);
+            app.m_nUnitBootMinor = static_cast<uint8_t>(n[3]);
+            entries.bBootFound = true;
+        }
+    }
+    if (Contains(pszLine, kFirmwareMark)) {
+        const ListingScan scan = ScanListingLine(pszLine, kFirmwarePattern, n, 4);
+        entries.bUnreadable |= scan.bOverflow;
+        if (scan.nFields == 3 && !(IsVersionPart(n[0]) && IsVersionPart(n[1]))) entries.bUnreadable = true;
+        else if (scan.nFields == 3) {
+            app.m_nUnitMajor = static_cast<uint8_t>(n[0]);
+            app.m_nUnitMinor = static_cast<uint8_t>(n[1]);
+            entries.bFirmwareFound = true;
+        }
+    }
+}
+
+// 3. (of the run) The port at the session's settings; a port that does not open makes the
+//    break fail.
+void PreparePort(CFirmliftApp& app)
+{
+    CSerial& serial = app.m_serial;
+    serial.Close();
+    serial.SetPortName(app.m_strPortName);
+    serial.SetBaudRate(app.m_bBootCodeMode ? kBootFirmwareRate : app.m_nBaudRate);
+    serial.SetParity(app.m_nParity);
+    serial.SetByteSize(8);
+    serial.SetStopBits(app.m_nStopBits);
+    serial.Open();
+}
+
+// Reads the wake-up report up to its prompt. False when no prompt came within the limits;
+// bMaker tells whether a line named the maker (the application firmware's banner).
+bool ReadWakeUpReport(CSerial& serial, bool& bMaker)
+{
+    CBoundedLineReader reader(serial, kMaxWakeUpLines, kWakeUpTimeLimitMs);
+    char szLine[kLineSize];
+    bMaker = false;
+    while (reader.ReadLine(szLine, kLineSize)) {
+        if (Contains(szLine, kMakerName)) bMaker = true;
+        if (Contains(szLine, kPrompt)) return true;
+    }
+    return false;
+}
+
+// True when the boot firmware answered one of the probes.
+bool ProbeBootFirmware(CFirmliftApp& app)
+{
+    for (int n = 0; n < kBootProbes; ++n) {
+        app.m_serial.Write(kBootProbe, sizeof kBootProbe);
+        if (app.m_serial.WaitForChar(kBootProbeAnswer, app.CommTimeoutMs()) == 1) return true;
+    }
+    return false;
+}
+
+ListingEntries ReadSystemListing(CFirmliftApp& app)
+{
+    ListingEntries entries;
+    app.m_serial.WriteString(kSystemListingCommand);
+    CBoundedLineReader reader(app.m_serial, kMaxListingLines, kListingTimeLimitMs);
+    char szLine[kLineSize];
+    while (reader.ReadLine(szLine, kLineSize)) {
+        CompactLine(szLine, kLineSize);
+        ExamineListingLine(szLine, app, entries);
+        if (Contains(szLine, kPrompt)) break;
+    }
+    return entries;
+}
+
+bool CapturesMatrix(uint8_t nFamily)
+{
+    for (const ProductRow& row : ProductTable) {
+        if (row.nFamily == nFamily && row.nKind == kKindCapturesMatrix) return true;
+    }
+    return false;
+}
+
+// Steps 1 to 13 with the port open; the caller closes it.
+std::string IdentifyInstrument(CFirmliftApp& app)
+{
+    CSerial& serial = app.m_serial;
+    app.m_bSaveCalibration = 0;
+    app.m_bSaveCalibrationAlt = 0;
+    app.m_bSendAfSequence = 0;
+    app.m_bNeedCompassCal = 0;
+
+    // 1.
+    CRuntime::UserInterface().SetStatusLine(kStatusReading);
+
+    // 2. and 3. Wake the instrument and give it time to begin its report.
+    if (serial.SendBreak(kBreakMs) == 0) return kLostConnection;
+    CRuntime::Clock().Sleep(kAfterBreakPauseMs);
+
+    // 4. and 5. The report up to its prompt; an instrument that never gets there is lost.
+    bool bMaker = false;
+    if (!ReadWakeUpReport(serial, bMaker)) return kLostConnection;
+    serial.FlushInput();
+
+    // 6. Without the maker's banner the instrument may be in its boot firmware: then there is
+    //    nothing to list or check, the download goes through the boot code at 9600.
+    if (!bMaker) {
+        if (ProbeBootFirmware(app)) {
+            serial.FlushInput();
+            app.m_bBootCodeMode = 1;
+            return std::string();
+        }
+        serial.FlushInput();
+    }
+
+    // 7. and 8. The system listing must name the boot code and the firmware.
+    const ListingEntries entries = ReadSystemListing(app);
+    if (!entries.bBootFound || !entries.bFirmwareFound || entries.bUnreadable) {
+        return Format(kListingUnreadable, entries.bSerialFound ? 1 : 0, entries.bBootFound ? 1 : 0,
+                      entries.bFirmwareFound ? 1 : 0);
+    }
+
+    // 9. The reference units are never changed.
+    for (const int32_t nReference : kReferenceUnits) {
+        if (entries.bSerialFound && entries.nSerialNumber == nReference) return kReferenceUnit;
+    }
+
+    // 10. The target family must suit the instrument's, unless the setup's variation lifts the check.
+    if (!IsUpgradeCompatible(app.m_nUnitMajor, app.m_nVersionMajor) && !app.m_bVariation101) {
+        return Format(kIncompatible, app.m_nUnitMajor, app.m_nUnitMinor, app.m_nVersionMajor, app.m_nVersionMinor);
+    }
+
+    // 11. The model, " " while the family is not in the table.
+    app.m_strModelName = kModelUnknown;
+    if (const std::optional<size_t> nRow = FindProductRow(app.m_nUnitMajor)) {
+        app.m_strModelName = ProductTable[*nRow].pszModel;
+    }
+
+    // 12. What the upgrade of this family needs; a family without rules is not recognised.
+    if (!ApplyFamilyRules(app)) {
+        app.m_strModelName = kModelNotFound;
+        return Format(kUnknownFamily, app.m_nUnitMajor, app.m_nUnitMinor);
+    }
+
+    // 13. The transformation matrix, while the port is still open.
+    if (CapturesMatrix(app.m_nUnitMajor)) CaptureTransformMatrix();
+    return std::string();
+}
+
+} // namespace
+
+std::string GetSystemConfiguration()
+{
+    CFirmliftApp& app = TheApp();
+    // The run's preparation: where the backups go, and the port at the session's settings.
+    SetTemporaryFilePaths(app);
+    PreparePort(app);
+
+    const std::string strResult = IdentifyInstrument(app);
+    // 14. The run always leaves the port closed.
+    app.m_serial.Close();
+    return strResult;
+}

@@ -1,0 +1,231 @@
+#include "ui/console/CConsoleConnectView.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "dialogue/CNautrecSerialCommand.h"
+#include "ui/CConnectDlg.h"
+#include "ui/ConnectListTables.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/MatchWord.h"
+#include "ui/console/RateChoice.h"
+
+namespace {
+
+constexpr const char* kLampWords[] = {"GREY", "RED", "GREEN", "YELLOW"};
+constexpr ConsoleColour kLampColours[] = {COLOUR_GREY, COLOUR_RED, COLOUR_GREEN, COLOUR_YELLOW};
+constexpr const char* kListsLocked = "The settings cannot be changed while the instrument runs its boot firmware.";
+constexpr const char* kNoPort = "Choose a port first: port N or port PATH.";
+
+// The entries of a list in a row, the selected one in brackets.
+std::string ListRow(const char* const* names, int nCount, int nSelection)
+{
+    std::string strRow;
+    for (int i = 0; i < nCount; ++i) {
+        if (!strRow.empty()) strRow += ' ';
+        strRow += i == nSelection ? std::string("[") + names[i] + "]" : names[i];
+    }
+    return strRow;
+}
+
+// A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.'.
+std::string BoxLines(const std::string& strText)
+{
+    std::string strOut;
+    std::string strLine;
+    auto flush = [&](bool bForce) {
+        if (strLine.empty() && !bForce) return;
+        strOut += "    | " + strLine + "\n";
+        strLine.clear();
+    };
+    for (size_t i = 0; i < strText.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(strText[i]);
+        if (c == '\n') {
+            flush(true);
+        } else if (c == '\r') {
+            if (i + 1 < strText.size() && strText[i + 1] == '\n') continue;
+            flush(true);
+        } else {
+            strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+        }
+    }
+    flush(false);
+    return strOut;
+}
+
+} // namespace
+
+bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
+{
+    struct stat st {};
+    if (stat(strPath.c_str(), &st) != 0) {
+        strReason = strPath + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISCHR(st.st_mode)) {
+        strReason = strPath + " is not a serial device.";
+        return false;
+    }
+    return true;
+}
+
+CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input, CConsoleOutput& output)
+    : m_page(page), m_detection(input, output)
+{
+}
+
+void CConsoleConnectView::Draw(CConsoleOutput& output)
+{
+    const std::vector<SerialPortEntry>& ports = m_page.Ports();
+    output.WriteLine("Serial port");
+    if (ports.empty()) output.WriteLine("    (no serial port found: type port PATH)");
+    for (size_t i = 0; i < ports.size(); ++i) {
+        std::string strEntry = std::to_string(i + 1) + ") " + ports[i].strName;
+        if (!ports[i].strDescription.empty()) strEntry += "  (" + ports[i].strDescription + ")";
+        const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
+        output.WriteLine((bSelected ? "  * " : "    ") + strEntry);
+    }
+    output.WriteLine("BAUD rate    " + RateListText(m_page.RateSelection()));
+    output.WriteLine("Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()));
+    output.WriteLine("Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()));
+    output.WriteLine("Stop bits    " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()));
+
+    const int nLamp = static_cast<int>(m_page.Lamp());
+    output.WriteLine("Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " + m_page.StatusLine());
+    if (!m_page.ReplyBox().empty()) {
+        output.WriteLine("Reply:");
+        output.Write(BoxLines(m_page.ReplyBox()));
+    }
+    if (!m_page.MessageBox().empty()) output.WriteLine("Message: " + m_page.MessageBox());
+}
+
+std::vector<ConsoleCommand> CConsoleConnectView::Commands()
+{
+    const bool bLists = m_page.AreSettingListsEnabled();
+    const bool bButtons = m_page.AreButtonsEnabled();
+    return {
+        {"port", "port N|PATH", m_page.IsPortListEnabled(), "The port cannot be changed now."},
+        {"baud", "baud RATE", bLists, kListsLocked},
+        {"parity", "parity none|even|odd|mark|space", bLists, kListsLocked},
+        {"data", "data 8", bLists, kListsLocked},
+        {"stop", "stop 1|2", bLists, kListsLocked},
+        {"connect", "connect", bButtons, kNoPort},
+        {"detect", "detect", bButtons, kNoPort},
+    };
+}
+
+std::string CConsoleConnectView::NextRefusal() const
+{
+    return "Next is available once the instrument is connected: type connect (or detect).";
+}
+
+bool CConsoleConnectView::ChoosePort(const std::vector<std::string>& args, CConsoleOutput& output)
+{
+    if (args.size() != 1) {
+        output.WriteLine("Type port and a number from the list, or port and a device path.");
+        return false;
+    }
+    const std::string& strArg = args[0];
+    const bool bNumber = strArg.find_first_not_of("0123456789") == std::string::npos && strArg.size() <= 4;
+    if (bNumber) {
+        const size_t nCount = m_page.Ports().size();
+        const int nNumber = std::stoi(strArg);
+        if (nNumber < 1 || static_cast<size_t>(nNumber) > nCount) {
+            output.WriteLine(nCount == 0 ? "No port is listed: type port PATH."
+                                         : "No port " + strArg + " in the list: choose 1 to " + std::to_string(nCount) +
+                                               ", or type port PATH.");
+            return false;
+        }
+        m_page.SelectPort(nNumber - 1);
+        return true;
+    }
+    std::string strReason;
+    if (!IsSerialDevicePath(strArg, strReason)) {
+        output.WriteLine(strReason);
+        return false;
+    }
+    // The command channel keeps only the first 25 characters of a port name: a longer path
+    // (a link such as /dev/serial/by-id/...) is taken as the device it leads to.
+    std::string strPort = strArg;
+    if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
+        char* pszReal = realpath(strArg.c_str(), nullptr);
+        if (pszReal != nullptr) {
+            strPort = pszReal;
+            std::free(pszReal);
+        }
+        if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
+            output.WriteLine("The device path is too long (at most " +
+                             std::to_string(CNautrecSerialCommand::kPortNameMax) + " characters): " + strArg);
+            return false;
+        }
+        output.WriteLine(strArg + " is " + strPort + ".");
+    }
+    m_page.SelectPortPath(strPort);
+    return true;
+}
+
+bool CConsoleConnectView::ChooseFromList(const std::string& strWord, const std::vector<std::string>& args,
+                                         CConsoleOutput& output)
+{
+    const std::string strArg = args.size() == 1 ? args[0] : std::string();
+    if (strWord == "baud") {
+        const int nIndex = args.size() == 1 ? RateChoiceIndex(strArg) : -1;
+        if (nIndex < 0) {
+            output.WriteLine(args.size() == 1 ? RateRefusal(strArg) : "Type baud and one of: " + RateListText(-1) + ".");
+            return false;
+        }
+        m_page.SelectRate(nIndex);
+        return true;
+    }
+    if (strWord == "parity") {
+        const WordMatch match = MatchWord(strArg, {"none", "even", "odd", "mark", "space"});
+        if (args.size() != 1 || match.nIndex < 0) {
+            output.WriteLine("Type parity and one of: none, even, odd, mark, space.");
+            return false;
+        }
+        m_page.SelectParity(match.nIndex);
+        return true;
+    }
+    if (strWord == "data") {
+        if (strArg != "8") {
+            output.WriteLine("Only 8 data bits: type data 8.");
+            return false;
+        }
+        m_page.SelectDataBits(0);
+        return true;
+    }
+    // Stop bits: taken along with the next change of another list.
+    int nEntry = -1;
+    if (strArg == "1") nEntry = 0;
+    if (strArg == "2" || strArg == "2/1.5") nEntry = 1;
+    if (nEntry < 0) {
+        output.WriteLine("Type stop 1 or stop 2.");
+        return false;
+    }
+    m_page.SelectStopBits(nEntry);
+    output.WriteLine("Stop bits are taken along with the next change of port, rate, parity or data bits.");
+    return true;
+}
+
+bool CConsoleConnectView::Execute(const std::string& strWord, const std::vector<std::string>& args,
+                                  CConsoleOutput& output)
+{
+    if (strWord == "port") return ChoosePort(args, output);
+    if (strWord == "connect" || strWord == "detect") {
+        if (!args.empty()) {
+            output.WriteLine("Type " + strWord + " alone.");
+            return false;
+        }
+        if (strWord == "connect") {
+            output.WriteLine("Connecting...");
+            m_page.OnConnect();
+        } else {
+            m_page.OnAutoDetect(m_detection);
+        }
+        return true;
+    }
+    return ChooseFromList(strWord, args, output);
+}

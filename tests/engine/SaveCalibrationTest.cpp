@@ -1,0 +1,266 @@
+// The NVRAM backup by block search and by block read against the simulated instrument: what
+// the backup file holds, what the user sees, and that a failed backup leaves no file behind
+// and nothing loaded.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/CalibrationBackupFormat.h"
+#include "engine/SaveCalibration.h"
+
+namespace {
+
+using Records = std::vector<std::pair<int, std::vector<uint8_t>>>;
+
+Records RecordsOf(const std::vector<uint8_t>& file)
+{
+    std::vector<CalibrationRecord> records;
+    std::string strReason;
+    EXPECT_TRUE(ParseCalibrationBackup(file, records, strReason)) << strReason;
+    Records result;
+    for (const CalibrationRecord& record : records) result.emplace_back(record.nNumber, record.data);
+    return result;
+}
+
+const char* kRecoverText = "An error has occured while trying to recover the Keelmark's NVRAM.\n"
+                           "Please run program again, after exit.";
+const char* kSetupText = "An error has occured while trying to setup the Keelmark.\n"
+                         "Please run program again, after exit.";
+
+class SaveCalibrationTest : public EngineFixture {
+protected:
+    // A family-8 instrument (block search) at 38400 baud, even parity.
+    SimOptions Family8()
+    {
+        SimOptions options;
+        options.firmware = {8, 20};
+        options.line = {38400, 8, 2, 0};
+        return options;
+    }
+};
+
+TEST_F(SaveCalibrationTest, BlockSearchSavesEveryTaggedBlockAsTheInstrumentKeepsIt)
+{
+    Start(Family8());
+    SaveCalibrationByBlockSearch();
+
+    const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    std::vector<std::pair<int, size_t>> lengths;
+    for (const auto& [nNumber, data] : records) {
+        lengths.emplace_back(nNumber, data.size());
+        EXPECT_EQ(m_pSim->Nvram().ReadBlock(nNumber), data) << "block " << nNumber;
+    }
+    // Page by page (0x0000, 0x1000, 0x0100, 0x1100), by block number within a page.
+    EXPECT_EQ(lengths, (std::vector<std::pair<int, size_t>>{
+                           {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_FALSE(m_app.m_serial.IsOpen());
+    EXPECT_EQ(m_ui.GetActivityText(), "Searching Alternate Critical Parameter Block.\n");
+    EXPECT_EQ(m_ui.TextsOf("SetActivityText").front(), "Searching Parameter Block.\n");
+    // "CB611" put the instrument at no parity: the session and the port follow it.
+    EXPECT_EQ(m_app.m_nParity, 0);
+    EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{38400, 8, 0, 0}));
+    EXPECT_NE(Received().find("CB611\n"), std::string::npos);
+    EXPECT_NE(Received().find("ENGRON\rMARLINS!\r@F\r"), std::string::npos);
+    EXPECT_EQ(m_pSim->Mode(), MODE_ENGINEERING) << "back at the engineering prompt after \"X\"";
+}
+
+TEST_F(SaveCalibrationTest, BlockSearchReadsBlocksAtTheirOffsetsAndNamesTheMissingOnes)
+{
+    // Page 0x0000: 0xAA at 0, Beam Data's tag at 1, Tilt Data's at 0x40, the end mark at 0x80,
+    // zeros between; the other pages erased. The setup file names another access word.
+    SimOptions options = Family8();
+    options.strAccessWord = "OPENUP!1";
+    m_app.m_strAccessWord = "OPENUP!1";
+    Start(options);
+    std::vector<uint8_t> page(256, 0x00);
+    page[0x00] = 0xAA;
+    page[0x01] = 0x81;
+    page[0x40] = 0x82;
+    page[0x80] = 0xFF;
+    for (size_t i = 0x81; i < 256; ++i) page[i] = static_cast<uint8_t>(i);
+    m_pSim->Nvram().EraseMemory();
+    m_pSim->Nvram().WriteMemory(0x0000, page);
+
+    SaveCalibrationByBlockSearch();
+
+    // Each block is read again from its own address: 0x0001 and 0x0040.
+    const std::string strReceived = Received();
+    EXPECT_NE(strReceived.find("G0001\r"), std::string::npos);
+    EXPECT_NE(strReceived.find("G0040\r"), std::string::npos);
+    EXPECT_NE(strReceived.find("OPENUP!1\r"), std::string::npos) << "the access word of the setup file";
+    const std::vector<uint8_t> memory = m_pSim->Nvram().ReadMemory(0, 0x200);
+    const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].first, 1);
+    EXPECT_EQ(records[0].second, std::vector<uint8_t>(memory.begin() + 1 + 35, memory.begin() + 1 + 35 + 92));
+    EXPECT_EQ(records[1].first, 2);
+    EXPECT_EQ(records[1].second, std::vector<uint8_t>(memory.begin() + 0x41, memory.begin() + 0x41 + 125));
+    // The last page's searching line and the required blocks not found, in table order.
+    EXPECT_EQ(m_ui.GetActivityText(),
+              "Searching Alternate Critical Parameter Block.\n"
+              "Active Fluxgate Data not found.\nFactory Fluxgate Data not found.\n"
+              "Temperature Offset not found.\nPressure Offset not found.\nFeature Data not found.\n");
+    EXPECT_TRUE(m_ui.Errors().empty());
+}
+
+TEST_F(SaveCalibrationTest, SecondSearchInOneRunFindsTheBlocksAgain)
+{
+    Start(Family8());
+    SaveCalibrationByBlockSearch();
+    const std::vector<uint8_t> first = Bytes(m_app.m_strCalFilePath);
+    std::filesystem::remove(m_app.m_strCalFilePath);
+    m_pSim->PowerCycle();
+    m_app.m_nParity = 2;   // the instrument is back at its kept settings
+    SaveCalibrationByBlockSearch();
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath), first);
+    EXPECT_EQ(RecordsOf(first).size(), 8u);
+}
+
+TEST_F(SaveCalibrationTest, BlockReadSavesFeatureDataAndTheSerialNumber)
+{
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.line = {115200, 8, 0, 2};
+    Start(options);
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)),
+              (Records{{15, *m_pSim->Nvram().NumberedBlock(15)}, {17, *m_pSim->Nvram().NumberedBlock(17)}}));
+    EXPECT_NE(Received().find("CB811\n"), std::string::npos);
+    EXPECT_NE(Received().find("@E\rR"), std::string::npos);
+    EXPECT_EQ(m_app.m_nStopBits, 0) << "CB811 means one stop bit";
+    EXPECT_FALSE(m_app.m_serial.IsOpen());
+    EXPECT_TRUE(m_ui.Errors().empty());
+
+    // Without block 17 the file holds only the 19-byte record of block 15.
+    options.bBlock17 = false;
+    Start(options);
+    SaveCalibrationByBlockRead();
+    const std::vector<uint8_t> file = Bytes(m_app.m_strCalFilePath);
+    ASSERT_EQ(file.size(), 19u);
+    EXPECT_EQ(file[0], 0x0F);
+    EXPECT_EQ(file[1], 0x10);
+    EXPECT_EQ(file[18], 0x00);
+}
+
+TEST_F(SaveCalibrationTest, FailedBackupShowsItsMessageAndLeavesNoFile)
+{
+    struct Case {
+        const char* pszWhat;
+        bool bSearch;                               // block search, else block read
+        SimFault fault;                             // FAULT_SLOW with no command: none
+        void (*arrange)(CSimInstrument&);           // null: the default instrument
+        std::string strMessage;
+    };
+    const SimFault none{SimFault::FAULT_SLOW, "", 1, 0};
+    auto silence = [](const char* pszCommand, int nOccurrence) {
+        return SimFault{SimFault::FAULT_SILENCE, pszCommand, nOccurrence, 0};
+    };
+    const Case cases[] = {
+        {"no EEPROM", true, none, nullptr,
+         "Your Keelmark does not contain the required hardware to be compatible\n"
+         "Firmware version 16.31.  Please contact Quorva Customer Service\nfor further help."},
+        {"rate command unanswered", true, silence("CB", 1), nullptr, kSetupText},
+        {"rate command unanswered (block read)", false, silence("CB", 1), nullptr, kSetupText},
+        {"silent in the middle of the pages", true, silence("G", 4), nullptr, kRecoverText},
+        {"the first page read unanswered", true, silence("G", 1), nullptr, kRecoverText},
+        {"15 digit pairs", false, none,
+         [](CSimInstrument& s) { s.Nvram().SetNumberedBlock(15, std::vector<uint8_t>(15, 0x21)); }, kRecoverText},
+        {"17 digit pairs", false, none,
+         [](CSimInstrument& s) { s.Nvram().SetNumberedBlock(15, std::vector<uint8_t>(17, 0x21)); }, kRecoverText},
+        {"block 15 absent", false, none, [](CSimInstrument& s) { s.Nvram().RemoveNumberedBlock(15); }, kRecoverText},
+        {"block 17 of 5 bytes", false, none,
+         [](CSimInstrument& s) { s.Nvram().SetNumberedBlock(17, std::vector<uint8_t>(5, 0x31)); }, kRecoverText},
+        {"silent after block 15", false, silence("R", 2), nullptr, kRecoverText},
+    };
+    for (const Case& c : cases) {
+        SimOptions options;
+        options.firmware = c.bSearch ? SimVersion{8, 20} : SimVersion{16, 3};
+        options.bEeprom = std::string(c.pszWhat) != "no EEPROM";
+        if (!c.fault.strCommand.empty()) options.faults.push_back(c.fault);
+        Start(options);
+        if (c.arrange != nullptr) c.arrange(*m_pSim);
+        m_ui = CRecordingUserInterface();
+        const bool bEnded = Ends([&] { c.bSearch ? SaveCalibrationByBlockSearch() : SaveCalibrationByBlockRead(); });
+        EXPECT_TRUE(bEnded) << c.pszWhat;
+        EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{c.strMessage}) << c.pszWhat;
+        EXPECT_FALSE(Exists(m_app.m_strCalFilePath)) << c.pszWhat;
+        EXPECT_EQ(m_pSim->RecordsAccepted(), 0) << c.pszWhat;
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
+{
+    Start(Family8());
+    m_app.m_strCalFilePath = m_dir / "no-such-directory/quorva_flash.tmp";
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockSearch(); }));
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    const std::string strError = m_ui.Errors()[0];
+    EXPECT_NE(strError.find(m_app.m_strCalFilePath), std::string::npos) << strError;
+    EXPECT_NE(strError.find("No such file or directory"), std::string::npos) << strError;
+    EXPECT_EQ(Received(), "");
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsReplaced)
+{
+    // A whole backup from an earlier run: Yes keeps it unchanged and nothing is read.
+    std::vector<uint8_t> earlier;
+    const std::vector<uint8_t> data(16, 0x5A);
+    AppendCalibrationRecord(earlier, 15, data.data(), data.size());
+    SimOptions options;
+    options.firmware = {16, 3};
+    Start(options);
+    WriteBytes(m_app.m_strCalFilePath, earlier);
+    m_ui.ScriptAnswers({true});
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(m_ui.Questions().size(), 1u);
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath), earlier);
+    EXPECT_EQ(Received(), "");
+
+    // No: the file is replaced by a new backup.
+    m_ui.ScriptAnswers({false});
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(m_ui.Questions().size(), 2u);
+    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
+
+    // An empty or damaged file is no calibration: replaced without a question.
+    for (const std::vector<uint8_t>& left : {std::vector<uint8_t>{}, std::vector<uint8_t>{15, 16, 1, 2}}) {
+        WriteBytes(m_app.m_strCalFilePath, left);
+        m_pSim->PowerCycle();
+        SaveCalibrationByBlockRead();
+        EXPECT_EQ(m_ui.Questions().size(), 2u);
+        EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
+{
+    // A link at the backup's path to a whole backup elsewhere: not offered, not written through.
+    std::vector<uint8_t> elsewhere;
+    const std::vector<uint8_t> data(16, 0x5A);
+    AppendCalibrationRecord(elsewhere, 15, data.data(), data.size());
+    const std::string strTarget = m_dir / "elsewhere.bin";
+    WriteBytes(strTarget, elsewhere);
+    std::filesystem::create_symlink(strTarget, m_app.m_strCalFilePath);
+    SimOptions options;
+    options.firmware = {16, 3};
+    Start(options);
+    m_ui.ScriptAnswers({true});
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Questions().empty());
+    EXPECT_EQ(Bytes(strTarget), elsewhere);
+    EXPECT_FALSE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
+    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
+}
+
+} // namespace
