@@ -95,6 +95,12 @@ struct SimOptions {
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;
 
+    // ---- Persistent state ---------------------------------------------------------------------
+    // Read at start when the file exists (it then replaces what the options above say of the
+    // instrument's identity, memories and settings) and written with the final state.
+    std::string strStateFile;
+    uint32_t nPowerOffMs = 1000;      // how long a power cycle on demand keeps the instrument off
+
     // ---- Where the final state goes (empty: not written) --------------------------------------
     std::string strFlashBinaryOut;    // flash image as binary, lowest to highest address, gaps 0xFF
     std::string strFlashSrecOut;      // flash image as an S-record file

@@ -41,12 +41,14 @@ protected:
         m_pSim.reset();
     }
 
-    // A setup file for a family-16 target and the image it names.
+    // A setup file for a family-16 target and the image it names. The simulator answers at
+    // once (--fast), so a short "Comm Timeout" keeps the waits that must time out short.
     void WriteSetupAndImage(const std::string& strVersion, const std::vector<uint8_t>& firmware,
                             const std::string& strDefaultRate = "9600")
     {
         WriteWorkFile("setup.ini", "[Setup]\nUnit=Keelmark\nVersion=" + strVersion +
-                                       "\nBootVersion=1.12\nFile=firmware.hex\nDefault Rate=" + strDefaultRate + "\n");
+                                       "\nBootVersion=1.12\nFile=firmware.hex\nDefault Rate=" + strDefaultRate +
+                                       "\nComm Timeout=400\n");
         WriteWorkFile("firmware.hex", MakeSRecordImage(kImageBase, firmware));
         WriteWorkFile("README.TXT", "Firmware release notes\n");
     }

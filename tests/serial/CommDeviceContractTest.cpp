@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -48,14 +49,16 @@ protected:
         return pDevice;
     }
 
-    // Everything that arrives until the line has been quiet for nQuietMs (or nTotalMs passed),
-    // waiting in the device's slices as the port classes do.
-    std::string Collect(CCommDevice& device, uint32_t nQuietMs, uint32_t nTotalMs = 5000)
+    // Everything that arrives until the line has been quiet for nQuietMs after the first byte
+    // (which may take up to nFirstMs) or nTotalMs passed, waiting in the device's slices as the
+    // port classes do.
+    std::string Collect(CCommDevice& device, uint32_t nQuietMs, uint32_t nFirstMs = 0, uint32_t nTotalMs = 5000)
     {
         std::string strText;
         const uint64_t tStart = m_clock.NowMs();
         uint64_t tLast = tStart;
-        while (m_clock.NowMs() - tLast < nQuietMs && m_clock.NowMs() - tStart < nTotalMs) {
+        while (m_clock.NowMs() - tLast < (strText.empty() ? std::max(nQuietMs, nFirstMs) : nQuietMs) &&
+               m_clock.NowMs() - tStart < nTotalMs) {
             if (!device.WaitForInput(kSliceMs)) continue;
             uint8_t abyBuffer[256];
             size_t nRead = 0;
@@ -78,7 +81,7 @@ protected:
     std::string WakeUp(CCommDevice& device)
     {
         SendBreak(device);
-        return Collect(device, kSilenceMs);
+        return Collect(device, kSilenceMs, kReplyMs);
     }
 
     bool Send(CCommDevice& device, const std::string& strText)

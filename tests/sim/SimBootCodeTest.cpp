@@ -174,4 +174,40 @@ TEST_F(SimBootCodeTest, LoaderWithBootCodeReportsTheLoadedBootVersion)
     EXPECT_TRUE(Has(Send("PS0\n"), "Actual:  1.16"));
 }
 
+TEST_F(SimBootCodeTest, CutOffDownloadMeetsTheNextRunThroughTheStateFile)
+{
+    // The power fails at the third record; the state a run leaves behind brings back the same
+    // instrument: in its boot code at 9600, the flash as far as it got, the calibration kept.
+    SimOptions options;
+    options.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 3, 0});
+    options.firmware = {16, 3};
+    Start(options);
+    StartLoader(38400, "B6\r");
+    EXPECT_EQ(Send(Record(1, 0x0000, 2, {1, 2})), "\n");
+    EXPECT_EQ(Send(Record(1, 0x0002, 2, {3})), "\n");
+    Send(Record(1, 0x0003, 2, {4}));
+    const std::string strState = m_pSim->PersistentStateText();
+
+    CVirtualClock clock;
+    CSimInstrument next(clock, SimOptions{});
+    std::string strError;
+    ASSERT_TRUE(next.LoadState(strState, strError)) << strError;
+    EXPECT_EQ(next.Mode(), MODE_BOOT_CODE);
+    EXPECT_FALSE(next.HasApplication());
+    EXPECT_EQ(next.LineSettings(), (CommLineSettings{9600, 8, 0, 0}));
+    EXPECT_EQ(next.KeptSettings(), (CommLineSettings{9600, 8, 0, 0}));
+    EXPECT_EQ(next.FirmwareVersion(), (SimVersion{16, 3}));
+    EXPECT_EQ(next.Flash().Read(0x0000, 4), (std::vector<uint8_t>{1, 2, 3, 0xFF}));
+    EXPECT_EQ(next.Nvram().NumberedBlocks(), m_pSim->Nvram().NumberedBlocks());
+    EXPECT_EQ(next.Nvram().ReadMemory(0, CSimNvram::kMemorySize), m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize));
+    EXPECT_EQ(next.Matrix(), m_pSim->Matrix());
+    EXPECT_EQ(next.PersistentStateText(), strState);
+
+    for (const char* szBad : {"mode: dancing\n", "kept: 9N1\n", "matrix: 1 2 3\n", "firmware: 16\n", "colour: red\n",
+                              "flash 0000: 01\n"}) {
+        EXPECT_FALSE(next.LoadState(szBad, strError)) << szBad;
+        EXPECT_NE(strError.find("line 1"), std::string::npos) << strError;
+    }
+}
+
 } // namespace
