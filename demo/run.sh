@@ -1,13 +1,81 @@
 #!/bin/sh
-# Runs Firmlift against the simulated instrument on a pseudo-terminal.
+# make demo: a whole upgrade of a simulated instrument, in a scratch working directory.
+#  1. setup.ini, a generated S-record image and README.TXT in a fresh directory;
+#  2. firmlift-sim serving the instrument (family 16, 9600 baud) on a pseudo-terminal;
+#  3. firmlift run there in this terminal; the one line to type on the connection page is shown;
+#  4. the simulator is stopped afterwards and the directory removed.
 build="${1:-build/default}"
-if [ ! -x "$build/firmlift" ]; then
-  echo "The wizard is not built yet: so far there are the serial port, the command exchange,"
-  echo "the session state and the simulated instrument, all exercised by 'make test'."
-  if [ -x "$build/firmlift-sim" ]; then
-    echo "The simulated instrument runs on its own: $build/firmlift-sim --help"
-    echo "(see 'Running the simulated instrument by hand' in README.md)."
+here="$(cd "$(dirname "$0")" && pwd)"
+for program in firmlift firmlift-sim; do
+  if [ ! -x "$build/$program" ]; then
+    echo "$build/$program is missing: run 'make build' first." >&2
+    exit 1
   fi
-  exit 0
+done
+build="$(cd "$build" && pwd)"
+
+dir="$(mktemp -d "${TMPDIR:-/tmp}/firmlift-demo.XXXXXX")" || exit 1
+sim_pid=""
+cleanup() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null
+    wait "$sim_pid" 2>/dev/null
+  fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# 1. The working directory of an upgrade: the setup file, the image it names, the read-me.
+cat > "$dir/setup.ini" <<INI
+[Setup]
+Unit=Keelmark
+Version=16.31
+BootVersion=1.12
+File=firmware.hex
+Default Rate=9600
+INI
+sh "$here/make-image.sh" 300 > "$dir/firmware.hex"
+cat > "$dir/README.TXT" <<TXT
+Keelmark firmware 16.31 (demonstration image, 300 records).
+The instrument is simulated by firmlift-sim; nothing real is changed.
+TXT
+
+# 2. The simulated instrument; its first line is the device to choose as the port.
+# It runs in a session of its own, so that a Ctrl-C meant for the wizard does not stop it.
+launch=""
+command -v setsid >/dev/null 2>&1 && launch="setsid"
+$launch "$build/firmlift-sim" --family 16 --firmware 16.05 --rate 9600 > "$dir/sim.out" 2> "$dir/sim.err" &
+sim_pid=$!
+device=""
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+  device="$(head -n 1 "$dir/sim.out" 2>/dev/null)"
+  [ -n "$device" ] && break
+  sleep 0.25
+done
+if [ -z "$device" ]; then
+  echo "firmlift-sim did not start:" >&2
+  cat "$dir/sim.err" >&2
+  exit 1
 fi
-exec "$build/firmlift"
+
+cat <<TEXT
+
+Firmlift demonstration: a simulated Keelmark (firmware 16.05, 9600 baud) waits on $device.
+Go through the wizard with next; on the connection page type this line, then connect and next:
+
+    port $device
+
+The temporary calibration files go to $dir/state. Type cancel to leave at any page.
+
+TEXT
+
+# 3. The wizard, in the working directory, with its temporary files kept in the scratch folder.
+#    Ctrl-C belongs to the wizard (it ends it as if cancelled); this script waits for it.
+trap '' INT
+(cd "$dir" && XDG_STATE_HOME="$dir/state" exec "$build/firmlift")
+status=$?
+trap 'exit 130' INT
+echo
+echo "firmlift ended with exit status $status; stopping the simulated instrument."
+exit $status

@@ -40,6 +40,13 @@ struct SimFault {
     uint32_t nParam = 0;   // garbage: byte count; slow: extra delay in ms
 };
 
+// What a download does to the calibration (see SimCalibrationLoss.h).
+enum SimCalibrationLoss {
+    LOSS_BY_FAMILY,  // blocks of the families that need a backup, the matrix of those whose matrix is captured
+    LOSS_NONE,       // the new firmware keeps everything
+    LOSS_ALL,        // blocks and matrix whatever the family
+};
+
 struct SimVersion {
     int nMajor = 0;
     int nMinor = 0;
@@ -73,6 +80,9 @@ struct SimOptions {
     // carried it); a major of 0 keeps the version it had.
     SimVersion loadedFirmware{0, 0};
     SimVersion loadedBoot{0, 0};
+    SimCalibrationLoss eCalibrationLoss = LOSS_BY_FAMILY;
+    uint32_t nFlashBase = 0x00000000; // the program flash the loader writes: 64 MiB from address 0
+    uint32_t nFlashSize = 0x04000000;
 
     // ---- Timing (realistic by default; SimUseFastTiming for quick runs) ------------------------
     uint32_t nReplyDelayMs = 10;      // from the end of a command to its reply
@@ -86,6 +96,12 @@ struct SimOptions {
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;
+
+    // ---- Persistent state ---------------------------------------------------------------------
+    // Read at start when the file exists (it then replaces what the options above say of the
+    // instrument's identity, memories and settings) and written with the final state.
+    std::string strStateFile;
+    uint32_t nPowerOffMs = 1000;      // how long a power cycle on demand keeps the instrument off
 
     // ---- Where the final state goes (empty: not written) --------------------------------------
     std::string strFlashBinaryOut;    // flash image as binary, lowest to highest address, gaps 0xFF

@@ -6,6 +6,7 @@
 #include "ui/CExportDlg.h"
 #include "ui/CFinishDlg.h"
 #include "ui/CFirmliftDlg.h"
+#include "ui/CProgressDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/CWelcomeDlg.h"
 #include "ui/CWizardFrontEnd.h"
@@ -27,6 +28,7 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     CExportDlg exportNotice;
     CConnectDlg connection([&frontEnd] { return frontEnd.ListPorts(); });
     CSplashDlg configuration;
+    CProgressDlg upgrade;
     CFinishDlg finish;
 
     // 5. The pages in their order; the notice only for the controlled target families.
@@ -34,6 +36,7 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     if (CExportDlg::IsShownFor(app.m_nVersionMajor)) sheet.AddPage(&exportNotice);
     sheet.AddPage(&connection);
     sheet.AddPage(&configuration);
+    sheet.AddPage(&upgrade);
     sheet.AddPage(&finish);
 
     // 6. What the welcome page names.

@@ -5,13 +5,6 @@
 #include "dialogue/CInstrumentConnection.h"
 #include "dialogue/CNautrecSerialCommand.h"
 
-namespace {
-
-// The keep command: the instrument stores the settings it now runs at.
-constexpr const char* kKeepCommand = "CK\n";
-
-} // namespace
-
 void RestoreSerialParameters(const CInstrumentConnection& connection)
 {
     CFirmliftApp& app = TheApp();
@@ -49,7 +42,7 @@ void RestoreSerialParameters(const CInstrumentConnection& connection)
         // 5. Follow it to the new settings and make it keep them.
         command.Close();
         command.Open(target.strPort, nTargetRate, target.nParity, target.nStopBits);
-        command.Send(kKeepCommand);
+        command.Send(kKeepSettingsCommand);
         command.ReadResponse(ReplyModeSlow);
         bKept = command.ValidateResponse(true) == RESPONSE_OK;
     }

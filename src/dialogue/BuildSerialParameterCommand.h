@@ -7,6 +7,10 @@
 
 #include <string>
 
+// The keep command that follows a serial-parameter command at the new settings: the instrument
+// stores the settings it now runs at. It ends with a line feed.
+constexpr const char* kKeepSettingsCommand = "CK\n";
+
 // The instrument's digit for a baud rate: '1' 1200, '2' 2400, '3' 4800, '4' 9600, '5' 19200,
 // '6' 38400, '7' 57600, '8' 115200. Every other rate (300 and 600 included) gives '4'.
 char BaudRateDigit(int nBaudRate);

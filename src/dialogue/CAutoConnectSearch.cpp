@@ -34,9 +34,8 @@ constexpr int kInitialTrialPeriodMs = 500;
 
 constexpr const char* kParityNames[] = {"None", "Odd", "Even", "Mark", "Space"};
 
-// The keep command: the instrument stores the settings in force.
-constexpr const char* kKeepCommand = "CK\n";
-
+// A reply the instrument sent at these settings, whatever it says: the banner, an error
+// message or a text without the maker's name all prove that the line settings agree.
 bool IsAnswer(int nCheck)
 {
     return nCheck == RESPONSE_OK || nCheck == RESPONSE_ERROR_MESSAGE || nCheck == RESPONSE_NO_BANNER;
@@ -178,7 +177,7 @@ bool CAutoConnectSearch::ConfirmTrial()
     }
 
     // 5. The keep command.
-    m_command.Send(kKeepCommand);
+    m_command.Send(kKeepSettingsCommand);
     m_command.ReadResponse(ReplyModeSlow);
     if (m_command.ValidateResponse(true) != RESPONSE_OK) {
         // Back at the trial settings for the rest of the trial period.

@@ -1,6 +1,6 @@
 #include "dialogue/CInstrumentConnection.h"
 
-#include <utility>
+#include <string_view>
 
 #include "app/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
@@ -157,7 +157,7 @@ void CInstrumentConnection::ReopenAndKeep()
     m_command.Close();
     OpenAt(m_settings);
     if (m_bBootFirmware) return;   // the boot firmware has no keep command
-    m_command.Send(kKeepCommand);
+    m_command.Send(kKeepSettingsCommand);
     m_command.ReadResponse(ReplyModeSlow);
     AppendReplyToPrompt();
     if (m_command.ValidateResponse(true) != RESPONSE_OK) m_bConnected = false;

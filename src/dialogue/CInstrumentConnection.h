@@ -22,6 +22,7 @@
 // reply time-outs have passed; all waits go through the program's clock.
 
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "dialogue/CNautrecSerialCommand.h"
@@ -38,8 +39,6 @@ public:
 
     // The boot firmware's wake-up report ends with an asterisk line and the prompt.
     static constexpr const char* kBootFirmwareEnding = "*\r\n>";
-    // The keep command: the instrument stores the settings in force; ends with a line feed.
-    static constexpr const char* kKeepCommand = "CK\n";
 
     static constexpr const char* kBootFirmwareMessage = "The ADCP is running boot firmware";
     static constexpr const char* kStatusNotConnected = "Set serial parameters and click Connect";

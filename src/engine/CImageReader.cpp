@@ -15,19 +15,16 @@ bool CImageReader::Open(const std::string& strPath)
 {
     m_bLinePending = false;
     m_nLineLength = 0;
+    m_nPosition = 0;
     return m_file.Open(strPath, CQuorvaFile::kOpenReadExclusive);
-}
-
-uint64_t CImageReader::Position()
-{
-    const int64_t nPosition = m_file.GetPosition();
-    return nPosition < 0 ? Length() : static_cast<uint64_t>(nPosition);
 }
 
 bool CImageReader::ReadLine()
 {
-    if (m_file.IsEOF()) return false;
+    // The end of the image: the length taken at opening, or the real end of a file that shrank.
+    if (m_nPosition >= Length()) return false;
     m_nLineLength = m_file.ReadTextLine(m_szLine, sizeof(m_szLine));
+    m_nPosition += m_nLineLength;
     if (m_nLineLength == 0) return false;
     // A full buffer without its line feed is a line longer than the buffer.
     return !(m_nLineLength == kLineBufferSize - 1 && m_szLine[m_nLineLength - 1] != '\n');
@@ -60,6 +57,7 @@ bool CImageReader::Rewind()
 {
     m_bLinePending = false;
     m_nLineLength = 0;
+    m_nPosition = 0;
     return m_file.Seek(0, CQuorvaFile::SEEK_FROM_BEGIN) == 0;
 }
 

@@ -39,7 +39,7 @@ public:
 
     // The length taken when the image was opened, and the current file position.
     uint64_t Length() const { return m_file.GetLength(); }
-    uint64_t Position();
+    uint64_t Position() const { return m_nPosition; }
 
     // Reads every record from the first line up to the first record of type 5, 8 or 9 (what
     // follows is never sent and is not read), then goes back to the start of the image.
@@ -60,4 +60,8 @@ private:
     char m_szLine[kLineBufferSize] = {};
     size_t m_nLineLength = 0;
     bool m_bLinePending = false;
+    // Bytes read from the start: the file position, kept here rather than asked of the system
+    // twice per record. Reading stops at the length taken at opening, so a file that grows
+    // while it is read is not followed.
+    uint64_t m_nPosition = 0;
 };

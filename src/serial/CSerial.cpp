@@ -100,22 +100,27 @@ int CSerial::PumpMessages()
 {
     CommStatus status;
     if (!QueryStatus(status)) return 0;
+    return PumpMessages(status);
+}
+
+int CSerial::PumpMessages(const CommStatus& status)
+{
     // While data is moving nothing is dispatched: the wait ends soon anyway.
     if (status.dwInQueue > 0 || status.dwOutQueue > 0) return 1;
     // A quit request stays pending for the program's own loop.
     return CRuntime::UserInterface().DispatchPendingEvents() ? 1 : 0;
 }
 
-void CSerial::WaitSlice(bool bInputWaiting, uint64_t nRemainingMs)
+bool CSerial::WaitSlice(bool bInputWaiting, uint64_t nRemainingMs)
 {
     const uint32_t ms = static_cast<uint32_t>(std::clamp<uint64_t>(nRemainingMs, 1, kWaitSliceMs));
     if (bInputWaiting) {
         // Some bytes are waiting but not enough: the device would report input at once, so
         // sleep the slice instead of spinning on it.
         CRuntime::Clock().Sleep(ms);
-    } else if (m_pComm) {
-        m_pComm->WaitForInput(ms);
+        return false;
     }
+    return m_pComm && m_pComm->WaitForInput(ms);
 }
 
 bool CSerial::ReadExactly(uint8_t* pBuffer, size_t n)
@@ -136,15 +141,32 @@ int CSerial::Read(void* pBuffer, unsigned n)
     const uint64_t nTimeoutMs = m_timeouts[kReadTotalConstant];
 
     if (!m_bEvents || n == 0 || pBuffer == nullptr) return 0;
+
+    // A single byte (every character wait reads that way): ask the device first. It answers at
+    // once for a byte already waiting, and otherwise as soon as one arrives within the slice,
+    // which is then read with no status query at all: the answer to a download record costs
+    // one wait and one read.
+    if (n == 1 && m_pComm && m_pComm->WaitForInput(static_cast<uint32_t>(std::min<uint64_t>(nTimeoutMs, kWaitSliceMs))) &&
+        NowMs() - tStart <= nTimeoutMs) {
+        return ReadExactly(static_cast<uint8_t*>(pBuffer), 1) ? 1 : 0;
+    }
+
     CommStatus status;
     if (!QueryStatus(status)) return 0;
 
-    // Wait until all n bytes are waiting; the bytes stay in the receive queue until then.
+    // Wait until all n bytes are waiting; the bytes stay in the receive queue until then. One
+    // status query per slice (a stop-and-wait download pays for every call here per record):
+    // the user interface is given the status of the last query, and a single byte that the
+    // device reported waiting is read without another.
+    bool bArrived = false;
+    bool bFresh = true;   // the status was queried just now
     while (status.dwInQueue < n) {
-        if (PumpMessages() == 0) return -2;
+        if (PumpMessages(status) == 0) return -2;
         if (NowMs() - tStart > nTimeoutMs) return -1;
-        if (!QueryStatus(status)) return 0;
-        if (status.dwInQueue < n) WaitSlice(status.dwInQueue > 0, TimeLeft(tStart, nTimeoutMs));
+        if (bArrived && n == 1) break;
+        if (!bFresh && !QueryStatus(status)) return 0;
+        bFresh = false;
+        if (status.dwInQueue < n) bArrived = WaitSlice(status.dwInQueue > 0, TimeLeft(tStart, nTimeoutMs));
     }
 
     if (!ReadExactly(static_cast<uint8_t*>(pBuffer), n)) return 0;
@@ -159,11 +181,13 @@ int CSerial::ReadChar()
 
     const uint64_t tStart = NowMs();
     const uint64_t nTimeoutMs = m_timeouts[kReadTotalConstant];
+    bool bArrived = false;
     while (status.dwInQueue == 0) {
-        if (PumpMessages() == 0) return -1;
+        if (PumpMessages(status) == 0) return -1;
+        if (bArrived && NowMs() - tStart <= nTimeoutMs) break;
         if (!QueryStatus(status)) return -1;
         if (NowMs() - tStart > nTimeoutMs) return -1;
-        if (status.dwInQueue == 0) WaitSlice(false, TimeLeft(tStart, nTimeoutMs));
+        if (status.dwInQueue == 0) bArrived = WaitSlice(false, TimeLeft(tStart, nTimeoutMs));
     }
 
     uint8_t byChar = 0;

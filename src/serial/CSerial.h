@@ -78,10 +78,13 @@ public:
 private:
     // 1 to go on waiting, 0 to stop (a quit request, or the port status cannot be read).
     int PumpMessages();
+    // The same with the status just queried.
+    int PumpMessages(const CommStatus& status);
     bool QueryStatus(CommStatus& status);
     // Blocks for one wait slice, at most nRemainingMs: in the device until input arrives when
     // nothing is waiting, on the clock when some bytes are waiting already (not enough of them).
-    void WaitSlice(bool bInputWaiting, uint64_t nRemainingMs);
+    // True when the device reported input waiting.
+    bool WaitSlice(bool bInputWaiting, uint64_t nRemainingMs);
     // Reads n bytes that are already waiting; false when the device fails or gives fewer.
     bool ReadExactly(uint8_t* pBuffer, size_t n);
 

@@ -3,6 +3,7 @@
 #include "app/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/CNautrecSerialCommand.h"
+#include "identification/RunSystemConfiguration.h"
 #include "platform/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -74,7 +75,10 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
     sheet.EnableNext(true);
 }
 
-bool CSplashDlg::OnWizardNext(CFirmliftDlg&)
+bool CSplashDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
+    // The configuration run: a refusal ends the process, so a return lets the wizard go on.
+    sheet.ShowCancel(false);
+    RunSystemConfiguration();
     return true;
 }

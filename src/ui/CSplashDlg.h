@@ -14,9 +14,6 @@ public:
     static constexpr const char* kConnectionFailed = "Connection Failed!";
     // The keep command after a change of rate; ends with a line feed.
     static constexpr const char* kKeepCommand = "CK\n";
-    static constexpr const char* kCompassCalibration =
-        "Please run the Compass Calibration Upgrade \nbefore upgrading firmware.\n\n"
-        "It is available from Quorva Customer Service.\n";
 
     PageKind Kind() const override { return PAGE_CONFIGURATION; }
     void OnSetActive(CFirmliftDlg& sheet) override;

@@ -244,6 +244,24 @@ TEST_F(InstrumentConnectionTest, PortThatCannotBeOpenedShowsTheSystemsReason)
               std::string::npos);
 }
 
+TEST_F(InstrumentConnectionTest, PortThatDisappearsMidExchangeDropsTheConnection)
+{
+    StartInstrument();
+    Use(Settings(9600));
+    // The adapter is pulled right after the wake-up: every later call on the device fails.
+    int nSteps = 0;
+    m_connection.SetStepObserver([&](const std::string&) {
+        if (++nSteps == 1) m_line.SetStatusError(ENXIO);
+    });
+    const uint64_t tStart = Now();
+    EXPECT_FALSE(m_connection.Connect());
+    EXPECT_LT(Now() - tStart, 10000u);
+    EXPECT_TRUE(m_connection.IsEverConnected());
+    EXPECT_EQ(m_connection.StatusLamp(true).eLamp, LampRed);
+    EXPECT_EQ(ReadableText(), "");
+    EXPECT_FALSE(m_line.IsDeviceOpen());
+}
+
 // Outside input that is no instrument: each gives a clear result within a bounded wait.
 TEST_F(InstrumentConnectionTest, GarbageStreamsAndBinaryRepliesEndInABoundedTime)
 {

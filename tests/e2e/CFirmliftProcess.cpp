@@ -188,6 +188,13 @@ void CFirmliftProcess::Type(const std::string& strBytes)
     [[maybe_unused]] ssize_t n = write(m_fdTerminal, strBytes.data(), strBytes.size());
 }
 
+void CFirmliftProcess::HangUp()
+{
+    if (m_fdTerminal < 0) return;
+    close(m_fdTerminal);
+    m_fdTerminal = -1;
+}
+
 int CFirmliftProcess::WaitForExit(int ms)
 {
     const int64_t tEnd = NowMs() + ms;

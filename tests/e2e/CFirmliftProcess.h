@@ -29,6 +29,8 @@ public:
     bool WaitFor(const std::string& strText, int ms);
     // Types bytes as a user would (a line ends with "\r"; Ctrl-C is "\x03").
     void Type(const std::string& strBytes);
+    // Closes the terminal under the program, as when its window is closed (SIGHUP).
+    void HangUp();
     // Waits at most ms for the end; the exit status or -1.
     int WaitForExit(int ms);
 

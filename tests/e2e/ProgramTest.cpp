@@ -68,3 +68,13 @@ TEST_F(ProgramTest, TerminalGetsColourUnlessNoColorAndCtrlCEndsTheWizard)
         EXPECT_EQ(process.Output().find('\033') == std::string::npos, bNoColor) << process.Output();
     }
 }
+
+TEST_F(ProgramTest, ClosedTerminalEndsTheWizardCleanly)
+{
+    WriteWorkFile("setup.ini", kSetup16);
+    CFirmliftProcess process;
+    ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir())));
+    ASSERT_TRUE(process.WaitFor("> ", 10000)) << process.Output();
+    process.HangUp();
+    EXPECT_EQ(process.WaitForExit(10000), 0);
+}

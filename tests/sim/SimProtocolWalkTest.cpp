@@ -1,51 +1,69 @@
-// Whole upgrades walked against the simulated instrument with the program's own byte sequences
-// on its byte-level port, in virtual time: configuration read, matrix capture, backup by either
-// procedure, download through the boot code, restore of the blocks and of the matrix, and the
-// end of the upgrade. Every wait of the healthy exchange must be satisfied, and the instrument
-// must end up holding the image, its calibration and its matrix at the session's rate.
+// Whole upgrades of the program itself against the simulated instrument, in virtual time: the
+// configuration page (GetSystemConfiguration) and the upgrade page (RunUpgradeSequence) with
+// the backup by either procedure, the download through the boot code, the restore of the
+// blocks and of the matrix, and the end of the upgrade. The new firmware resets the
+// calibration of these families on its first start; the instrument must end up holding the image, its calibration and its
+// matrix at the session's rate, with both temporary files gone. Also an upgrade cut off in
+// the download and the next run that restores the calibration from the files it left.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "CWalkProgram.h"
 #include "app/CFirmliftApp.h"
+#include "engine/EngineFixture.h"   // SRecordLine
+#include "engine/DownloadFirmware.h"
+#include "engine/RunUpgradeSequence.h"
+#include "engine/SaveCalibration.h"
 #include "identification/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "sim/SimCalibrationLoss.h"
+#include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
 
+// The session the connection page hands over, and the image's target version.
+struct WalkSession {
+    int nBaudRate = 9600;
+    int nParity = 0;
+    int nStopBits = 0;
+    unsigned nCommTimeoutMs = 2000;
+    std::string strTargetVersion = "16.31";
+};
+
+// The recording user interface with a hook on every activity text: a test acts on the
+// instrument at a given point of the upgrade (the download starts, a block is restored).
+class CHookedUserInterface : public CRecordingUserInterface {
+public:
+    void SetActivityText(const std::string& strText) override
+    {
+        CRecordingUserInterface::SetActivityText(strText);
+        if (m_onActivity) m_onActivity(strText);
+    }
+    std::function<void(const std::string&)> m_onActivity;
+};
+
+bool StartsWith(const std::string& str, const std::string& strStart) { return str.rfind(strStart, 0) == 0; }
+
 // One data line of the image: its address and bytes.
 struct ImageLine {
     uint32_t nAddress;
     std::vector<uint8_t> data;
 };
-
-std::string SRecordLine(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data)
-{
-    const unsigned nCount = static_cast<unsigned>(nAddressBytes) + static_cast<unsigned>(data.size()) + 1;
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "S%d%02X", nType, nCount);
-    std::string strLine = sz;
-    unsigned nSum = nCount;
-    auto hex = [&](uint8_t b) {
-        std::snprintf(sz, sizeof sz, "%02X", b);
-        strLine += sz;
-        nSum += b;
-    };
-    for (int i = nAddressBytes - 1; i >= 0; --i) hex(static_cast<uint8_t>(nAddress >> (8 * i)));
-    for (uint8_t b : data) hex(b);
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<uint8_t>(~nSum));
-    return strLine + sz;
-}
 
 // An image of S2 lines of 32 bytes whose bytes run through every value (start marks, line ends
 // and zero bytes included): an S0 header, the data, an S8 end record naming the entry.
@@ -107,21 +125,27 @@ std::vector<std::pair<int, std::vector<uint8_t>>> BackupRecords(const std::vecto
 
 class SimProtocolWalkTest : public LoopbackFixture {
 protected:
-    SimProtocolWalkTest() : m_platformScope(nullptr, nullptr, nullptr, &m_platform)
+    SimProtocolWalkTest()
+        : m_platformScope(nullptr, nullptr, &m_hookedUi, &m_platform)
     {
+        m_platform.m_strWorkingDirectory = m_tempDir.PathText();
         m_platform.m_strTempDirectory = m_tempDir.PathText() + "/";
+        m_app.m_strUnit = "Keelmark";
+        m_app.m_strModelName = "Keelmark";
     }
 
-    // The configuration page of the program itself on the walk's session, its temporary files
-    // in a scratch directory; the refusal, empty on success. The session state it leaves is
-    // in m_app, the captured matrix in the matrix backup file.
+    // The configuration page of the program itself on the session, its temporary files in a
+    // scratch directory; the refusal, empty on success. The session state it leaves is in m_app,
+    // the captured matrix in the matrix backup file.
     std::string Configure(const WalkSession& session, uint8_t nRequiredBootMinor)
     {
-        m_app.m_strPortName = session.strPort;
+        m_app.m_strPortName = "COM1";
+        m_app.m_serial.SetPortName("COM1");
         m_app.m_nBaudRate = session.nBaudRate;
         m_app.m_nParity = session.nParity;
         m_app.m_nStopBits = session.nStopBits;
         m_app.m_nCommTimeout = static_cast<int32_t>(session.nCommTimeoutMs);
+        m_app.m_strVersion = session.strTargetVersion;
         int nMajor = 0, nMinor = 0;
         EXPECT_EQ(std::sscanf(session.strTargetVersion.c_str(), "%d.%d", &nMajor, &nMinor), 2);
         m_app.m_nVersionMajor = static_cast<uint8_t>(nMajor);
@@ -131,10 +155,81 @@ protected:
         return GetSystemConfiguration();
     }
 
+    // The image in the working directory, named as the setup file names it.
+    void PutImage(const Image& image)
+    {
+        m_app.m_strFirmwareFile = m_tempDir.WriteFile("os.a0", image.strText);
+    }
+
+    // The upgrade page; true when it ended the process.
+    bool RunUpgrade()
+    {
+        try {
+            RunUpgradeSequence();
+        } catch (const CProcessEnded&) {
+            return true;
+        }
+        return false;
+    }
+
+    // The backup file as the download starts, and the instrument's calibration as the restore
+    // starts (the new firmware has reset it by then).
+    void WatchTheUpgrade()
+    {
+        m_hookedUi.m_onActivity = [this](const std::string& strText) {
+            if (StartsWith(strText, "Upgrading firmware.")) m_backupAtDownload = FileBytes(m_app.m_strCalFilePath);
+            if (StartsWith(strText, "Restoring Calibration") && !m_calibrationAtRestore) {
+                m_calibrationAtRestore = CalibrationNow();
+            }
+        };
+    }
+
+    static std::vector<uint8_t> FileBytes(const std::string& strPath)
+    {
+        std::ifstream file(strPath, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
     std::string MatrixFileText() const
     {
         std::ifstream file(m_app.m_strXformFilePath, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+
+    bool TemporaryFilesGone() const
+    {
+        return !std::filesystem::exists(m_app.m_strCalFilePath) && !std::filesystem::exists(m_app.m_strXformFilePath);
+    }
+
+    // Everything the instrument keeps of its calibration: the parameter memory and the blocks
+    // it keeps by number. (The simulated instrument also files a block written into memory under
+    // its number; such an entry is not part of what it had before.)
+    struct Calibration {
+        std::vector<uint8_t> memory;
+        std::map<int, std::vector<uint8_t>> blocks;
+        // This calibration holds all of before: the same memory, and every block it kept by
+        // number with the same bytes.
+        bool Holds(const Calibration& before) const
+        {
+            if (memory != before.memory) return false;
+            for (const auto& [nNumber, data] : before.blocks) {
+                const auto it = blocks.find(nNumber);
+                if (it == blocks.end() || it->second != data) return false;
+            }
+            return true;
+        }
+    };
+    friend std::ostream& operator<<(std::ostream& out, const Calibration& calibration)
+    {
+        size_t nSet = 0;
+        for (uint8_t b : calibration.memory) nSet += b != 0xFF;
+        out << nSet << " bytes of parameter memory in use; numbered blocks";
+        for (const auto& [nNumber, data] : calibration.blocks) out << " " << nNumber << ":" << data.size();
+        return out;
+    }
+    Calibration CalibrationNow() const
+    {
+        return {m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize), m_pSim->Nvram().NumberedBlocks()};
     }
 
     void Start(const SimOptions& options)
@@ -154,7 +249,6 @@ protected:
         }
         EXPECT_EQ(flash.ByteCount(), nBytes);
         EXPECT_EQ(flash.EntryAddress(), image.nEntry);
-        EXPECT_EQ(m_pSim->RecordsAccepted(), static_cast<int>(image.lines.size() + 2));
     }
 
     int NotesOf(const std::string& strNote) const
@@ -166,17 +260,21 @@ protected:
         return n;
     }
 
-    // No byte of the walk reached the instrument as line noise, except the rate command that a
-    // reconnect sends at 9600 after taking an unread prompt for the instrument.
-    void ExpectNoGarbledCommands(const CWalkProgram& program) const
+    int Occurrences(const std::string& strPart) const
     {
-        int nGarbled = 0;
+        const std::string strReceived = m_pSim->Transcript().ReceivedText();
+        int n = 0;
+        for (size_t nPos = strReceived.find(strPart); nPos != std::string::npos; nPos = strReceived.find(strPart, nPos + 1)) ++n;
+        return n;
+    }
+
+    // No byte of the upgrade reached the instrument as line noise.
+    void ExpectNoGarbledCommands() const
+    {
         for (const SimTranscriptEntry& entry : m_pSim->Transcript().Entries()) {
             if (entry.eKind != SimTranscriptEntry::ENTRY_RECEIVED || !entry.bGarbled) continue;
-            ++nGarbled;
-            EXPECT_EQ(entry.bytes.size(), 6u) << "garbled at " << entry.tMs << " ms: " << SimEscapeBytes(entry.bytes);
+            ADD_FAILURE() << "garbled at " << entry.tMs << " ms: " << SimEscapeBytes(entry.bytes);
         }
-        EXPECT_EQ(nGarbled, program.StalePrompts());
     }
 
     void WalkFamily16Upgrade(uint32_t nReplyDelayMs);
@@ -184,9 +282,12 @@ protected:
 
     CScratchDirectory m_tempDir;
     CTestPlatformServices m_platform;
+    CHookedUserInterface m_hookedUi;
     CRuntimeScope m_platformScope;
     CFirmliftApp m_app;
     std::unique_ptr<CSimInstrument> m_pSim;
+    std::vector<uint8_t> m_backupAtDownload;
+    std::optional<Calibration> m_calibrationAtRestore;
 };
 
 void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
@@ -200,13 +301,13 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     options.loadedFirmware = {16, 31};
     options.loadedBoot = {1, 13};
     Start(options);
+    const Calibration before = CalibrationNow();
     const std::vector<uint8_t> block15 = *m_pSim->Nvram().NumberedBlock(15);
     const std::vector<uint8_t> block17 = *m_pSim->Nvram().NumberedBlock(17);
 
     WalkSession session;
     session.nBaudRate = 115200;
     session.nStopBits = 2;
-    CWalkProgram program(session);
 
     // Configuration page: the listing and the matrix (family 16 is of kind 1).
     ASSERT_EQ(Configure(session, 13), "");
@@ -217,49 +318,45 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     EXPECT_EQ(m_app.m_nUnitBootMinor, 12);
     EXPECT_EQ(m_app.m_bSaveCalibrationAlt, 1);  // minor 3 is below 8
     EXPECT_EQ(m_app.m_bLoadBootCode, 1);        // boot 1.13 required, 1.12 found
-    const std::string strMatrixFile = MatrixFileText();
-    EXPECT_EQ(strMatrixFile, MatrixFile(options.matrix));
-    program.Session().bLoadBootCode = m_app.m_bLoadBootCode != 0;
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
 
-    // Minor 3 is below 8: the second procedure reads blocks 15 and 17 by number.
-    const std::vector<uint8_t> backup = program.SaveCalibrationByBlockRead();
-    const auto records = BackupRecords(backup);
+    // Upgrade page.
+    const Image image = MakeImage();
+    PutImage(image);
+    WatchTheUpgrade();
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
+    EXPECT_TRUE(m_hookedUi.Questions().empty());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark 16.03 with Keelmark 16.31."});
+
+    // The backup read blocks 15 and 17 by number.
+    const auto records = BackupRecords(m_backupAtDownload);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], (std::pair<int, std::vector<uint8_t>>{15, block15}));
     EXPECT_EQ(records[1], (std::pair<int, std::vector<uint8_t>>{17, block17}));
-    EXPECT_EQ(backup.size(), 19u + 9u);
+    EXPECT_EQ(m_backupAtDownload.size(), 19u + 9u);
 
-    const Image image = MakeImage();
-    program.DownloadFirmware(image.strText);
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started (with boot code)"), 1);
-
-    // The new firmware starts with blank blocks; the restores bring them and the matrix back.
-    m_pSim->Nvram().SetNumberedBlock(15, std::vector<uint8_t>(16, 0x00));
-    m_pSim->Nvram().SetNumberedBlock(17, std::vector<uint8_t>(6, 0x00));
-    program.RestoreCalibration(backup);
-    program.RestoreTransformMatrix(strMatrixFile);
-    EXPECT_FALSE(program.FinishUpgrade());
-
-    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), block15);
-    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(17), block17);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
+    EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), 2);
     EXPECT_EQ(NotesOf("matrix stored"), 1);
     EXPECT_EQ(m_pSim->Matrix(), options.matrix);
+    EXPECT_TRUE(TemporaryFilesGone());
     EXPECT_TRUE(m_pSim->HasApplication());
     EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     EXPECT_EQ(m_pSim->BootVersion(), (SimVersion{1, 13}));
-    // The fixed "CB811" of the reconnect leaves one stop bit, which the line reads alike.
+    // The fixed "CB811" of the engine leaves one stop bit; the session records it.
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{115200, 8, 0, 0}));
+    EXPECT_EQ(m_app.m_nStopBits, 0);
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);  // powered down by "CZ"
-    // The carriage return the restore sends right after its break is lost (the boot code is
-    // still waking up); the wake-up report's prompt answers its wait and "J020100" gets its own
-    // answer, so no stale prompt misleads the reconnect.
-    EXPECT_EQ(program.StalePrompts(), 0);
-    ExpectNoGarbledCommands(program);
+    ExpectNoGarbledCommands();
 
     // Woken again, it reports the loaded versions (and nothing needs loading any more).
-    program.Serial().Close();
+    m_app.m_serial.Close();
+    session.nStopBits = 0;
     ASSERT_EQ(Configure(session, 13), "");
     EXPECT_EQ(m_app.m_nUnitMajor, 16);
     EXPECT_EQ(m_app.m_nUnitMinor, 31);
@@ -285,63 +382,50 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     options.eBanner = BANNER_TEMP_OFFSET;
     options.loadedFirmware = {16, 31};
     Start(options);
-    CSimNvram& nvram = m_pSim->Nvram();
-    const std::vector<uint8_t> memoryBefore = nvram.ReadMemory(0, CSimNvram::kMemorySize);
+    const Calibration before = CalibrationNow();
 
     WalkSession session;
     session.nBaudRate = 38400;
-    CWalkProgram program(session);
-
     ASSERT_EQ(Configure(session, 12), "");
     EXPECT_EQ(m_app.m_nUnitMajor, 8);
     EXPECT_EQ(m_app.m_nUnitMinor, 20);
     EXPECT_EQ(m_app.m_bSaveCalibration, 1);  // into 16: the block search
     EXPECT_EQ(m_app.m_bLoadBootCode, 1);     // family 8 at minor 22 or below
-    const std::string strMatrixFile = MatrixFileText();
-    EXPECT_EQ(strMatrixFile, MatrixFile(options.matrix));
-    program.Session().bLoadBootCode = m_app.m_bLoadBootCode != 0;
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
 
-    // The block search finds every required block; each record holds the block as kept.
-    const std::vector<uint8_t> backup = program.SaveCalibrationByBlockSearch();
-    EXPECT_TRUE(program.MissingRequiredBlocks().empty());
-    const auto records = BackupRecords(backup);
+    const Image image = MakeImage();
+    PutImage(image);
+    WatchTheUpgrade();
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
+
+    // The block search found every required block; each record holds the block as kept.
+    const auto records = BackupRecords(m_backupAtDownload);
     std::vector<std::pair<int, size_t>> lengths;
-    for (const auto& [nNumber, data] : records) {
-        lengths.emplace_back(nNumber, data.size());
-        EXPECT_EQ(nvram.ReadBlock(nNumber), data) << "block " << nNumber;
-    }
+    for (const auto& [nNumber, data] : records) lengths.emplace_back(nNumber, data.size());
     EXPECT_EQ(lengths, (std::vector<std::pair<int, size_t>>{
                            {1, 92}, {2, 125}, {3, 124}, {4, 122}, {12, 123}, {13, 121}, {14, 120}, {15, 116}}));
 
-    const Image image = MakeImage();
-    program.DownloadFirmware(image.strText);
     ExpectFlashHolds(image);
-
-    // The new firmware starts with cleared blocks.
-    for (const auto& [nNumber, data] : records) {
-        const uint32_t nAddress = *nvram.FindTaggedBlock(SimBlockTag(nNumber));
-        nvram.WriteMemory(nAddress + static_cast<uint32_t>(SimBlockDataOffset(nNumber)),
-                          std::vector<uint8_t>(data.size(), 0x00));
-    }
-    ASSERT_NE(nvram.ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
-
-    program.RestoreCalibration(backup);
-    program.RestoreTransformMatrix(strMatrixFile);
-    EXPECT_TRUE(program.FinishUpgrade()) << "the report names the failed temperature offset";
-
-    EXPECT_EQ(nvram.ReadMemory(0, CSimNvram::kMemorySize), memoryBefore);
+    ASSERT_TRUE(m_calibrationAtRestore.has_value());
+    EXPECT_FALSE(m_calibrationAtRestore->Holds(before)) << "the new firmware reset the calibration";
+    EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), static_cast<int>(records.size()));
     EXPECT_EQ(NotesOf("fault: engineering mode left after a block write"), nDropOutAfterWrite > 0 ? 1 : 0);
     EXPECT_EQ(NotesOf("matrix stored"), 1);
     EXPECT_EQ(m_pSim->Matrix(), options.matrix);
+    EXPECT_TRUE(TemporaryFilesGone());
     EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{38400, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
-    EXPECT_EQ(program.StalePrompts(), 0);
-    ExpectNoGarbledCommands(program);
-
-    // "&k 0.00" cleared the failed test: the next wake-up report no longer names it.
-    EXPECT_FALSE(program.FinishUpgrade());
+    // The report named the failed temperature offset: "&k 0.00" between "CK" and "CR1".
+    EXPECT_EQ(Occurrences("&k 0.00\rCR1\rCK\r"), 1);
+    // Each restored block has its line under the restore's heading.
+    const std::vector<std::string> activities = m_hookedUi.TextsOf("SetActivityText");
+    EXPECT_NE(std::find(activities.begin(), activities.end(),
+                        "Restoring Calibration Information to Keelmark\n    Beam Data restored to NVRAM.\n"),
+              activities.end());
+    ExpectNoGarbledCommands();
 }
 
 TEST_F(SimProtocolWalkTest, Family8UpgradeWithBlockSearchBackupAndMatrix) { WalkFamily8Upgrade(0); }
@@ -350,6 +434,32 @@ TEST_F(SimProtocolWalkTest, Family8UpgradeWithBlockSearchBackupAndMatrix) { Walk
 // record does not come, and the break, the prompt and the re-entry without "Y" let the
 // remaining blocks be written.
 TEST_F(SimProtocolWalkTest, Family8RestoreReentersEngineeringModeAfterADropOut) { WalkFamily8Upgrade(3); }
+
+TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
+{
+    // The program's backup and download without its restore: the instrument ends with the new
+    // firmware, factory blocks and the nominal matrix, whatever the files hold.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    const Calibration before = CalibrationNow();
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    SaveCalibrationByBlockRead();
+    EXPECT_EQ(BackupRecords(FileBytes(m_app.m_strCalFilePath)).size(), 2u);
+    const Image image = MakeImage();
+    PutImage(image);
+    DownloadFirmware(m_app.m_strFirmwareFile);
+    ExpectFlashHolds(image);
+
+    EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
+    EXPECT_FALSE(CalibrationNow().Holds(before));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(15), std::vector<uint8_t>(16, 0x00));
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlock(17), std::vector<uint8_t>(6, 0x00));
+    EXPECT_EQ(m_pSim->Matrix(), kSimNominalMatrix);
+    EXPECT_EQ(NotesOf("calibration lost: parameter blocks and matrix reset"), 1);
+}
 
 TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithoutTheBanner)
 {
@@ -380,34 +490,31 @@ TEST_F(SimProtocolWalkTest, BootFirmwareUpgrade)
     options.loadedFirmware = {16, 31};
     Start(options);
 
-    WalkSession session;
-    session.nBaudRate = 9600;  // what the connection stores for boot firmware
-    CWalkProgram program(session);
-
-    m_app.m_bBootCodeMode = 1;  // as the connection found it
-    ASSERT_EQ(Configure(session, 12), "");
+    m_app.m_bBootCodeMode = 1;  // as the connection found it, at 9600
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
     EXPECT_EQ(m_app.m_bBootCodeMode, 1);
     EXPECT_EQ(m_pSim->Transcript().ReceivedText(), std::string("\r\0", 2));
-    EXPECT_EQ(NotesOf("loader started"), 0);
 
     const Image image = MakeImage();
-    program.DownloadFirmware(image.strText);
+    PutImage(image);
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Errors().empty());
+    EXPECT_TRUE(m_hookedUi.Questions().empty()) << "the unit's 0.00 is never up to date";
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Unit in Boot Code with Keelmark 16.31."});
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started"), 1);
-    EXPECT_TRUE(program.ReconnectAtSessionRate()) << "the new firmware answers at 9600";
-    EXPECT_FALSE(program.FinishUpgrade());
-
     EXPECT_TRUE(m_pSim->HasApplication());
     EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{9600, 8, 0, 0}));
     EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
-    EXPECT_EQ(program.StalePrompts(), 0);
-    ExpectNoGarbledCommands(program);
+    EXPECT_EQ(Occurrences("@E\r"), 0) << "nothing to restore";
+    ExpectNoGarbledCommands();
 }
 
-TEST_F(SimProtocolWalkTest, EndOfUpgradeSendsTheClosingCommandsOfTheSession)
+TEST_F(SimProtocolWalkTest, UpToDateInstrumentDeclinedStillGetsTheClosingCommandsOfTheSession)
 {
-    // The closing configuration commands and the session's closing command by target version.
+    // The unit runs the target already and the user declines the download: the closing
+    // configuration commands and the session's closing command by target version still go.
     struct Case {
         const char* szTarget;
         bool bAf;
@@ -417,26 +524,272 @@ TEST_F(SimProtocolWalkTest, EndOfUpgradeSendsTheClosingCommandsOfTheSession)
     const Case cases[] = {
         {"53.21", true, MODE_ASLEEP, "CZ\r"},
         {"30.05", false, MODE_APPLICATION, "CG\r"},
-        {"11.2", true, MODE_APPLICATION, "CK\r"},
+        {"11.20", true, MODE_APPLICATION, "CK\r"},
     };
     for (const Case& c : cases) {
         SimOptions options;
         options.eBanner = BANNER_TEMP_OFFSET;
         Start(options);
-        WalkSession session;
-        session.strTargetVersion = c.szTarget;
-        session.bSendAfSequence = c.bAf;
-        CWalkProgram program(session);
-        EXPECT_TRUE(program.FinishUpgrade()) << c.szTarget;
+        m_app.m_serial.SetPortName("COM1");
+        int nMajor = 0, nMinor = 0;
+        ASSERT_EQ(std::sscanf(c.szTarget, "%d.%d", &nMajor, &nMinor), 2);
+        m_app.m_nUnitMajor = static_cast<uint8_t>(nMajor);
+        m_app.m_nUnitMinor = static_cast<uint8_t>(nMinor);
+        m_app.m_strVersion = c.szTarget;
+        m_app.m_bSendAfSequence = c.bAf;
+        m_hookedUi.ScriptAnswers({false});
+        const size_t nQuestions = m_hookedUi.Questions().size();
+        EXPECT_FALSE(RunUpgrade()) << c.szTarget;
+        ASSERT_EQ(m_hookedUi.Questions().size(), nQuestions + 1) << c.szTarget;
+        EXPECT_EQ(m_hookedUi.Questions().back(), "The firmware is up to date. \n\nUpgrade anyway?");
         m_clock.Sleep(1000);  // the reply to the last command has come
         const std::string strReceived = m_pSim->Transcript().ReceivedText();
         EXPECT_EQ(strReceived.find("AF\rC\rB\r") != std::string::npos, c.bAf) << c.szTarget;
         EXPECT_NE(strReceived.find("&k 0.00\rCR1\rCK\r"), std::string::npos) << c.szTarget;
         EXPECT_EQ(strReceived.substr(strReceived.size() - std::string(c.szLast).size()), c.szLast) << c.szTarget;
         EXPECT_EQ(m_pSim->Mode(), c.eFinal) << c.szTarget;
-        program.Serial().Close();
-        ExpectNoGarbledCommands(program);
+        EXPECT_EQ(m_pSim->RecordsAccepted(), 0) << c.szTarget;
+        m_app.m_serial.Close();
+        ExpectNoGarbledCommands();
     }
+}
+
+TEST_F(SimProtocolWalkTest, EveryFamilyThatNeedsABackupGetsItsCalibrationBack)
+{
+    // Block search for the families 8 and 9, block read for 10 and 16, at several rates and
+    // line settings; the new firmware starts with the saved blocks cleared.
+    struct Case {
+        SimVersion firmware;
+        CommLineSettings line;
+        bool bSearch;
+    };
+    const Case cases[] = {
+        {{9, 5}, {57600, 8, 1, 0}, true},
+        {{8, 30}, {1200, 8, 0, 2}, true},
+        {{10, 7}, {4800, 8, 2, 0}, false},
+        {{16, 7}, {9600, 8, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firmware.nMajor) + "." + std::to_string(c.firmware.nMinor));
+        SimOptions options;
+        options.firmware = c.firmware;
+        options.line = c.line;
+        options.loadedFirmware = {16, 31};
+        Start(options);
+        const Calibration before = CalibrationNow();
+        m_app.m_bVariation101 = 1;   // whatever the compatibility matrix says of these
+        WalkSession session;
+        session.nBaudRate = c.line.nBaudRate;
+        session.nParity = c.line.nParity;
+        session.nStopBits = c.line.nStopBits;
+        ASSERT_EQ(Configure(session, 12), "");
+        EXPECT_EQ(m_app.m_bSaveCalibration, c.bSearch ? 1 : 0);
+        EXPECT_EQ(m_app.m_bSaveCalibrationAlt, c.bSearch ? 0 : 1);
+        const Image image = MakeImage();
+        PutImage(image);
+        m_hookedUi = CHookedUserInterface();
+        WatchTheUpgrade();
+        EXPECT_FALSE(RunUpgrade());
+        EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors().front();
+        EXPECT_FALSE(BackupRecords(m_backupAtDownload).empty());
+        ExpectFlashHolds(image);
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+        EXPECT_TRUE(TemporaryFilesGone());
+        EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{c.line.nBaudRate, 8, 0, 0}));
+        EXPECT_EQ(m_app.m_nParity, 0);
+        ExpectNoGarbledCommands();
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(SimProtocolWalkTest, BackupFileThatCannotBeDeletedIsReportedAndTheUpgradeGoesOn)
+{
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    ASSERT_EQ(Configure(WalkSession{}, 12), "");
+    PutImage(MakeImage());
+    // Once the first block is back in the instrument, something takes the backup file's place
+    // that cannot be deleted.
+    m_hookedUi.m_onActivity = [this](const std::string& strText) {
+        if (strText.find("restored to NVRAM.") == std::string::npos || std::filesystem::is_directory(m_app.m_strCalFilePath)) return;
+        std::filesystem::remove(m_app.m_strCalFilePath);
+        std::filesystem::create_directories(m_app.m_strCalFilePath + "/held");
+    };
+    EXPECT_FALSE(RunUpgrade());
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "The temporary file " + m_app.m_strCalFilePath + " could not be deleted: "))
+        << m_hookedUi.Errors()[0];
+    // The matrix and the closing commands still follow.
+    EXPECT_EQ(NotesOf("matrix stored"), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_app.m_strXformFilePath));
+    EXPECT_EQ(Occurrences("CR1\rCK\rCZ\r"), 1);
+}
+
+TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutAQuestion)
+{
+    // The setup file writes 16.3; the instrument's 16.3 reads as 16.03: not the same text.
+    SimOptions options;
+    options.firmware = {16, 3};
+    options.loadedFirmware = {16, 3};
+    Start(options);
+    m_app.m_serial.SetPortName("COM1");
+    m_app.m_nUnitMajor = 16;
+    m_app.m_nUnitMinor = 3;
+    m_app.m_strVersion = "16.3";
+    const Image image = MakeImage();
+    PutImage(image);
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Questions().empty());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark 16.03 with Keelmark 16.3."});
+    ExpectFlashHolds(image);
+
+    // A one-digit major is padded with a blank.
+    m_hookedUi = CHookedUserInterface();
+    m_app.m_nUnitMajor = 8;
+    m_app.m_nUnitMinor = 5;
+    m_app.m_strVersion = "8.05";
+    m_hookedUi.ScriptAnswers({false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark  8.05 with Keelmark 8.05."});
+    EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
+}
+
+// ---- An upgrade cut off in the download, and the next run ------------------------------------
+
+TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheNextRun)
+{
+    struct Case {
+        const char* pszWhat;
+        SimFault fault;
+        bool bPowerCycledByUser;   // the instrument went silent: the user cycles its power
+    };
+    const Case cases[] = {
+        {"power lost in the download", {SimFault::FAULT_POWER_CYCLE, "RECORD", 5, 0}, false},
+        {"instrument silent in the download", {SimFault::FAULT_SILENCE, "RECORD", 5, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        // Run 1: a family-8 instrument, block search and matrix; the download is cut off.
+        SimOptions options;
+        options.firmware = {8, 20};
+        options.line = {19200, 8, 0, 0};
+        options.loadedFirmware = {16, 31};
+        options.faults.push_back(c.fault);
+        Start(options);
+        const Calibration before = CalibrationNow();
+        m_app.m_bBootCodeMode = 0;
+        WalkSession session;
+        session.nBaudRate = 19200;
+        ASSERT_EQ(Configure(session, 12), "");
+        const Image image = MakeImage();
+        PutImage(image);
+        m_hookedUi = CHookedUserInterface();
+        WatchTheUpgrade();
+        EXPECT_TRUE(RunUpgrade()) << "the download fails and ends the program";
+        ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+        EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "Invalid response received from ADCP:\n")) << m_hookedUi.Errors()[0];
+        // The blocks are reset by the new firmware's first start, which an unfinished download
+        // never reaches.
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is still there";
+        const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
+        const std::string strMatrix = MatrixFileText();
+        EXPECT_FALSE(backup.empty());
+        EXPECT_EQ(strMatrix, MatrixFile(options.matrix));
+
+        // Run 2: the instrument is in its boot code at 9600; the program is started again.
+        m_app.m_serial.Close();
+        if (c.bPowerCycledByUser) m_pSim->PowerCycle();
+        EXPECT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+        m_app.m_bBootCodeMode = 1;
+        session.nBaudRate = 9600;
+        ASSERT_EQ(Configure(session, 12), "");
+        EXPECT_EQ(m_app.m_bSaveCalibration + m_app.m_bSaveCalibrationAlt, 0);
+        EXPECT_EQ(FileBytes(m_app.m_strCalFilePath), backup) << "the configuration page leaves the backup alone";
+        m_hookedUi = CHookedUserInterface();
+        m_hookedUi.ScriptAnswers({true});
+        EXPECT_FALSE(RunUpgrade());
+        EXPECT_TRUE(m_hookedUi.Errors().empty());
+        EXPECT_EQ(m_hookedUi.Questions(),
+                  std::vector<std::string>{"A temporary calibration data file from an incomplete upgrade was found.\n\n"
+                                           "Use this data?\n    Yes if an upgrade just failed.\n"
+                                           "    No  for a file with old data.\n"});
+        ExpectFlashHolds(image);
+        EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+        EXPECT_EQ(m_pSim->Matrix(), options.matrix);
+        EXPECT_TRUE(TemporaryFilesGone());
+        EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
+    }
+}
+
+TEST_F(SimProtocolWalkTest, BackupOfAFailedRestoreIsOfferedBeforeANewBackupWouldReplaceIt)
+{
+    // Run 1: a family-10 instrument moves from 10.05 to 10.08; the instrument goes silent at
+    // the first block write, so the restore ends with the calibration still in its file.
+    SimOptions options;
+    options.firmware = {10, 5};
+    options.loadedFirmware = {10, 8};
+    options.faults.push_back({SimFault::FAULT_SILENCE, "W", 1, 0});
+    Start(options);
+    const Calibration before = CalibrationNow();
+    m_app.m_bVariation101 = 1;
+    WalkSession session;
+    session.strTargetVersion = "10.08";
+    ASSERT_EQ(Configure(session, 12), "");
+    ASSERT_EQ(m_app.m_bSaveCalibrationAlt, 1);
+    PutImage(MakeImage());
+    WatchTheUpgrade();
+    EXPECT_TRUE(RunUpgrade());
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "An error occured trying to restore Feature Data to the NVRAM\n"));
+    const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
+    ASSERT_EQ(backup, m_backupAtDownload);
+
+    // Run 2: the instrument, powered again, runs 10.08 and still needs a backup. The earlier
+    // file holds its calibration, the instrument the new firmware's reset blocks: the user keeps the file
+    // (and declines loading the same firmware again), and the file goes back.
+    m_app.m_serial.Close();
+    m_pSim->PowerCycle();
+    ASSERT_EQ(Configure(session, 12), "");
+    ASSERT_EQ(m_app.m_bSaveCalibrationAlt, 1);
+    m_hookedUi = CHookedUserInterface();
+    m_hookedUi.ScriptAnswers({true, false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Errors().empty());
+    ASSERT_EQ(m_hookedUi.Questions().size(), 2u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Questions()[0], "A temporary calibration data file from an incomplete upgrade"));
+    EXPECT_EQ(m_hookedUi.Questions()[1], "The firmware is up to date. \n\nUpgrade anyway?");
+    EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+    EXPECT_TRUE(TemporaryFilesGone());
+}
+
+TEST_F(SimProtocolWalkTest, LeftOverCalibrationDeclinedStaysForALaterRun)
+{
+    // A backup and a matrix file from an earlier run; the user answers No: both stay, nothing
+    // is written back and no closing command is sent.
+    SimOptions options;
+    options.loadedFirmware = {16, 31};
+    Start(options);
+    m_app.m_strCalFilePath = m_tempDir / "quorva_flash.tmp";
+    m_app.m_strXformFilePath = m_tempDir / "quorva_xform.tmp";
+    const std::string strBackup = std::string("\x0F\x10", 2) + std::string(16, '\x21') + std::string(1, '\0');
+    m_tempDir.WriteFile("quorva_flash.tmp", strBackup);
+    m_tempDir.WriteFile("quorva_xform.tmp", MatrixFile(options.matrix));
+    m_app.m_serial.SetPortName("COM1");
+    m_app.m_nUnitMajor = 16;
+    m_app.m_nUnitMinor = 30;
+    m_app.m_strVersion = "16.31";
+    PutImage(MakeImage());
+    m_hookedUi.ScriptAnswers({false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
+    const std::vector<uint8_t> kept = FileBytes(m_app.m_strCalFilePath);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), strBackup);
+    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    EXPECT_EQ(Occurrences("&V"), 0);
+    EXPECT_EQ(Occurrences("CZ\r"), 0);
+    EXPECT_FALSE(m_app.m_xformFile.IsOpen());
 }
 
 } // namespace

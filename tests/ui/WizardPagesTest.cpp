@@ -61,7 +61,7 @@ TEST_F(WizardPagesTest, ExportNoticeOnlyForTheControlledTargetFamilies)
         EXPECT_EQ(InitInstance(frontEnd), 0);
         std::vector<PageKind> expected{PAGE_WELCOME};
         if (c.bNotice) expected.push_back(PAGE_EXPORT);
-        expected.insert(expected.end(), {PAGE_CONNECT, PAGE_CONFIGURATION, PAGE_FINISH});
+        expected.insert(expected.end(), {PAGE_CONNECT, PAGE_CONFIGURATION, PAGE_UPGRADE, PAGE_FINISH});
         EXPECT_EQ(frontEnd.kinds, expected) << c.pszVersion;
         EXPECT_EQ(frontEnd.strTitle, m_app.m_strTitle);
         EXPECT_EQ(m_app.m_pSheet, nullptr);   // valid only while the wizard runs

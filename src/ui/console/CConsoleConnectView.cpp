@@ -1,9 +1,12 @@
 #include "ui/console/CConsoleConnectView.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
+#include "dialogue/CNautrecSerialCommand.h"
 #include "ui/CConnectDlg.h"
 #include "ui/ConnectListTables.h"
 #include "ui/console/CConsoleOutput.h"
@@ -144,7 +147,23 @@ bool CConsoleConnectView::ChoosePort(const std::vector<std::string>& args, CCons
         output.WriteLine(strReason);
         return false;
     }
-    m_page.SelectPortPath(strArg);
+    // The command channel keeps only the first 25 characters of a port name: a longer path
+    // (a link such as /dev/serial/by-id/...) is taken as the device it leads to.
+    std::string strPort = strArg;
+    if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
+        char* pszReal = realpath(strArg.c_str(), nullptr);
+        if (pszReal != nullptr) {
+            strPort = pszReal;
+            std::free(pszReal);
+        }
+        if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
+            output.WriteLine("The device path is too long (at most " +
+                             std::to_string(CNautrecSerialCommand::kPortNameMax) + " characters): " + strArg);
+            return false;
+        }
+        output.WriteLine(strArg + " is " + strPort + ".");
+    }
+    m_page.SelectPortPath(strPort);
     return true;
 }
 

@@ -133,7 +133,12 @@ void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
         bDraw = false;
         // A message the page posted to itself runs once the page is on the screen.
         CWizardPage* pPosting = sheet.ActivePage();
-        if (sheet.DeliverPostedMessage()) {
+        // While the upgrade runs, Ctrl-C only takes effect once it is done.
+        const bool bUpgrade = pPosting != nullptr && pPosting->Kind() == PAGE_UPGRADE;
+        if (bUpgrade) CConsoleSignals::HoldQuit(true);
+        const bool bDelivered = sheet.DeliverPostedMessage();
+        if (bUpgrade) CConsoleSignals::HoldQuit(false);
+        if (bDelivered) {
             bDraw = sheet.ActivePage() != pPosting;
             continue;
         }

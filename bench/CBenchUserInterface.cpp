@@ -1,0 +1,31 @@
+#include "CBenchUserInterface.h"
+
+#include <time.h>
+
+namespace {
+
+double Seconds(clockid_t clock)
+{
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+BenchMark BenchNow() { return {Seconds(CLOCK_MONOTONIC), Seconds(CLOCK_PROCESS_CPUTIME_ID)}; }
+
+void CBenchUserInterface::ShowProgress(bool bShow)
+{
+    if (bShow) {
+        m_nPositions = 0;
+        m_start = BenchNow();
+    }
+}
+
+void CBenchUserInterface::SetProgressPos(uint32_t dwPos)
+{
+    // Only the end is timed: the clocks are not read per record, as the floor does not.
+    ++m_nPositions;
+    if (dwPos == m_dwRange) m_end = BenchNow();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The user interface of the benchmark: shows nothing and notes when the record loop begins
+// (the progress bar is shown) and when the last progress position was set, in wall-clock and
+// process CPU time.
+
+#include <cstdint>
+#include <string>
+
+#include "ui/CUserInterface.h"
+
+struct BenchMark {
+    double dWallSeconds = 0;
+    double dCpuSeconds = 0;
+};
+
+BenchMark BenchNow();
+
+// Thrown by EndProcess: the benchmark reports the failure instead of ending.
+struct CBenchFailure {
+    std::string strMessage;
+};
+
+class CBenchUserInterface : public CUserInterface {
+public:
+    BenchMark m_start;       // the progress bar was shown: the first record goes next
+    BenchMark m_end;         // the progress reached the image length: the last record was accepted
+    int m_nPositions = 0;    // progress positions set (one per record)
+    std::string m_strError;
+
+    void ShowError(const std::string& strText) override { m_strError = strText; }
+    void ShowInformation(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
+    std::string GetActivityText() override { return m_strActivity; }
+    void SetUnitLine(const std::string&) override {}
+    void SetStatusLine(const std::string&) override {}
+    void ShowProgress(bool bShow) override;
+    void SetProgressRange(uint32_t dwMax) override { m_dwRange = dwMax; }
+    void SetProgressPos(uint32_t) override;
+    void SetWizardButtons(int) override {}
+    void SetTitle(const std::string&) override {}
+    bool DispatchPendingEvents() override { return true; }
+    [[noreturn]] void EndProcess() override { throw CBenchFailure{m_strError}; }
+
+private:
+    std::string m_strActivity;
+    uint32_t m_dwRange = 0;
+};

@@ -1,0 +1,56 @@
+#include "engine/MatrixFileFormat.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr size_t kValuesPerRow = 4;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Four signed decimal integers separated by blanks, blanks allowed around them.
+bool IsMatrixRow(const std::string& strLine)
+{
+    size_t nPos = 0;
+    for (size_t nValue = 0; nValue < kValuesPerRow; ++nValue) {
+        while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
+        if (nPos < strLine.size() && (strLine[nPos] == '-' || strLine[nPos] == '+')) ++nPos;
+        const size_t nDigitsFrom = nPos;
+        while (nPos < strLine.size() && std::isdigit(static_cast<unsigned char>(strLine[nPos]))) ++nPos;
+        if (nPos == nDigitsFrom) return false;
+        if (nPos < strLine.size() && !IsBlank(strLine[nPos])) return false;
+    }
+    while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
+    return nPos == strLine.size();
+}
+
+} // namespace
+
+bool ParseMatrixFile(const std::string& strFile, std::vector<std::string>& lines, std::string& strReason)
+{
+    lines.clear();
+    size_t nPos = 0;
+    while (nPos < strFile.size()) {
+        const size_t nEnd = strFile.find('\n', nPos);
+        if (nEnd == std::string::npos) {
+            strReason = "ends inside line " + std::to_string(lines.size() + 1);
+            return false;
+        }
+        if (lines.size() == kMatrixRows) {
+            strReason = "holds more than four lines";
+            return false;
+        }
+        const std::string strLine = strFile.substr(nPos, nEnd + 1 - nPos);
+        if (strLine.size() > kMaxMatrixLineChars || !IsMatrixRow(strLine.substr(0, strLine.size() - 1))) {
+            strReason = "line " + std::to_string(lines.size() + 1) + " is not four integers";
+            return false;
+        }
+        lines.push_back(strLine);
+        nPos = nEnd + 1;
+    }
+    if (lines.size() != kMatrixRows) {
+        strReason = "holds " + std::to_string(lines.size()) + " of the four lines";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "engine/RestoreCalibration.h"
+
+#include <string>
+#include <vector>
+
+#include "app/CFirmliftApp.h"
+#include "engine/BootRateCodes.h"
+#include "engine/CalibrationBackupFormat.h"
+#include "engine/EndWithError.h"
+#include "engine/EnginePort.h"
+#include "engine/EnterEngineeringMode.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/LeftOverCalibration.h"
+#include "engine/NvramBlockTable.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/WriteBlock.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+// A block the instrument does not take is tried this often before it is given up.
+constexpr int kWriteAttempts = 3;
+
+constexpr char kPrompt = '>';
+constexpr char kSubModePrompt = '%';
+constexpr char kBlockSelector = 'E';          // the sub-mode that writes numbered blocks
+constexpr const char* kAllowWrites = "Y";     // answered with "%": block writes go ahead
+constexpr const char* kLeaveSubMode = "X";
+constexpr const char* kLeaveEngineering = "ENGROFF\r";
+constexpr const char* kEnterBootCode = "@N\r";
+// The boot code's jump into the application firmware, which starts again at 9600.
+constexpr const char* kStartApplication = "J020100\r";
+// The closing configuration commands; "AR" asks for a confirmation (ending with "?") that "Y"
+// gives.
+constexpr const char* kClosingCommands[] = {"CR1\r", "CK\r"};
+constexpr const char* kAskReset = "AR\r";
+constexpr char kQuestionMark = '?';
+constexpr const char* kConfirm = "Y\r";
+
+// 4. The file, read whole before anything is sent: a damaged file is never half written.
+std::vector<CalibrationRecord> ReadBackupOrEnd()
+{
+    CFirmliftApp& app = TheApp();
+    if (!app.m_calFile.Open(app.m_strCalFilePath, CQuorvaFile::kOpenPrivateReadExclusive)) {
+        EndWithError("Error opening " + app.m_strCalFilePath + ". Aborting Restoration.\n" + "Please run utility again.");
+    }
+    app.m_calFile.Close();
+    std::vector<CalibrationRecord> records;
+    std::string strReason;
+    if (!ReadCalibrationBackup(records, strReason)) {
+        EndWithError("The calibration backup file " + app.m_strCalFilePath + " cannot be used: " + strReason +
+                     ".\nNothing has been written to the " + app.m_strUnit +
+                     "'s NVRAM and the file is left as it is.\nPlease contact Quorva Customer Service.");
+    }
+    return records;
+}
+
+// 5.4. and 5.5. One block, up to three times; the calibration is lost without a required one.
+void WriteRecordOrEnd(const NvramBlock& block, const CalibrationRecord& record)
+{
+    for (int nAttempt = 0; nAttempt < kWriteAttempts; ++nAttempt) {
+        if (WriteBlock(block, record.data.data(), record.data.size())) return;
+    }
+    if (!block.bRequired) return;
+    EndWithError(std::string("An error occured trying to restore ") + block.pszName + " to the NVRAM\n" +
+                 "Please attempt to restore the calibration data\n" + "again, by re-running this utility.\n");
+}
+
+// 5.6. and 5.7. Still in the sub-mode after a block? A carriage return answers "%" there. The
+// instrument may drop out of engineering mode after a write: then it is woken with a break and
+// taken back into the sub-mode (without the "Y", which it needs only once).
+void StayInSubModeOrEnd()
+{
+    CFirmliftApp& app = TheApp();
+    SendToInstrument("\r");
+    if (WaitForInstrument(kSubModePrompt)) return;
+    app.m_serial.SendBreak(kEngineBreakMs);
+    if (!WaitForInstrument(kPrompt)) {
+        EndWithError("The " + app.m_strUnit + " is not responding.  Please\n" + "cycle the power, and restart the program.");
+    }
+    SendEngineeringEntry(kBlockSelector);
+}
+
+} // namespace
+
+void RestoreCalibration()
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+
+    // 1. The heading of the restore.
+    ui.SetActivityText("Restoring Calibration Information to " + app.m_strUnit + "\n");
+
+    // 4. (first) The backup file, whole, before the instrument is touched.
+    const std::vector<CalibrationRecord> records = ReadBackupOrEnd();
+
+    // 2. The instrument at the session's rate.
+    ReconnectAtSessionRate();
+
+    // 3. Engineering mode, sub-mode "E", writes allowed.
+    SendEngineeringEntry(kBlockSelector);
+    SendToInstrument(kAllowWrites);
+    WaitForInstrument(kSubModePrompt);
+
+    // 5. Every record, in file order.
+    for (const CalibrationRecord& record : records) {
+        const NvramBlock* pBlock = FindNvramBlock(record.nNumber);
+        if (pBlock == nullptr) continue;   // the file was checked: never the case
+        WriteRecordOrEnd(*pBlock, record);
+        StayInSubModeOrEnd();
+    }
+
+    // 6. Out of engineering mode and into the boot code.
+    SendToInstrument(kLeaveSubMode);
+    WaitForInstrument(kPrompt);
+    SendToInstrument(kLeaveEngineering);
+    WaitForInstrument(kPrompt);
+    SendToInstrument(kEnterBootCode);
+    WaitForInstrument(kPrompt);
+
+    // 7. The boot code runs at 9600: wake it there and let it start the application.
+    ReopenEnginePort(kEngineBaseRate);
+    app.m_serial.SendBreak(kEngineBreakMs);
+    SendToInstrument("\r");
+    WaitForInstrument(kPrompt);
+    SendToInstrument(kStartApplication);
+    WaitForInstrument(kPrompt);
+
+    // 8. The application comes up at 9600: back to the session's rate.
+    app.m_serial.Close();
+    ReconnectAtSessionRate();
+
+    // 9. The closing configuration.
+    for (const char* pszCommand : kClosingCommands) {
+        SendToInstrument(pszCommand);
+        WaitForInstrument(kPrompt);
+    }
+    SendToInstrument(kAskReset);
+    WaitForInstrument(kQuestionMark);
+    SendToInstrument(kConfirm);
+    WaitForInstrument(kPrompt);
+
+    // 10. and 11. The session's closing command; the file is closed already.
+    app.SendClosingCommand();
+    app.m_calFile.Close();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Writing the saved data back into the instrument after the download (or from the files of an
+// upgrade that did not finish).
+//
+// RestoreCalibration: reads the calibration backup file (m_strCalFilePath) whole, refusing a
+// damaged one before anything is sent; finds the instrument at the session's rate; writes each
+// block in the engineering sub-mode "E" (up to three tries, re-entering the sub-mode when the
+// instrument drops out of it); then takes the instrument through its boot code at 9600
+// ("@N", "J020100"), back to the session's rate, and sends the closing configuration commands
+// and the session's closing command. Expects m_serial and m_calFile closed; leaves m_calFile
+// closed and m_serial open. Ends the process, with the file left for the next run, when the
+// file cannot be used, a required block is not taken, or the instrument stops answering.
+//
+// RestoreTransformMatrix: sends the four lines of the matrix file (m_strXformFilePath) to the
+// instrument's matrix entry ("&V"), then the session's closing command. Expects m_xformFile
+// closed and leaves it closed. A file that does not hold four lines of four integers is not
+// sent: the user is told that the matrix was not restored, and the call returns.
+void RestoreCalibration();
+void RestoreTransformMatrix();

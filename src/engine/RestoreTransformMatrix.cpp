@@ -1,0 +1,66 @@
+#include <string>
+#include <vector>
+
+#include "app/CFirmliftApp.h"
+#include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/MatrixFileFormat.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/RestoreCalibration.h"
+#include "engine/TemporaryFileStore.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+// The matrix entry: "&V" asks for four rows, each answered with ":" but the last, which is
+// answered with a question ("?") that "yes" confirms.
+constexpr const char* kMatrixEntry = "&V\n";
+constexpr char kRowPrompt = ':';
+constexpr char kConfirmPrompt = '?';
+constexpr const char* kConfirm = "yes\n";
+constexpr char kPrompt = '>';
+
+} // namespace
+
+void RestoreTransformMatrix()
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+
+    // 1. The heading of the restore.
+    ui.SetActivityText("Restoring Transform Matrix to " + app.m_strUnit + "\n");
+
+    // 2. The file, whole: only lines read from it are ever sent, and only a whole matrix.
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> lines;
+    std::string strReason;
+    if (!ReadTemporaryFile(app.m_xformFile, app.m_strXformFilePath, kMaxMatrixFileBytes, bytes, strReason) ||
+        !ParseMatrixFile(std::string(bytes.begin(), bytes.end()), lines, strReason)) {
+        ui.ShowError("The transformation matrix file " + app.m_strXformFilePath + " cannot be used: " + strReason +
+                     ".\nThe transformation matrix was not restored to the " + app.m_strUnit + ".");
+        return;
+    }
+
+    // 3. The instrument at the session's rate.
+    app.m_serial.Close();
+    ReconnectAtSessionRate();
+
+    // 4. and 5. The matrix entry, row by row.
+    SendToInstrument(kMatrixEntry);
+    WaitForInstrument(kRowPrompt);
+    for (size_t nRow = 0; nRow < lines.size(); ++nRow) {
+        SendToInstrument(lines[nRow]);
+        WaitForInstrument(nRow + 1 < lines.size() ? kRowPrompt : kConfirmPrompt);
+    }
+
+    // 6. and 7. Confirmed, then woken again.
+    SendToInstrument(kConfirm);
+    WaitForInstrument(kPrompt);
+    app.m_serial.SendBreak(kEngineBreakMs);
+    WaitForInstrument(kPrompt);
+
+    // 8. and 9. The session's closing command; the file is closed already.
+    app.SendClosingCommand();
+    app.m_xformFile.Close();
+}

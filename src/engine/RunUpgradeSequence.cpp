@@ -1,0 +1,188 @@
+#include "engine/RunUpgradeSequence.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/CFirmliftApp.h"
+#include "engine/DownloadFirmware.h"
+#include "engine/EndWithError.h"
+#include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/LeftOverCalibration.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/RestoreCalibration.h"
+#include "engine/SaveCalibration.h"
+#include "engine/TemporaryFileStore.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+constexpr const char* kSavingText = "Saving system calibration data";
+constexpr const char* kUpToDateQuestion = "The firmware is up to date. \n\nUpgrade anyway?";
+
+// The wake-up report after the upgrade: lines of at most this length, up to the prompt line.
+// An instrument that keeps talking is not followed further than kMaxReportLines lines.
+constexpr int kReportLineMax = 512;
+constexpr int kMaxReportLines = 64;
+constexpr char kPrompt = '>';
+// A report line naming all three marks tells of a failed temperature-offset test, which
+// "&k 0.00" clears.
+constexpr const char* kTempOffsetMarks[] = {"ERR", "Failed", "Temp. Offset"};
+constexpr const char* kClearTempOffset = "&k 0.00\r";
+// Sent as one write for the families that need it after an upgrade.
+constexpr const char* kAfSequence = "AF\rC\rB\r";
+constexpr const char* kClosingCommands[] = {"CR1\r", "CK\r"};
+
+std::string VersionText(int nMajor, int nMinor)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%d.%02d", nMajor, nMinor);
+    return sz;
+}
+
+// The centred line naming what is being upgraded.
+std::string UnitLine()
+{
+    const CFirmliftApp& app = TheApp();
+    if (app.m_bBootCodeMode) return "Updating Unit in Boot Code with " + app.m_strUnit + " " + app.m_strVersion + ".";
+    char szVersion[16];
+    std::snprintf(szVersion, sizeof szVersion, "%2d.%02d", app.m_nUnitMajor, app.m_nUnitMinor);
+    return "Updating " + app.m_strModelName + " " + szVersion + " with " + app.m_strUnit + " " + app.m_strVersion + ".";
+}
+
+// The page's start: progress hidden, title, unit line, the first activity.
+void PreparePage()
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+    ui.ShowProgress(false);
+    ui.SetTitle(app.m_strTitle);
+    ui.SetUnitLine(UnitLine());
+    if (app.m_bSaveCalibration || app.m_bSaveCalibrationAlt) ui.SetActivityText(kSavingText);
+}
+
+// Both backup files are on the disk itself before the instrument's firmware is replaced: a
+// power cut of the PC during the download must not take them.
+void SecureFilesBeforeDownload()
+{
+    CFirmliftApp& app = TheApp();
+    for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
+        CQuorvaFile file;
+        if (pPath->empty() || !TemporaryFileExists(file, *pPath)) continue;
+        std::string strReason;
+        if (!SyncTemporaryFile(*pPath, strReason)) {
+            EndWithError("The temporary file " + *pPath + " cannot be secured on the disk: " + strReason +
+                         ".\nNothing has been loaded into the " + app.m_strUnit + ".\nPlease run program again, after exit.");
+        }
+    }
+}
+
+// A file whose data went back into the instrument is deleted; one that cannot be is reported
+// and the upgrade goes on (the instrument has its firmware and its data by then).
+void DeleteRestoredFile(const std::string& strPath)
+{
+    std::string strReason;
+    if (DeleteTemporaryFile(strPath, strReason)) return;
+    CRuntime::UserInterface().ShowError("The temporary file " + strPath + " could not be deleted: " + strReason +
+                                        ".\nIts data have been restored; please delete it before the next upgrade.");
+}
+
+void RestoreCalibrationAndDelete()
+{
+    RestoreCalibration();
+    DeleteRestoredFile(TheApp().m_strCalFilePath);
+}
+
+void RestoreMatrixAndDelete()
+{
+    CFirmliftApp& app = TheApp();
+    RestoreTransformMatrix();
+    DeleteRestoredFile(app.m_strXformFilePath);
+}
+
+bool NamesFailedTempOffset(const std::string& strLine)
+{
+    for (const char* pszMark : kTempOffsetMarks) {
+        if (strLine.find(pszMark) == std::string::npos) return false;
+    }
+    return true;
+}
+
+// 10. to 16. The instrument found at the session's rate, its wake-up report read, and the
+// closing commands.
+void FinishUpgrade()
+{
+    CFirmliftApp& app = TheApp();
+    app.m_serial.Close();
+    ReconnectAtSessionRate();
+    app.m_serial.SendBreak(kEngineBreakMs);
+
+    bool bTempOffsetFailed = false;
+    char szLine[kReportLineMax];
+    for (int nLine = 0; nLine < kMaxReportLines; ++nLine) {
+        if (app.m_serial.ReadLine(szLine, kReportLineMax) == nullptr || szLine[0] == kPrompt) break;
+        if (NamesFailedTempOffset(szLine)) bTempOffsetFailed = true;
+    }
+
+    if (app.m_bSendAfSequence) {
+        SendToInstrument(kAfSequence);
+        WaitForInstrument(kPrompt);
+    }
+    if (bTempOffsetFailed) {
+        SendToInstrument(kClearTempOffset);
+        WaitForInstrument(kPrompt);
+    }
+    for (const char* pszCommand : kClosingCommands) {
+        SendToInstrument(pszCommand);
+        WaitForInstrument(kPrompt);
+    }
+    app.SendClosingCommand();
+}
+
+} // namespace
+
+void RunUpgradeSequence()
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+    PreparePage();
+
+    // 1. The unit's version as the setup file writes the target's ("16.03").
+    const std::string strUnitVersion = VersionText(app.m_nUnitMajor, app.m_nUnitMinor);
+
+    // 2. No page change while the upgrade runs.
+    ui.SetWizardButtons(WIZB_NONE);
+
+    // 3. and 4. The calibration into its backup file.
+    const bool bBackupMade = app.m_bSaveCalibration || app.m_bSaveCalibrationAlt;
+    if (app.m_bSaveCalibration) SaveCalibrationByBlockSearch();
+    if (app.m_bSaveCalibrationAlt) SaveCalibrationByBlockRead();
+
+    // 5. The firmware, unless the instrument runs it already and the user does not want it again.
+    SecureFilesBeforeDownload();
+    if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) DownloadFirmware(app.m_strFirmwareFile);
+
+    // 6. The temporary files there are now.
+    CQuorvaFile probe;
+    const bool bCalibrationFile = TemporaryFileExists(probe, app.m_strCalFilePath);
+    const bool bMatrixFile = TemporaryFileExists(probe, app.m_strXformFilePath);
+
+    if (bBackupMade) {
+        // 7. The backup of this run goes back, then the matrix.
+        RestoreCalibrationAndDelete();
+    } else if (bCalibrationFile) {
+        // 8. A backup left by an upgrade that did not finish: only the user knows whether it
+        //    belongs to this instrument. No keeps it for a later run and ends the page here.
+        if (!ui.AskYesNo(kLeftOverCalibrationQuestion)) return;
+        RestoreCalibrationAndDelete();
+    }
+
+    // 9. The matrix captured before the upgrade.
+    if (bMatrixFile) {
+        RestoreMatrixAndDelete();
+    }
+
+    // 10. to 16. Back at the session's rate with the closing commands.
+    FinishUpgrade();
+}

@@ -1,0 +1,51 @@
+// The program against the simulated instrument on a pseudo-terminal, driven by scripts.
+
+#include "e2e/SimE2eFixture.h"
+
+namespace {
+
+using SimScenarioTest = SimE2eFixture;
+
+} // namespace
+
+TEST_F(SimScenarioTest, ReferenceUnitIsRefusedWithExitStatusZero)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSim({"--fast", "--serial", "2013"});
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), 0);
+    EXPECT_TRUE(OutputHas("Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n")) << Output();
+    EXPECT_TRUE(OutputHas("Getting System Configuration, Please Wait."));
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), "");   // nothing was loaded
+}
+
+TEST_F(SimScenarioTest, DetectionFinds115200AndThePageConnectsThere)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSim({"--fast", "--rate", "115200"});
+    EXPECT_EQ(Run(ToConnectionPage() + "detect\nback\n"), 0);
+    EXPECT_TRUE(OutputHas("Auto Detection in Progress...")) << Output();
+    EXPECT_TRUE(OutputHas(", 9600, 8, None, 1")) << Output();
+    EXPECT_TRUE(OutputHas("BAUD rate    [115200] 57600"));
+    EXPECT_TRUE(OutputHas("Lamp: GREEN")) << Output();
+    // The scripted "back" was left for the page prompt after the detection.
+    EXPECT_TRUE(OutputHas("> back\n"));
+    StopSim();
+}
+
+TEST_F(SimScenarioTest, BadInputAtTheConnectionPageGetsAShortAnswer)
+{
+    WriteSetupAndImage("50.40", TestFirmwareBytes(256));   // no export notice
+    StartSim({"--fast"});
+    WriteWorkFile("plain.txt", "not a device\n");
+    EXPECT_EQ(Run("next\nport 999\nport " + WorkDir() + "/plain.txt\nport /no/such/tty\nbaud 14400\nparity weird\n"
+                  "stop 3\ndata 7\nconnect\nnext\nfrobnicate\n"),
+              0);
+    for (const char* pszText : {"No port 999 in the list", "plain.txt is not a serial device.", "/no/such/tty: ",
+                                "\"14400\" is not in the list", "Type parity and one of", "Type stop 1 or stop 2.",
+                                "Only 8 data bits", "Choose a port first", "Next is available once the instrument",
+                                "Unknown command \"frobnicate\""}) {
+        EXPECT_TRUE(OutputHas(pszText)) << pszText << "\n" << Output();
+    }
+    StopSim();
+}

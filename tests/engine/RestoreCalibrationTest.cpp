@@ -1,0 +1,228 @@
+// The restore of the NVRAM blocks and of the transformation matrix against the simulated
+// instrument: the block write exchange byte for byte, the retries and the re-entry, every
+// failure with its message, and backup or matrix files that must not be written into the
+// instrument.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/CalibrationBackupFormat.h"
+#include "engine/RestoreCalibration.h"
+
+namespace {
+
+const char* kMatrixFile = "   23946   -23946        0        0\n"
+                          "       0        0   -23946    23946\n"
+                          "    4358     4358     4358     4358\n"
+                          "   16935    16935   -16935   -16935\n";
+
+class RestoreCalibrationTest : public EngineFixture {
+protected:
+    // A family-8 instrument at 9600 baud with its calibration on the parameter pages.
+    void StartFamily8(std::vector<SimFault> faults = {})
+    {
+        SimOptions options;
+        options.firmware = {8, 20};
+        options.faults = std::move(faults);
+        Start(options);
+    }
+
+    // A backup file of records (number, data).
+    void WriteBackup(const std::vector<std::pair<uint8_t, std::vector<uint8_t>>>& records)
+    {
+        std::vector<uint8_t> file;
+        for (const auto& [nNumber, data] : records) AppendCalibrationRecord(file, nNumber, data.data(), data.size());
+        WriteBytes(m_app.m_strCalFilePath, file);
+    }
+
+    int Count(const std::string& strPart) const
+    {
+        const std::string strReceived = Received();
+        int n = 0;
+        for (size_t nPos = strReceived.find(strPart); nPos != std::string::npos; nPos = strReceived.find(strPart, nPos + 1)) ++n;
+        return n;
+    }
+};
+
+TEST_F(RestoreCalibrationTest, BlocksAreWrittenAndTheInstrumentTakenThroughItsBootCode)
+{
+    // Tilt Data, and Temperature Offset, whose number byte is a carriage return.
+    StartFamily8();
+    const std::vector<uint8_t> tilt(125, 0x11);
+    const std::vector<uint8_t> offset(121, 0x22);
+    WriteBackup({{2, tilt}, {13, offset}});
+    RestoreCalibration();
+
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(13), offset);
+    EXPECT_EQ(m_pSim->BlockWritesAccepted(), 2);
+    EXPECT_EQ(m_ui.GetActivityText(), "Restoring Calibration Information to Keelmark\n"
+                                      "    Tilt Data restored to NVRAM.\n    Temperature Offset restored to NVRAM.\n");
+    // The number, the data and the sum, high byte first: 121 * 0x22 = 0x1012.
+    EXPECT_EQ(Count(std::string("\x0D", 1) + std::string(121, '\x22') + "\x10\x12"), 1);
+    EXPECT_EQ(Count("ENGRON\rMARLINS!\r@E\rY"), 1);
+    EXPECT_EQ(Count("X"), 1);
+    EXPECT_EQ(Count("ENGROFF\r@N\r"), 1);
+    EXPECT_EQ(Count("J020100\r"), 1);
+    EXPECT_EQ(Count("CR1\rCK\rAR\rY\rCZ\r"), 1);
+    EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
+    EXPECT_FALSE(m_app.m_calFile.IsOpen());
+    EXPECT_TRUE(Exists(m_app.m_strCalFilePath)) << "the sequence deletes it, not the restore";
+}
+
+TEST_F(RestoreCalibrationTest, BlocksTheInstrumentRefusesAreSkippedUnlessRequired)
+{
+    // A record of length 0 and one of 255 bytes 0xFF (sum FE01), both of blocks that are not
+    // required and that this instrument does not take: three tries each, no message, and the
+    // block after them is still written.
+    StartFamily8();
+    const std::vector<uint8_t> tilt(125, 0x33);
+    WriteBackup({{16, {}}, {12, std::vector<uint8_t>(255, 0xFF)}, {2, tilt}});
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(Count(std::string(1, '\x0C') + std::string(255, '\xFF') + "\xFE\x01"), 3);
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(m_pSim->BlockWritesAccepted(), 1);
+    EXPECT_EQ(Count("J020100\r"), 1);
+
+    // A required block refused three times ends the restore with its name; the file stays.
+    const struct {
+        uint8_t nNumber;
+        const char* pszName;
+    } required[] = {{15, "Feature Data"}, {1, "Beam Data"}};
+    for (const auto& c : required) {
+        StartFamily8();
+        m_ui = CRecordingUserInterface();
+        WriteBackup({{c.nNumber, std::vector<uint8_t>(10, 0x44)}, {2, tilt}});
+        EXPECT_TRUE(Ends([] { RestoreCalibration(); })) << c.pszName;
+        EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{std::string("An error occured trying to restore ") + c.pszName +
+                                                          " to the NVRAM\nPlease attempt to restore the calibration data\n"
+                                                          "again, by re-running this utility.\n"});
+        EXPECT_EQ(Count("W"), 3) << c.pszName;
+        EXPECT_TRUE(Exists(m_app.m_strCalFilePath)) << c.pszName;
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(RestoreCalibrationTest, InstrumentThatStopsAnsweringAfterABlockEndsTheRestore)
+{
+    // Silent from the second block write on: that block fails, the "%" after it and the prompt
+    // after the break do not come.
+    StartFamily8({{SimFault::FAULT_SILENCE, "W", 2, 0}});
+    WriteBackup({{2, std::vector<uint8_t>(125, 0x11)}, {12, std::vector<uint8_t>(123, 0x12)}, {13, std::vector<uint8_t>(121, 0x13)}});
+    EXPECT_TRUE(Ends([] { RestoreCalibration(); }));
+    EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{"The Keelmark is not responding.  Please\ncycle the power, and restart the program."});
+    EXPECT_EQ(m_pSim->BlockWritesAccepted(), 1);
+    EXPECT_TRUE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(RestoreCalibrationTest, BackupFileThatCannotBeUsedIsNeverWrittenIntoTheInstrument)
+{
+    struct Case {
+        const char* pszWhat;
+        std::string bytes;     // the file; "LINK" for a symbolic link to a whole backup, "NONE" for no file
+        std::string strError;  // part of the message
+    };
+    std::vector<uint8_t> whole;
+    const std::vector<uint8_t> data(16, 0x5A);
+    AppendCalibrationRecord(whole, 15, data.data(), data.size());
+    const std::string strWhole(whole.begin(), whole.end());
+    const Case cases[] = {
+        {"truncated", strWhole.substr(0, 12), "ends inside the record of block 15"},
+        {"a block outside the table", std::string("\x12\x01\x05\x00", 4) + strWhole, "block number 18"},
+        {"block number 0", std::string("\x00\x01\x05\x00", 4), "block number 0"},
+        {"foreign bytes", "[Setup]\nUnit=Keelmark\n", "block number 91"},
+        {"a symbolic link", "LINK", "Error opening "},
+        {"no file", "NONE", "Error opening "},
+    };
+    for (const Case& c : cases) {
+        StartFamily8();
+        m_ui = CRecordingUserInterface();
+        std::filesystem::remove(m_app.m_strCalFilePath);
+        if (c.bytes == "LINK") {
+            const std::string strTarget = m_dir.WriteFile("elsewhere.tmp", strWhole);
+            std::filesystem::create_symlink(strTarget, m_app.m_strCalFilePath);
+        } else if (c.bytes != "NONE") {
+            WriteBytes(m_app.m_strCalFilePath, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end()));
+        }
+        EXPECT_TRUE(Ends([] { RestoreCalibration(); })) << c.pszWhat;
+        ASSERT_EQ(m_ui.Errors().size(), 1u) << c.pszWhat;
+        EXPECT_NE(m_ui.Errors()[0].find(c.strError), std::string::npos) << c.pszWhat << ": " << m_ui.Errors()[0];
+        EXPECT_NE(m_ui.Errors()[0].find(m_app.m_strCalFilePath), std::string::npos) << c.pszWhat;
+        EXPECT_EQ(Received(), "") << c.pszWhat << ": nothing is sent";
+        if (c.bytes != "NONE") {
+            EXPECT_TRUE(std::filesystem::is_symlink(m_app.m_strCalFilePath) || Exists(m_app.m_strCalFilePath)) << c.pszWhat;
+        }
+    }
+    // The message for a file that cannot be opened is the restore's own.
+    EXPECT_EQ(m_ui.Errors()[0], "Error opening " + m_app.m_strCalFilePath + ". Aborting Restoration.\nPlease run utility again.");
+
+    // An empty backup holds no block: nothing is written, and the rest of the restore runs.
+    StartFamily8();
+    m_ui = CRecordingUserInterface();
+    WriteBytes(m_app.m_strCalFilePath, {});
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(Count("W"), 0);
+    EXPECT_EQ(Count("J020100\r"), 1);
+    EXPECT_EQ(Count("CZ\r"), 1);
+}
+
+TEST_F(RestoreCalibrationTest, MatrixLinesGoOutAsTheyStand)
+{
+    SimOptions options;
+    options.matrix = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    Start(options);
+    m_dir.WriteFile("quorva_xform.tmp", kMatrixFile);
+    RestoreTransformMatrix();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(m_ui.GetActivityText(), "Restoring Transform Matrix to Keelmark\n");
+    EXPECT_EQ(Count(std::string("&V\n") + kMatrixFile + "yes\n"), 1);
+    EXPECT_EQ(m_pSim->Matrix(), (std::array<int32_t, 16>{23946, -23946, 0, 0, 0, 0, -23946, 23946, 4358, 4358, 4358,
+                                                         4358, 16935, 16935, -16935, -16935}));
+    EXPECT_EQ(Count("CZ\r"), 1);
+    EXPECT_FALSE(m_app.m_xformFile.IsOpen());
+}
+
+TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent)
+{
+    const std::string strMatrix = kMatrixFile;
+    const struct {
+        const char* pszWhat;
+        std::string bytes;   // "LINK", "NONE" as above
+    } cases[] = {
+        {"three lines", strMatrix.substr(0, 36 * 3)},
+        {"cut inside the fourth line", strMatrix.substr(0, 36 * 3 + 20)},
+        {"five lines", strMatrix + strMatrix.substr(0, 36)},
+        {"three values in a row", "1 2 3\n" + strMatrix.substr(36)},
+        {"a value that is no integer", "1 2 3 x4\n" + strMatrix.substr(36)},
+        {"empty", ""},
+        {"a symbolic link", "LINK"},
+        {"no file", "NONE"},
+    };
+    for (const auto& c : cases) {
+        SimOptions options;
+        Start(options);
+        m_ui = CRecordingUserInterface();
+        std::filesystem::remove(m_app.m_strXformFilePath);
+        if (c.bytes == "LINK") {
+            std::filesystem::create_symlink(m_dir.WriteFile("elsewhere.tmp", strMatrix), m_app.m_strXformFilePath);
+        } else if (c.bytes != "NONE") {
+            m_dir.WriteFile("quorva_xform.tmp", c.bytes);
+        }
+        EXPECT_FALSE(Ends([] { RestoreTransformMatrix(); })) << c.pszWhat;
+        ASSERT_EQ(m_ui.Errors().size(), 1u) << c.pszWhat;
+        EXPECT_NE(m_ui.Errors()[0].find("The transformation matrix was not restored to the Keelmark."), std::string::npos)
+            << c.pszWhat;
+        EXPECT_EQ(Received(), "") << c.pszWhat << ": no \"&V\" starts";
+        EXPECT_EQ(m_pSim->Matrix(), options.matrix) << c.pszWhat;
+    }
+}
+
+} // namespace
