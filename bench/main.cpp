@@ -1,7 +1,7 @@
 // firmlift-bench: how much the program's own time adds to a stop-and-wait download.
 //
 // Downloads an image of 20,000 records through firmlift-sim on a pseudo-terminal whose
-// instrument answers at once (no reply delay, no wire time), with Firmlift's own download and
+// instrument answers at once (--fast, no reply delay, no wire time, no flash erase), with Firmlift's own download and
 // with the smallest possible client (write a record, wait for the line feed), in the same run,
 // and prints records per second and CPU time per record of both. Each is run several times and
 // the best run is kept, as the one least disturbed by the rest of the machine.
@@ -34,6 +34,16 @@ constexpr int kDefaultRecords = 20000;
 constexpr int kDefaultRuns = 3;
 constexpr int kStartMs = 5000;
 constexpr int kStopMs = 5000;
+// A run that takes longer than this has lost the instrument (the floor client waits without a
+// time-out of its own): the benchmark gives up.
+constexpr unsigned kRunLimitSeconds = 120;
+
+extern "C" void OnRunLimit(int)
+{
+    static const char kMessage[] = "firmlift-bench: a run took too long; the instrument stopped answering\n";
+    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
 // A 40-byte record on the wire at 115200 baud, 10 bits per byte.
 constexpr double kRecordWireSeconds = 40 * 10 / 115200.0;
 
@@ -70,7 +80,7 @@ RunFigures RunFloor(const std::string& strSim, const BenchImage& image)
 {
     CSimServerProcess sim;
     std::string strDevice;
-    if (!StartSim(sim, strSim, {"--boot-firmware", "--reply-delay", "0"}, strDevice)) return {};
+    if (!StartSim(sim, strSim, {"--boot-firmware", "--fast", "--reply-delay", "0"}, strDevice)) return {};
     const FloorResult result = RunFloorClient(strDevice, image.records);
     sim.StopWith(SIGTERM, kStopMs);
     if (!result.bOk) {
@@ -85,7 +95,7 @@ RunFigures RunFirmlift(const std::string& strSim, const std::string& strImagePat
 {
     CSimServerProcess sim;
     std::string strDevice;
-    if (!StartSim(sim, strSim, {"--rate", "115200", "--reply-delay", "0", "--wake-delay", "0"}, strDevice)) return {};
+    if (!StartSim(sim, strSim, {"--rate", "115200", "--fast", "--reply-delay", "0", "--wake-delay", "0"}, strDevice)) return {};
 
     CSystemClock clock;
     CPosixCommDeviceFactory factory;
@@ -141,10 +151,14 @@ int main(int argc, char** argv)
     std::printf("Download of %zu records of 40 bytes through firmlift-sim on a pseudo-terminal, answering at once;\n"
                 "best of %d runs each.\n",
                 image.records.size(), nRuns);
+    std::signal(SIGALRM, OnRunLimit);
     RunFigures floor, firmlift;
     for (int nRun = 0; nRun < nRuns; ++nRun) {
+        alarm(kRunLimitSeconds);
         const RunFigures f = RunFloor(strSim, image);
+        alarm(kRunLimitSeconds);
         const RunFigures p = RunFirmlift(strSim, strImagePath, image);
+        alarm(0);
         if (!f.bOk || !p.bOk) {
             std::filesystem::remove_all(szDir);
             return 1;

@@ -26,6 +26,11 @@ void CLoopbackLine::DeliverSpaced(uint64_t tAtMs, std::string_view text, uint32_
     }
 }
 
+void CLoopbackLine::CancelAfter(uint64_t tMs)
+{
+    m_inbound.erase(m_inbound.upper_bound(tMs), m_inbound.end());
+}
+
 uint8_t CLoopbackLine::Garble(uint8_t b)
 {
     // A fixed scramble into the upper half of the byte range: garbage is never mistaken for a

@@ -66,6 +66,9 @@ public:
     void DeliverSpaced(uint64_t tAtMs, std::string_view text, uint32_t nGapMs,
                        const CommLineSettings* pSentAt = nullptr);
 
+    // The far end stops sending at tMs (its power fails): bytes it scheduled for later never come.
+    void CancelAfter(uint64_t tMs);
+
     // The garbage a byte becomes when it is read at other line settings than it was sent at.
     static uint8_t Garble(uint8_t b);
 

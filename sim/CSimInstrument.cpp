@@ -8,6 +8,7 @@
 #include "platform/CClock.h"
 #include "sim/SimDefaultNvram.h"
 #include "sim/SimListings.h"
+#include "sim/SimStateFile.h"
 
 namespace {
 
@@ -60,6 +61,18 @@ CSimInstrument::CSimInstrument(CClock& clock, const SimOptions& options)
 std::unique_ptr<CSimInstrument> CSimInstrument::Create(CClock& clock, const SimOptions& options, std::string& strError)
 {
     auto pInstrument = std::make_unique<CSimInstrument>(clock, options);
+    if (!options.strStateFile.empty()) {
+        std::ifstream in(options.strStateFile, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            if (!pInstrument->LoadState(text.str(), strError)) {
+                strError = options.strStateFile + ": " + strError;
+                return nullptr;
+            }
+            return pInstrument;
+        }
+    }
     if (!options.strNvramFile.empty()) {
         std::ifstream in(options.strNvramFile, std::ios::binary);
         if (!in) {
@@ -71,6 +84,24 @@ std::unique_ptr<CSimInstrument> CSimInstrument::Create(CClock& clock, const SimO
         if (!pInstrument->m_state.nvram.LoadText(text.str(), strError)) return nullptr;
     }
     return pInstrument;
+}
+
+bool CSimInstrument::LoadState(const std::string& strText, std::string& strError)
+{
+    SimState loaded = m_state;
+    if (!SimStateFromText(strText, loaded, strError)) return false;
+    m_state = loaded;
+    // It comes back as it was left: the firmware in its mode at its settings; a loader that was
+    // cut off has left the boot code at its power-up settings; engineering mode is not kept.
+    if (m_state.eMode == MODE_LOADER || (!m_state.bAppValid && m_state.eMode != MODE_BOOT_CODE)) {
+        m_state.eMode = MODE_BOOT_CODE;
+        m_state.settings = kSimBootCodeSettings;
+    } else if (m_state.eMode == MODE_ENGINEERING || m_state.eMode == MODE_ENGINEERING_SUB) {
+        m_state.eMode = MODE_APPLICATION;
+    }
+    ResetHandlers();
+    Note(std::string("state loaded: ") + SimModeName(m_state.eMode) + " at " + DescribeSettings(m_state.settings));
+    return true;
 }
 
 void CSimInstrument::Attach(CLoopbackLine& line)
@@ -168,6 +199,23 @@ void CSimInstrument::PowerCycle()
 {
     m_tNowUs = std::max(m_clock.NowMs() * 1000, m_tInFreeUs);
     PowerUp();
+}
+
+void CSimInstrument::PowerCycleFor(uint32_t nOffMs)
+{
+    const uint64_t tOffUs = m_clock.NowMs() * 1000;
+    if (m_pLine != nullptr) m_pLine->CancelAfter(tOffUs / 1000);
+    Note("power off for " + std::to_string(nOffMs) + " ms");
+    m_tOutFreeUs = tOffUs;
+    m_tNowUs = tOffUs + static_cast<uint64_t>(nOffMs) * 1000;
+    m_tDeafUntilUs = m_tNowUs;
+    PowerUp();
+}
+
+void CSimInstrument::PowerCycleOnDemand(CLoopbackLine& line)
+{
+    m_pLine = &line;
+    PowerCycleFor(m_options.nPowerOffMs);
 }
 
 void CSimInstrument::PowerUp()
@@ -329,8 +377,12 @@ std::string CSimInstrument::FinalStateText() const
     strOut += "block-writes: " + std::to_string(m_state.nBlockWritesAccepted) + "\n";
     strOut += "power-cycles: " + std::to_string(m_state.nPowerCycles) + "\n";
     strOut += "overruns: " + std::to_string(m_state.nOverruns) + "\n";
+    strOut += "flash-overwrites: " + std::to_string(m_state.nFlashOverwrites) + "\n";
+    strOut += "flash-outside: " + std::to_string(m_state.nFlashOutside) + "\n";
     return strOut;
 }
+
+std::string CSimInstrument::PersistentStateText() const { return SimStateToText(m_state); }
 
 std::string CSimInstrument::MatrixText() const
 {
@@ -346,6 +398,9 @@ std::string CSimInstrument::MatrixText() const
 
 bool CSimInstrument::WriteFinalState(std::string& strError)
 {
+    if (!m_options.strStateFile.empty() && !WriteFile(m_options.strStateFile, PersistentStateText(), strError)) {
+        return false;
+    }
     if (!m_options.strFlashBinaryOut.empty()) {
         std::vector<uint8_t> bytes;
         uint32_t nBase = 0;

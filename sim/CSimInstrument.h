@@ -39,6 +39,9 @@ public:
     // Null with a reason when that file cannot be read.
     static std::unique_ptr<CSimInstrument> Create(CClock& clock, const SimOptions& options, std::string& strError);
 
+    // Takes the state a run of firmlift-sim left (SimStateFile.h); false with a reason.
+    bool LoadState(const std::string& strText, std::string& strError);
+
     // Becomes the far end of line.
     void Attach(CLoopbackLine& line);
 
@@ -54,12 +57,16 @@ public:
     // ---- CSimServerModel -----------------------------------------------------------------------
     bool WriteFinalState(std::string& strError) override;
     CommLineSettings InstrumentLineSettings() const override { return m_state.settings; }
+    void PowerCycleOnDemand(CLoopbackLine& line) override;
 
     // ---- Scenario actions ----------------------------------------------------------------------
     // Power off and on now (by the clock): out of every mode, back to the kept settings with the
     // application firmware (or the boot code when there is no complete application), a scripted
     // silence lifted, the wake-up report sent.
     void PowerCycle();
+    // The same with the power off for nOffMs first: nothing is sent or read meanwhile, and what
+    // the instrument had scheduled but not yet sent is lost.
+    void PowerCycleFor(uint32_t nOffMs);
 
     // ---- Final state ---------------------------------------------------------------------------
     SimMode Mode() const { return m_state.eMode; }
@@ -77,9 +84,13 @@ public:
     int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
     int PowerCycles() const { return m_state.nPowerCycles; }
     int Overruns() const { return m_state.nOverruns; }
+    int FlashOverwrites() const { return m_state.nFlashOverwrites; }
+    int FlashOutside() const { return m_state.nFlashOutside; }
     const CSimTranscript& Transcript() const { return m_transcript; }
     const SimOptions& ScenarioOptions() const { return m_options; }
 
+    // Everything a later run needs to meet the same instrument (SimStateFile.h).
+    std::string PersistentStateText() const;
     // Mode, settings, versions and counters as the state file holds them.
     std::string FinalStateText() const;
     // The matrix as four lines of four integers.

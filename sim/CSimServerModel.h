@@ -18,6 +18,10 @@ public:
 
     // The line settings the instrument talks at right now.
     virtual CommLineSettings InstrumentLineSettings() const = 0;
+
+    // The user cycles the instrument's power now (it stays off for the scenario's off period);
+    // its wake-up report goes out on line.
+    virtual void PowerCycleOnDemand(CLoopbackLine& line) = 0;
 };
 
 // Builds the simulated instrument from scenario options such as {"--family", "16", ...}.

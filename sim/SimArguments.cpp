@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t kDefaultGarbageBytes = 16;   // a burst of line noise
 constexpr uint32_t kDefaultSlowMs = 2500;       // later than the program's usual 2000 ms wait
 constexpr long kMaxMilliseconds = 600000;       // no delay longer than ten minutes
+constexpr int kGoldenSerialNumber = 2013;       // one of the two reserved reference units
 
 bool ParseInt(const std::string& str, long nMin, long nMax, long& nValue)
 {
@@ -93,6 +94,8 @@ constexpr OptionRow kOptions[] = {
          o.nSerialNumber = static_cast<int>(n);
          return true;
      }},
+    {"golden", nullptr, "a reserved reference unit (\"Golden System\"): serial number 2013",
+     [](SimOptions& o, const std::string&) { o.nSerialNumber = kGoldenSerialNumber; return true; }},
     {"no-eeprom", nullptr, "the memory listing names no EEPROM part",
      [](SimOptions& o, const std::string&) { o.bEeprom = false; return true; }},
     {"boot-firmware", nullptr, "start in the boot code, as after an interrupted download",
@@ -165,6 +168,20 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedFirmware); }},
     {"loaded-boot", "M.mm", "boot code version reported after a download that carried the boot code",
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedBoot); }},
+    {"flash", "BASE:SIZE", "address and size of the program flash, hexadecimal (default 0:4000000); "
+                           "record bytes outside it are counted and dropped",
+     [](SimOptions& o, const std::string& v) {
+         const size_t nColon = v.find(':');
+         if (nColon == std::string::npos || nColon == 0 || nColon + 1 == v.size()) return false;
+         char* pEnd = nullptr;
+         const unsigned long long nBase = std::strtoull(v.c_str(), &pEnd, 16);
+         if (pEnd != v.c_str() + nColon) return false;
+         const unsigned long long nSize = std::strtoull(v.c_str() + nColon + 1, &pEnd, 16);
+         if (*pEnd != '\0' || nSize == 0 || nBase + nSize > 0x100000000ULL) return false;
+         o.nFlashBase = static_cast<uint32_t>(nBase);
+         o.nFlashSize = static_cast<uint32_t>(nSize);
+         return true;
+     }},
     {"calibration-loss", "KIND", "what a completed download resets: family (default: the blocks of the families "
                                  "whose upgrade needs a backup, the matrix of those whose matrix is captured), "
                                  "none or all",
@@ -218,6 +235,11 @@ constexpr OptionRow kOptions[] = {
          o.faults.push_back(fault);
          return true;
      }},
+    {"state", "FILE", "persistent instrument: read FILE at start when it exists (flash, versions, NVRAM, "
+                      "matrix, settings, mode replace the options above) and write it at the end",
+     [](SimOptions& o, const std::string& v) { o.strStateFile = v; return !v.empty(); }},
+    {"power-off", "MS", "how long a power cycle on demand (SIGUSR1) keeps the instrument off (default 1000)",
+     [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nPowerOffMs); }},
     {"flash-out", "FILE", "write the flash image as binary (lowest to highest address, gaps FF)",
      [](SimOptions& o, const std::string& v) { o.strFlashBinaryOut = v; return !v.empty(); }},
     {"flash-srec", "FILE", "write the flash image as S-records",

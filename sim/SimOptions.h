@@ -81,6 +81,8 @@ struct SimOptions {
     SimVersion loadedFirmware{0, 0};
     SimVersion loadedBoot{0, 0};
     SimCalibrationLoss eCalibrationLoss = LOSS_BY_FAMILY;
+    uint32_t nFlashBase = 0x00000000; // the program flash the loader writes: 64 MiB from address 0
+    uint32_t nFlashSize = 0x04000000;
 
     // ---- Timing (realistic by default; SimUseFastTiming for quick runs) ------------------------
     uint32_t nReplyDelayMs = 10;      // from the end of a command to its reply
@@ -94,6 +96,12 @@ struct SimOptions {
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;
+
+    // ---- Persistent state ---------------------------------------------------------------------
+    // Read at start when the file exists (it then replaces what the options above say of the
+    // instrument's identity, memories and settings) and written with the final state.
+    std::string strStateFile;
+    uint32_t nPowerOffMs = 1000;      // how long a power cycle on demand keeps the instrument off
 
     // ---- Where the final state goes (empty: not written) --------------------------------------
     std::string strFlashBinaryOut;    // flash image as binary, lowest to highest address, gaps 0xFF

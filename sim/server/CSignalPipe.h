@@ -1,8 +1,14 @@
 #pragma once
-// Turns SIGTERM and SIGINT into a readable byte on a pipe, so that the server's poll() wakes up
-// for them and the server ends in its own loop, not inside a signal handler.
+// Turns SIGTERM and SIGINT (stop) and SIGUSR1 (cycle the instrument's power) into readable
+// bytes on a pipe, so that the server's poll() wakes up for them and the server acts in its own
+// loop, not inside a signal handler.
 
 #include <string>
+
+struct SignalsTaken {
+    bool bStop = false;        // SIGTERM or SIGINT
+    int nPowerCycles = 0;      // SIGUSR1, one power cycle each
+};
 
 class CSignalPipe {
 public:
@@ -17,8 +23,8 @@ public:
     // The descriptor to poll for POLLIN.
     int ReadFd() const { return m_fdRead; }
 
-    // Empties the pipe; true when a signal arrived since the last call.
-    bool TakeSignal();
+    // Empties the pipe: the signals that arrived since the last call.
+    SignalsTaken TakeSignals();
 
 private:
     int m_fdRead = -1;

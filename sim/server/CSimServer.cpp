@@ -53,7 +53,11 @@ bool CSimServer::Run(std::string& strError)
         }
 
         // 3. A signal ends the service; otherwise take what the program sent.
-        if ((fds[0].revents & POLLIN) != 0 && m_signals.TakeSignal()) return true;
+        if ((fds[0].revents & POLLIN) != 0) {
+            const SignalsTaken signals = m_signals.TakeSignals();
+            if (signals.bStop) return true;
+            for (int i = 0; i < signals.nPowerCycles; ++i) PowerCycle();
+        }
         if ((fds[1].revents & POLLIN) != 0) {
             if (!ReadFromProgram(strError)) return false;
         } else if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) {
@@ -91,6 +95,14 @@ bool CSimServer::ReadFromProgram(std::string& strError)
         TakeBreak();
     }
     return true;
+}
+
+void CSimServer::PowerCycle()
+{
+    // The instrument goes off and on: what it had scheduled and the terminal has not taken yet
+    // is gone with its power.
+    m_nOutStart = m_nOutEnd = 0;
+    m_model.PowerCycleOnDemand(m_line);
 }
 
 void CSimServer::TakeBreak()

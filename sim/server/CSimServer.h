@@ -31,7 +31,7 @@ public:
     CSimServer(CClock& clock, CSimServerModel& model, CPseudoTerminal& terminal, CSignalPipe& signals);
 
     // Serves until SIGTERM or SIGINT arrives (true), or until the terminal fails (false, with a
-    // reason).
+    // reason). SIGUSR1 cycles the instrument's power.
     bool Run(std::string& strError);
 
 private:
@@ -45,6 +45,7 @@ private:
 
     bool ReadFromProgram(std::string& strError);
     void TakeBreak();
+    void PowerCycle();
     void ApplyTerminalSettings();
     void TakeDueBytes();
     bool WriteToProgram(std::string& strError);

@@ -141,6 +141,16 @@ int CSerial::Read(void* pBuffer, unsigned n)
     const uint64_t nTimeoutMs = m_timeouts[kReadTotalConstant];
 
     if (!m_bEvents || n == 0 || pBuffer == nullptr) return 0;
+
+    // A single byte (every character wait reads that way): ask the device first. It answers at
+    // once for a byte already waiting, and otherwise as soon as one arrives within the slice,
+    // which is then read with no status query at all: the answer to a download record costs
+    // one wait and one read.
+    if (n == 1 && m_pComm && m_pComm->WaitForInput(static_cast<uint32_t>(std::min<uint64_t>(nTimeoutMs, kWaitSliceMs))) &&
+        NowMs() - tStart <= nTimeoutMs) {
+        return ReadExactly(static_cast<uint8_t*>(pBuffer), 1) ? 1 : 0;
+    }
+
     CommStatus status;
     if (!QueryStatus(status)) return 0;
 

@@ -264,3 +264,36 @@ TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SaveCalibrationTest, LineNoiseInThePageReadsNeverBecomesBackupData)
+{
+    // Noise ahead of a page read, a short burst or a long stream of it: the backup either holds
+    // exactly what the instrument keeps or ends with the recover message and no file; it ends
+    // within a bounded time either way.
+    for (uint32_t nBytes : {40u, 600u, 20000u}) {
+        for (int nOccurrence : {1, 2, 6}) {
+            SCOPED_TRACE(std::to_string(nBytes) + " bytes before read " + std::to_string(nOccurrence));
+            SimOptions options;
+            options.firmware = {8, 20};
+            options.faults.push_back({SimFault::FAULT_GARBAGE, "G", nOccurrence, nBytes});
+            Start(options);
+            m_ui = CRecordingUserInterface();
+            const uint64_t tStart = Now();
+            const bool bEnded = Ends([] { SaveCalibrationByBlockSearch(); });
+            EXPECT_LT(Now() - tStart, 15u * 60u * 1000u);
+            if (bEnded) {
+                EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{kRecoverText});
+                EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+            } else {
+                for (const auto& [nNumber, data] : RecordsOf(Bytes(m_app.m_strCalFilePath))) {
+                    EXPECT_EQ(m_pSim->Nvram().ReadBlock(nNumber), data) << "block " << nNumber;
+                }
+            }
+            m_app.m_serial.Close();
+        }
+    }
+}
+
+} // namespace

@@ -80,10 +80,13 @@ TEST_F(SimBootCodeTest, RecordWithBadChecksumIsRefused)
 
 TEST_F(SimBootCodeTest, AddressSizeFollowsTheRecordType)
 {
-    Start();
+    SimOptions options;
+    options.nFlashSize = 0x400000;   // 4 MiB
+    Start(options);
     StartLoader(57600, "B7\r");
     EXPECT_EQ(Send(Record(2, 0x012345, 3, {0x11, 0x22})), "\n");
-    EXPECT_EQ(Send(Record(3, 0x89ABCDEF, 4, {0x33})), "\n");
+    EXPECT_EQ(Send(Record(3, 0x003FFFFF, 4, {0x33, 0x44})), "\n");   // its second byte lies past the flash
+    EXPECT_EQ(Send(Record(2, 0x012346, 3, {0x55})), "\n");             // written a second time
     EXPECT_EQ(Send(Record(7, 0x00400000, 4, {})), "\n");
     // A reserved type and a count too small for the address are refused.
     EXPECT_NE(Send(Record(4, 0x0000, 2, {1})).substr(0, 1), "\n");
@@ -93,9 +96,13 @@ TEST_F(SimBootCodeTest, AddressSizeFollowsTheRecordType)
     EXPECT_TRUE(EndsWith(strEnd, ">"));
 
     const CSimFlashImage& flash = m_pSim->Flash();
-    EXPECT_EQ(flash.Read(0x012345, 2), (std::vector<uint8_t>{0x11, 0x22}));
-    EXPECT_EQ(flash.ReadByte(0x89ABCDEF), 0x33);
+    EXPECT_EQ(flash.Read(0x012345, 2), (std::vector<uint8_t>{0x11, 0x55}));
+    EXPECT_EQ(flash.Read(0x3FFFFF, 2), (std::vector<uint8_t>{0x33, 0xFF}));
     EXPECT_EQ(flash.EntryAddress(), 0x012345u);
+    // Both show in the final state.
+    EXPECT_EQ(m_pSim->FlashOverwrites(), 1);
+    EXPECT_EQ(m_pSim->FlashOutside(), 1);
+    EXPECT_TRUE(Has(m_pSim->FinalStateText(), "flash-overwrites: 1\nflash-outside: 1\n"));
 }
 
 TEST_F(SimBootCodeTest, PowerFailureDuringTheDownloadLeavesTheBootCode)
@@ -172,6 +179,42 @@ TEST_F(SimBootCodeTest, LoaderWithBootCodeReportsTheLoadedBootVersion)
     Send(Record(5, 0x0001, 2, {}));
     EXPECT_EQ(m_pSim->BootVersion(), (SimVersion{1, 16}));
     EXPECT_TRUE(Has(Send("PS0\n"), "Actual:  1.16"));
+}
+
+TEST_F(SimBootCodeTest, CutOffDownloadMeetsTheNextRunThroughTheStateFile)
+{
+    // The power fails at the third record; the state a run leaves behind brings back the same
+    // instrument: in its boot code at 9600, the flash as far as it got, the calibration kept.
+    SimOptions options;
+    options.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 3, 0});
+    options.firmware = {16, 3};
+    Start(options);
+    StartLoader(38400, "B6\r");
+    EXPECT_EQ(Send(Record(1, 0x0000, 2, {1, 2})), "\n");
+    EXPECT_EQ(Send(Record(1, 0x0002, 2, {3})), "\n");
+    Send(Record(1, 0x0003, 2, {4}));
+    const std::string strState = m_pSim->PersistentStateText();
+
+    CVirtualClock clock;
+    CSimInstrument next(clock, SimOptions{});
+    std::string strError;
+    ASSERT_TRUE(next.LoadState(strState, strError)) << strError;
+    EXPECT_EQ(next.Mode(), MODE_BOOT_CODE);
+    EXPECT_FALSE(next.HasApplication());
+    EXPECT_EQ(next.LineSettings(), (CommLineSettings{9600, 8, 0, 0}));
+    EXPECT_EQ(next.KeptSettings(), (CommLineSettings{9600, 8, 0, 0}));
+    EXPECT_EQ(next.FirmwareVersion(), (SimVersion{16, 3}));
+    EXPECT_EQ(next.Flash().Read(0x0000, 4), (std::vector<uint8_t>{1, 2, 3, 0xFF}));
+    EXPECT_EQ(next.Nvram().NumberedBlocks(), m_pSim->Nvram().NumberedBlocks());
+    EXPECT_EQ(next.Nvram().ReadMemory(0, CSimNvram::kMemorySize), m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize));
+    EXPECT_EQ(next.Matrix(), m_pSim->Matrix());
+    EXPECT_EQ(next.PersistentStateText(), strState);
+
+    for (const char* szBad : {"mode: dancing\n", "kept: 9N1\n", "matrix: 1 2 3\n", "firmware: 16\n", "colour: red\n",
+                              "flash 0000: 01\n"}) {
+        EXPECT_FALSE(next.LoadState(szBad, strError)) << szBad;
+        EXPECT_NE(strError.find("line 1"), std::string::npos) << strError;
+    }
 }
 
 } // namespace

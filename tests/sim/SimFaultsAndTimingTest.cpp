@@ -160,4 +160,25 @@ TEST_F(SimFaultsAndTimingTest, TranscriptKeepsBothDirectionsWithTimes)
     EXPECT_TRUE(Has(transcript.ToText(), "<< noise"));
 }
 
+TEST_F(SimFaultsAndTimingTest, PowerCycleWithAnOffPeriodLosesWhatWasUnderWay)
+{
+    SimOptions options;
+    SimUseFastTiming(options);
+    options.commandDelays.emplace_back("PS0", 500);
+    Start(options);
+    size_t nWritten = 0;
+    m_pDevice->Write(reinterpret_cast<const uint8_t*>("PS0\n"), 4, nWritten);   // answered 500 ms later
+    const uint64_t tOff = Now();
+    m_pSim->PowerCycleFor(2000);
+    m_clock.Sleep(1000);
+    m_pDevice->Write(reinterpret_cast<const uint8_t*>("CK\n"), 3, nWritten);    // while it is off
+    ASSERT_TRUE(m_pDevice->WaitForInput(5000));
+    EXPECT_EQ(Now() - tOff, 2000u + options.nWakeDelayMs);
+    const std::string strReport = Collect();
+    EXPECT_TRUE(Has(strReport, "QUORVA"));
+    EXPECT_FALSE(Has(strReport, "Instrument S/N"));
+    EXPECT_EQ(m_pSim->PowerCycles(), 1);
+    EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/EngineFixture.h"   // SRecordLine
 #include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/SaveCalibration.h"
@@ -63,24 +64,6 @@ struct ImageLine {
     uint32_t nAddress;
     std::vector<uint8_t> data;
 };
-
-std::string SRecordLine(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data)
-{
-    const unsigned nCount = static_cast<unsigned>(nAddressBytes) + static_cast<unsigned>(data.size()) + 1;
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "S%d%02X", nType, nCount);
-    std::string strLine = sz;
-    unsigned nSum = nCount;
-    auto hex = [&](uint8_t b) {
-        std::snprintf(sz, sizeof sz, "%02X", b);
-        strLine += sz;
-        nSum += b;
-    };
-    for (int i = nAddressBytes - 1; i >= 0; --i) hex(static_cast<uint8_t>(nAddress >> (8 * i)));
-    for (uint8_t b : data) hex(b);
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<uint8_t>(~nSum));
-    return strLine + sz;
-}
 
 // An image of S2 lines of 32 bytes whose bytes run through every value (start marks, line ends
 // and zero bytes included): an S0 header, the data, an S8 end record naming the entry.
@@ -738,6 +721,47 @@ TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheN
         EXPECT_TRUE(TemporaryFilesGone());
         EXPECT_EQ(m_pSim->FirmwareVersion(), (SimVersion{16, 31}));
     }
+}
+
+TEST_F(SimProtocolWalkTest, BackupOfAFailedRestoreIsOfferedBeforeANewBackupWouldReplaceIt)
+{
+    // Run 1: a family-10 instrument moves from 10.05 to 10.08; the instrument goes silent at
+    // the first block write, so the restore ends with the calibration still in its file.
+    SimOptions options;
+    options.firmware = {10, 5};
+    options.loadedFirmware = {10, 8};
+    options.faults.push_back({SimFault::FAULT_SILENCE, "W", 1, 0});
+    Start(options);
+    const Calibration before = CalibrationNow();
+    m_app.m_bVariation101 = 1;
+    WalkSession session;
+    session.strTargetVersion = "10.08";
+    ASSERT_EQ(Configure(session, 12), "");
+    ASSERT_EQ(m_app.m_bSaveCalibrationAlt, 1);
+    PutImage(MakeImage());
+    WatchTheUpgrade();
+    EXPECT_TRUE(RunUpgrade());
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "An error occured trying to restore Feature Data to the NVRAM\n"));
+    const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
+    ASSERT_EQ(backup, m_backupAtDownload);
+
+    // Run 2: the instrument, powered again, runs 10.08 and still needs a backup. The earlier
+    // file holds its calibration, the instrument the new firmware's reset blocks: the user keeps the file
+    // (and declines loading the same firmware again), and the file goes back.
+    m_app.m_serial.Close();
+    m_pSim->PowerCycle();
+    ASSERT_EQ(Configure(session, 12), "");
+    ASSERT_EQ(m_app.m_bSaveCalibrationAlt, 1);
+    m_hookedUi = CHookedUserInterface();
+    m_hookedUi.ScriptAnswers({true, false});
+    EXPECT_FALSE(RunUpgrade());
+    EXPECT_TRUE(m_hookedUi.Errors().empty());
+    ASSERT_EQ(m_hookedUi.Questions().size(), 2u);
+    EXPECT_TRUE(StartsWith(m_hookedUi.Questions()[0], "A temporary calibration data file from an incomplete upgrade"));
+    EXPECT_EQ(m_hookedUi.Questions()[1], "The firmware is up to date. \n\nUpgrade anyway?");
+    EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
+    EXPECT_TRUE(TemporaryFilesGone());
 }
 
 TEST_F(SimProtocolWalkTest, LeftOverCalibrationDeclinedStaysForALaterRun)

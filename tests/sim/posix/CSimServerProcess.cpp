@@ -64,6 +64,11 @@ std::string CSimServerProcess::ReadFirstLine(int ms)
     return {};
 }
 
+void CSimServerProcess::Signal(int nSignal)
+{
+    if (m_pid >= 0) kill(m_pid, nSignal);
+}
+
 int CSimServerProcess::StopWith(int nSignal, int ms)
 {
     if (m_pid < 0) return -1;

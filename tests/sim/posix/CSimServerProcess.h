@@ -25,6 +25,9 @@ public:
     // it did not end by itself (it is then killed) or was ended by a signal.
     int StopWith(int nSignal, int ms);
 
+    // Sends the signal and goes on.
+    void Signal(int nSignal);
+
     // Waits at most ms for a child that ends by itself; its exit status, or -1 as above.
     int WaitForExit(int ms);
 

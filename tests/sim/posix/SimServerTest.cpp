@@ -201,6 +201,39 @@ TEST_F(SimServerTest, InterruptAlsoWritesFinalStateAndAFailedWriteIsNoSuccess)
     EXPECT_EQ(sim.StopWith(SIGTERM, kStopMs), 1);
 }
 
+TEST_F(SimServerTest, PowerCycleOnDemandAndStateForTheNextRun)
+{
+    // Run 1: the instrument is moved to 19200 and keeps it; SIGUSR1 cycles its power and it
+    // reports at the kept rate by itself.
+    const fs::path state = m_scratch.Path() / "instrument.txt";
+    const std::string strDevice = StartSim({"--state", state.string(), "--power-off", "100"});
+    ASSERT_FALSE(strDevice.empty());
+    ASSERT_TRUE(OpenAt(strDevice, 9600));
+    ASSERT_FALSE(WakeUp().empty());
+    EXPECT_EQ(CommandAnswered("CB511\r"), 1);
+    ASSERT_TRUE(OpenAt(strDevice, 19200));
+    EXPECT_EQ(CommandAnswered("CK\r", 2 * kReplyMs), 1);
+    m_serial.FlushInput();
+    m_sim.Signal(SIGUSR1);
+    char szReport[1024] = {};
+    EXPECT_GT(m_serial.ReadUntil('>', szReport, sizeof szReport - 1, 2 * kReplyMs), 0);
+    EXPECT_NE(std::string(szReport).find("QUORVA"), std::string::npos) << szReport;
+    m_serial.Close();
+    EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
+    EXPECT_NE(ReadFile(state).find("kept: 511"), std::string::npos) << ReadFile(state);
+
+    // Run 2 meets the same instrument: at 19200 from the start.
+    CSimServerProcess next;
+    std::string strError;
+    ASSERT_TRUE(next.Start(FIRMLIFT_SIM_PATH, {"--state", state.string()}, strError)) << strError;
+    const std::string strNextDevice = next.ReadFirstLine(kStartMs);
+    ASSERT_FALSE(strNextDevice.empty());
+    ASSERT_TRUE(OpenAt(strNextDevice, 19200));
+    EXPECT_NE(WakeUp().find("QUORVA"), std::string::npos);
+    m_serial.Close();
+    EXPECT_EQ(next.StopWith(SIGTERM, kStopMs), 0);
+}
+
 TEST_F(SimServerTest, RefusesMalformedCommandLines)
 {
     // A scenario option the instrument does not know.
