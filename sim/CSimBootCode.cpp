@@ -127,11 +127,42 @@ void CSimBootCode::AnswerRecord(SimRecordCheck eCheck, bool bRefuse)
     }
     SimState& state = m_host.State();
     const SimDownloadRecord& record = m_decoder.Record();
-    if (record.nType >= 1 && record.nType <= 3) state.flash.Write(record.nAddress, record.data);
+    if (record.nType >= 1 && record.nType <= 3) ProgramFlash(record.nAddress, record.data);
     if (record.nType >= 7 && record.nType <= 9) state.flash.SetEntryAddress(record.nAddress);
     ++state.nRecordsAccepted;
     m_host.Reply(kRecordAccepted);
     if (EndsDownload(record.nType)) FinishDownload();
+}
+
+void CSimBootCode::ProgramFlash(uint32_t nAddress, const std::vector<uint8_t>& data)
+{
+    // Bytes outside the flash go nowhere; bytes written twice are counted (the last one stays).
+    SimState& state = m_host.State();
+    const SimOptions& options = m_host.Options();
+    const uint64_t nFlashEnd = static_cast<uint64_t>(options.nFlashBase) + options.nFlashSize;
+    std::vector<uint8_t> inside;
+    uint32_t nInsideStart = 0;
+    int nOutside = 0;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint64_t nAt = static_cast<uint64_t>(nAddress) + i;
+        if (nAt < options.nFlashBase || nAt >= nFlashEnd) {
+            ++nOutside;
+            continue;
+        }
+        if (inside.empty()) nInsideStart = static_cast<uint32_t>(nAt);
+        inside.push_back(data[i]);
+    }
+    if (nOutside > 0) {
+        state.nFlashOutside += nOutside;
+        m_host.Note(std::to_string(nOutside) + " bytes addressed outside the flash");
+    }
+    if (inside.empty()) return;
+    const int nOverwritten = static_cast<int>(state.flash.WrittenIn(nInsideStart, inside.size()));
+    if (nOverwritten > 0) {
+        state.nFlashOverwrites += nOverwritten;
+        m_host.Note(std::to_string(nOverwritten) + " flash bytes written again");
+    }
+    state.flash.Write(nInsideStart, inside);
 }
 
 void CSimBootCode::FinishDownload()

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sim/CSimLineInput.h"
 #include "sim/CSimRecordDecoder.h"
@@ -37,6 +38,7 @@ private:
     void OnLoaderByte(uint8_t b);
     void OnRecord(SimRecordCheck eCheck);
     void AnswerRecord(SimRecordCheck eCheck, bool bRefuse);
+    void ProgramFlash(uint32_t nAddress, const std::vector<uint8_t>& data);
     void FinishDownload();
 
     CSimHost& m_host;

@@ -33,6 +33,19 @@ std::string SRecord(int nType, int nAddressBytes, uint32_t nAddress, const uint8
 
 } // namespace
 
+size_t CSimFlashImage::WrittenIn(uint32_t nAddress, size_t n) const
+{
+    const uint64_t nStart = nAddress;
+    const uint64_t nEnd = nStart + n;
+    size_t nWritten = 0;
+    for (const auto& [nSegment, bytes] : m_segments) {
+        const uint64_t nFrom = std::max<uint64_t>(nStart, nSegment);
+        const uint64_t nTo = std::min<uint64_t>(nEnd, static_cast<uint64_t>(nSegment) + bytes.size());
+        if (nFrom < nTo) nWritten += static_cast<size_t>(nTo - nFrom);
+    }
+    return nWritten;
+}
+
 void CSimFlashImage::Write(uint32_t nAddress, const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty()) return;

@@ -20,6 +20,9 @@ public:
     // Writes bytes at nAddress, over whatever was there.
     void Write(uint32_t nAddress, const std::vector<uint8_t>& bytes);
 
+    // How many of the n bytes from nAddress have been written already.
+    size_t WrittenIn(uint32_t nAddress, size_t n) const;
+
     // The byte at nAddress (0xFF when never written); n bytes from nAddress.
     uint8_t ReadByte(uint32_t nAddress) const;
     std::vector<uint8_t> Read(uint32_t nAddress, size_t n) const;

@@ -377,6 +377,8 @@ std::string CSimInstrument::FinalStateText() const
     strOut += "block-writes: " + std::to_string(m_state.nBlockWritesAccepted) + "\n";
     strOut += "power-cycles: " + std::to_string(m_state.nPowerCycles) + "\n";
     strOut += "overruns: " + std::to_string(m_state.nOverruns) + "\n";
+    strOut += "flash-overwrites: " + std::to_string(m_state.nFlashOverwrites) + "\n";
+    strOut += "flash-outside: " + std::to_string(m_state.nFlashOutside) + "\n";
     return strOut;
 }
 

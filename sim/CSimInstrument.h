@@ -84,6 +84,8 @@ public:
     int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
     int PowerCycles() const { return m_state.nPowerCycles; }
     int Overruns() const { return m_state.nOverruns; }
+    int FlashOverwrites() const { return m_state.nFlashOverwrites; }
+    int FlashOutside() const { return m_state.nFlashOutside; }
     const CSimTranscript& Transcript() const { return m_transcript; }
     const SimOptions& ScenarioOptions() const { return m_options; }
 

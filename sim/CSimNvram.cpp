@@ -103,12 +103,16 @@ void CSimNvram::PutTaggedBlock(uint32_t nAddress, uint8_t byTag, const std::vect
 
 std::optional<uint32_t> CSimNvram::FindTaggedBlock(uint8_t byTag) const
 {
+    // The firmware knows its own layout: it steps over a whole block at each tag, so bytes
+    // inside a block (0xFF and tags included) are never taken for anything.
     for (uint32_t nBase : kBlockPages) {
-        for (uint32_t nOffset = 0; nOffset < kPageSize; ++nOffset) {
+        uint32_t nOffset = 0;
+        while (nOffset < kPageSize) {
             const uint8_t b = ReadByte(nBase + nOffset);
             if (b == kErased) break;
-            if (b == kFillerZero || b == kFillerAA) continue;
             if (b == byTag) return nBase + nOffset;
+            const bool bTag = b != kFillerZero && b != kFillerAA && SimBlockNumberOfTag(b) != 0;
+            nOffset += bTag ? static_cast<uint32_t>(TaggedLength(b)) + 1 : 1;
         }
     }
     return std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 // The instrument's non-volatile parameter memory, as its engineering mode shows it:
 // - memory: 64 KiB addressed with 16 bits, read in 256-byte pages ("G"). Parameter blocks lie
-//   in it as a tag byte followed by the block's bytes; the tag also gives the length that
-//   follows it, 255 - tag. Bytes 0x00 and 0xAA between blocks are filler, 0xFF ends a page's
-//   blocks. Unused memory reads 0xFF.
+//   in it as a tag byte followed by the block's bytes (any byte values); the tag also gives the
+//   length that follows it, 255 - tag. Bytes 0x00 and 0xAA between blocks are filler, 0xFF
+//   after a block ends a page's blocks. Unused memory reads 0xFF.
 // - numbered blocks: blocks the firmware reads ("R") and writes ("W") by their number.
 // A block write by number also lands in the tagged copy of that block in memory, so a saved
 // and restored memory reads back as it was.
@@ -31,8 +31,9 @@ public:
     // A tagged block at nAddress: the tag, then its content (which should be 255 - tag bytes).
     void PutTaggedBlock(uint32_t nAddress, uint8_t byTag, const std::vector<uint8_t>& content);
 
-    // Where the block with this tag lies: the first occurrence in the pages 0x0000, 0x1000,
-    // 0x0100, 0x1100, walked up to each page's end mark, fillers skipped.
+    // Where the block with this tag lies: the first in the pages 0x0000, 0x1000, 0x0100,
+    // 0x1100, walked block by block (fillers one byte, a block by its length) up to each page's
+    // end mark.
     std::optional<uint32_t> FindTaggedBlock(uint8_t byTag) const;
 
     // ---- Numbered blocks --------------------------------------------------------------------

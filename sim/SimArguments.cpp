@@ -168,6 +168,20 @@ constexpr OptionRow kOptions[] = {
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedFirmware); }},
     {"loaded-boot", "M.mm", "boot code version reported after a download that carried the boot code",
      [](SimOptions& o, const std::string& v) { return ParseVersion(v, o.loadedBoot); }},
+    {"flash", "BASE:SIZE", "address and size of the program flash, hexadecimal (default 0:4000000); "
+                           "record bytes outside it are counted and dropped",
+     [](SimOptions& o, const std::string& v) {
+         const size_t nColon = v.find(':');
+         if (nColon == std::string::npos || nColon == 0 || nColon + 1 == v.size()) return false;
+         char* pEnd = nullptr;
+         const unsigned long long nBase = std::strtoull(v.c_str(), &pEnd, 16);
+         if (pEnd != v.c_str() + nColon) return false;
+         const unsigned long long nSize = std::strtoull(v.c_str() + nColon + 1, &pEnd, 16);
+         if (*pEnd != '\0' || nSize == 0 || nBase + nSize > 0x100000000ULL) return false;
+         o.nFlashBase = static_cast<uint32_t>(nBase);
+         o.nFlashSize = static_cast<uint32_t>(nSize);
+         return true;
+     }},
     {"calibration-loss", "KIND", "what a completed download resets: family (default: the blocks of the families "
                                  "whose upgrade needs a backup, the matrix of those whose matrix is captured), "
                                  "none or all",

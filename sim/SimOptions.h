@@ -81,6 +81,8 @@ struct SimOptions {
     SimVersion loadedFirmware{0, 0};
     SimVersion loadedBoot{0, 0};
     SimCalibrationLoss eCalibrationLoss = LOSS_BY_FAMILY;
+    uint32_t nFlashBase = 0x00000000; // the program flash the loader writes: 64 MiB from address 0
+    uint32_t nFlashSize = 0x04000000;
 
     // ---- Timing (realistic by default; SimUseFastTiming for quick runs) ------------------------
     uint32_t nReplyDelayMs = 10;      // from the end of a command to its reply

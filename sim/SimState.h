@@ -50,5 +50,7 @@ struct SimState {
     int nRecordsAccepted = 0;
     int nBlockWritesAccepted = 0;
     int nPowerCycles = 0;
-    int nOverruns = 0;                // bytes lost because they came while the firmware was deaf
+    int nOverruns = 0;
+    int nFlashOverwrites = 0;         // record bytes written where this download had written already
+    int nFlashOutside = 0;            // record bytes addressed outside the flash (not stored)                // bytes lost because they came while the firmware was deaf
 };

@@ -80,10 +80,13 @@ TEST_F(SimBootCodeTest, RecordWithBadChecksumIsRefused)
 
 TEST_F(SimBootCodeTest, AddressSizeFollowsTheRecordType)
 {
-    Start();
+    SimOptions options;
+    options.nFlashSize = 0x400000;   // 4 MiB
+    Start(options);
     StartLoader(57600, "B7\r");
     EXPECT_EQ(Send(Record(2, 0x012345, 3, {0x11, 0x22})), "\n");
-    EXPECT_EQ(Send(Record(3, 0x89ABCDEF, 4, {0x33})), "\n");
+    EXPECT_EQ(Send(Record(3, 0x003FFFFF, 4, {0x33, 0x44})), "\n");   // its second byte lies past the flash
+    EXPECT_EQ(Send(Record(2, 0x012346, 3, {0x55})), "\n");             // written a second time
     EXPECT_EQ(Send(Record(7, 0x00400000, 4, {})), "\n");
     // A reserved type and a count too small for the address are refused.
     EXPECT_NE(Send(Record(4, 0x0000, 2, {1})).substr(0, 1), "\n");
@@ -93,9 +96,13 @@ TEST_F(SimBootCodeTest, AddressSizeFollowsTheRecordType)
     EXPECT_TRUE(EndsWith(strEnd, ">"));
 
     const CSimFlashImage& flash = m_pSim->Flash();
-    EXPECT_EQ(flash.Read(0x012345, 2), (std::vector<uint8_t>{0x11, 0x22}));
-    EXPECT_EQ(flash.ReadByte(0x89ABCDEF), 0x33);
+    EXPECT_EQ(flash.Read(0x012345, 2), (std::vector<uint8_t>{0x11, 0x55}));
+    EXPECT_EQ(flash.Read(0x3FFFFF, 2), (std::vector<uint8_t>{0x33, 0xFF}));
     EXPECT_EQ(flash.EntryAddress(), 0x012345u);
+    // Both show in the final state.
+    EXPECT_EQ(m_pSim->FlashOverwrites(), 1);
+    EXPECT_EQ(m_pSim->FlashOutside(), 1);
+    EXPECT_TRUE(Has(m_pSim->FinalStateText(), "flash-overwrites: 1\nflash-outside: 1\n"));
 }
 
 TEST_F(SimBootCodeTest, PowerFailureDuringTheDownloadLeavesTheBootCode)

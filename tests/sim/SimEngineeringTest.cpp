@@ -1,6 +1,7 @@
 // The simulated engineering mode against hand-written exchanges: entry and exit, memory pages
 // ("G"), numbered block reads ("R") and block writes ("W") with their acknowledges.
 
+#include <algorithm>
 #include <numeric>
 #include <sstream>
 #include <vector>
@@ -158,11 +159,12 @@ TEST_F(SimEngineeringTest, MemoryPagesHoldTheBlocksPutThere)
     EXPECT_EQ(ReadPage(0xFFF0), nvram.ReadMemory(0xFFF0, 256));
 }
 
-TEST_F(SimEngineeringTest, DefaultPagesHoldThePlausibleBlockSet)
+TEST_F(SimEngineeringTest, DefaultPagesMakeTheSearchWalkOverEveryKindOfByte)
 {
-    // The four pages walked as the backup walks them: 0xFF ends a page, 0x00 and 0xAA are
-    // filler, any other byte is compared with the tags. Exactly the blocks' tags read above
-    // 0x80, so no data byte is ever taken for a block.
+    // The four pages walked as the backup walks them, byte by byte with found flags kept across
+    // pages: 0xFF ends a page, 0x00 and 0xAA are passed over, a tag found before is passed over.
+    // The blocks hold all of these bytes inside them, and the walk still finds each block at its
+    // place and nothing else.
     struct Case {
         int nFamily;
         std::vector<uint8_t> tags;
@@ -177,15 +179,30 @@ TEST_F(SimEngineeringTest, DefaultPagesHoldThePlausibleBlockSet)
         Start(options);
         EnterSubMode("@F");
         std::vector<uint8_t> found;
+        int nInsideFillers = 0, nInsideTags = 0, nInsideEndMarks = 0;
         for (uint32_t nBase : {0x0000u, 0x1000u, 0x0100u, 0x1100u}) {
             const std::vector<uint8_t> page = ReadPage(nBase);
             ASSERT_EQ(page.size(), 256u);
-            for (size_t i = 1; i < page.size() && page[i] != 0xFF; ++i) {
-                if (page[i] == 0x00 || page[i] == 0xAA) continue;
-                if (page[i] >= 0x81) found.push_back(page[i]);
+            for (size_t i = 0; i < page.size() && page[i] != 0xFF; ++i) {
+                const uint8_t b = page[i];
+                const bool bBlockTag = b >= 0x81 && b <= 0x8C;
+                if (b == 0x00 || b == 0xAA || !bBlockTag) continue;
+                if (std::find(found.begin(), found.end(), b) != found.end()) continue;
+                found.push_back(b);
+                EXPECT_EQ(m_pSim->Nvram().FindTaggedBlock(b), nBase + i) << std::hex << int(b);
+            }
+            // Inside the page's two blocks (offsets 1 and 0x80).
+            for (size_t i = 2; i < page.size(); ++i) {
+                if (i == 0x80) continue;
+                nInsideFillers += page[i] == 0xAA || (i > 0x80 && page[i] == 0x00);
+                nInsideTags += page[i] >= 0x81 && page[i] <= 0x8C;
+                nInsideEndMarks += i > 0x80 && page[i] == 0xFF;
             }
         }
         EXPECT_EQ(found, c.tags) << "family " << c.nFamily;
+        EXPECT_GT(nInsideFillers, 0);
+        EXPECT_GT(nInsideTags, 0);
+        EXPECT_GT(nInsideEndMarks, 0);
         m_pDevice->Close();
     }
 }

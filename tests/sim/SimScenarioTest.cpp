@@ -46,7 +46,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     ASSERT_TRUE(ParseSimArguments({"--boot-required", "1.20", "--firmware=8.20", "--boot", "1.05", "--serial", "77",
                                    "--no-eeprom", "--rate", "115200", "--parity", "even", "--stop=2",
                                    "--banner", "temp-offset", "--access-word", "OPEN!", "--fault", "silence:CK:2",
-                                   "--fault=refuse-record:3", "--delay", "PS=40", "--reply-delay", "9", "--fast", "--erase", "200",
+                                   "--fault=refuse-record:3", "--delay", "PS=40", "--reply-delay", "9", "--fast", "--erase", "200", "--flash", "10000:8000",
                                    "--matrix", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-16", "--state-out", "s.txt"},
                                   options, strError))
         << strError;
@@ -72,6 +72,8 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     EXPECT_EQ(options.nWakeDelayMs, 50u);
     EXPECT_EQ(options.nLoaderEraseMs, 200u);
     EXPECT_EQ(options.nKeepWriteMs, 0u);
+    EXPECT_EQ(options.nFlashBase, 0x10000u);
+    EXPECT_EQ(options.nFlashSize, 0x8000u);
     EXPECT_EQ(options.matrix[15], -16);
     EXPECT_EQ(options.strStateOut, "s.txt");
 
@@ -79,7 +81,8 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
         {"--colour", "red"}, {"--rate", "600"}, {"--rate"}, {"--parity", "odd-ish"}, {"--firmware", "16"},
         {"--stop", "3"}, {"--matrix", "1,2,3"}, {"--fault", "explode:CK"}, {"--fault", "silence"},
         {"--fault", "refuse-record"}, {"--fault", "garbage:CB:1:2:3"}, {"--no-eeprom=yes"}, {"stray"},
-        {"--delay", "=5"}, {"--reply-delay", "-1"}, {"--fast=1"}, {"--erase", "x"},
+        {"--delay", "=5"}, {"--reply-delay", "-1"}, {"--fast=1"}, {"--erase", "x"}, {"--flash", "10000"},
+        {"--flash", "FFFFFFFF:2"},
     };
     for (const auto& args : bad) {
         SimOptions ignored;
