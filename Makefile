@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build test test-plain test-sanitize windows demo clean bench
+.PHONY: all build test test-plain test-sanitize windows test-windows demo clean bench
 
 all: build
 
@@ -11,8 +11,8 @@ build:
 	cmake --build --preset default -j $(JOBS)
 
 # The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the platform-free core cross-compiled for Windows.
-test: test-plain test-sanitize windows
+# then the Windows build (core, unit tests, console program) and its unit tests under wine.
+test: test-plain test-sanitize test-windows
 
 test-plain: build
 	ctest --preset default -j $(JOBS)
@@ -22,12 +22,28 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
 
+# Cross-builds the core, its unit tests and (when it compiles on Windows) the console program
+# with mingw-w64, each a single .exe with its runtime inside.
 windows:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	  cmake --preset mingw >/dev/null && cmake --build --preset mingw -j $(JOBS) && \
-	  echo "Windows core build (mingw-w64): OK"; \
+	  cmake --build --preset mingw -j $(JOBS) --target firmlift_tests && \
+	  echo "Windows build (mingw-w64): core and unit tests OK" && \
+	  if cmake --build --preset mingw -j $(JOBS) --target firmlift >build/mingw/firmlift-console.log 2>&1; then \
+	    echo "Windows console program: build/mingw/firmlift.exe"; \
+	  else \
+	    echo "Windows console program not built: the terminal wizard does not compile for Windows yet (build/mingw/firmlift-console.log)"; \
+	  fi; \
 	else \
-	  echo "$(MINGW_CXX) not found: Windows core build skipped (apt-get install g++-mingw-w64-x86-64-posix)"; \
+	  echo "$(MINGW_CXX) not found: Windows build skipped (apt-get install g++-mingw-w64-x86-64-posix)"; \
+	fi
+
+# The Windows unit tests under wine, the Win32 serial device against firmlift-sim included.
+test-windows: build windows
+	@if command -v wine >/dev/null 2>&1 && [ -f build/mingw/firmlift_tests.exe ]; then \
+	  tests/wine/run.sh; \
+	else \
+	  echo "wine or the Windows build missing: Windows tests skipped (apt-get install wine wine64)"; \
 	fi
 
 demo: build

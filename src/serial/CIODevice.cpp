@@ -87,8 +87,13 @@ void CIODevice::SetErrorFromSystem()
     // Taken before locking: nothing in between may overwrite the thread's last error.
     const uint32_t dwCode = GetLastSystemError();
     if (dwCode == 0) return;
-    CDeviceLock::CHold hold(m_lock);
-    m_nError = dwCode;
+    {
+        CDeviceLock::CHold hold(m_lock);
+        m_nError = dwCode;
+    }
+    // Recording leaves the thread's last error as it was: taking the lock may change it (on
+    // Windows), and callers read it right after the port call.
+    SetLastSystemError(dwCode);
 }
 
 void CIODevice::LookupErrorText(std::string& strText, const ErrorTextEntry* pTable)

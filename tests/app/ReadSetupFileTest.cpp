@@ -10,6 +10,9 @@ using namespace std::string_literals;
 
 namespace {
 
+// The separator the platform puts between the working directory and a file name.
+const std::string kSep(1, CTestPlatformServices().PathSeparator());
+
 // What a setup file without any usable key leaves in the session.
 void ExpectDefaults(const CFirmliftApp& app, const std::string& strWorkingDir, const std::string& strWhat)
 {
@@ -20,7 +23,7 @@ void ExpectDefaults(const CFirmliftApp& app, const std::string& strWorkingDir, c
     EXPECT_EQ(app.m_strBootVersion, "x.xx") << strWhat;
     EXPECT_EQ(app.m_nBootMajor, 0) << strWhat;
     EXPECT_EQ(app.m_nBootMinor, 0) << strWhat;
-    EXPECT_EQ(app.m_strFirmwareFile, strWorkingDir + "/os.a0") << strWhat;
+    EXPECT_EQ(app.m_strFirmwareFile, strWorkingDir + kSep + "os.a0") << strWhat;
     EXPECT_EQ(app.m_bVariation101, 0) << strWhat;
     EXPECT_EQ(app.m_bLoadBootCode, 0) << strWhat;
     EXPECT_EQ(app.m_strDefaultRate, "115200") << strWhat;
@@ -87,8 +90,8 @@ TEST_F(SetupFileFixture, SetupValuesFollowTheirParsingRules)
         {"version=8.1", FIELD_VERSION, "8.1|8|1"},                // key case does not matter
         {"BootVersion=5.07", FIELD_BOOT, "5.07|5|7"},
         {"BootVersion=x.xx", FIELD_BOOT, "x.xx|0|0"},
-        {"File=image 16.31.a0", FIELD_FILE, strDir + "/image 16.31.a0"},
-        {"File=" + strLong, FIELD_FILE, strDir + "/" + std::string(79, 'k')},
+        {"File=image 16.31.a0", FIELD_FILE, strDir + kSep + "image 16.31.a0"},
+        {"File=" + strLong, FIELD_FILE, strDir + kSep + std::string(79, 'k')},
         {"Variation=101", FIELD_VARIATION, "1"},
         {"Variation= 101 ", FIELD_VARIATION, "1"},
         {"Variation=1010", FIELD_VARIATION, "0"},

@@ -167,7 +167,10 @@ TEST(CQuorvaFile, PrivateModesNeverGoThroughALink)
         CScratchDirectory dir;
         const std::string strTarget = dir.WriteFile("target.txt", "untouched");
         const std::string strPath = dir / "quorva_xform.tmp";
-        std::filesystem::create_symlink(strTarget, strPath);
+        std::error_code ec;
+        std::filesystem::create_symlink(strTarget, strPath, ec);
+        // Windows gives symbolic links to privileged users only (and wine none at all).
+        if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
 
         CQuorvaFile file;
         EXPECT_FALSE(file.Open(strPath, CQuorvaFile::kOpenPrivateReadShared));

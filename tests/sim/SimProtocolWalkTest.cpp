@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/EngineFixture.h"   // SRecordLine
 #include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/SaveCalibration.h"
@@ -63,24 +64,6 @@ struct ImageLine {
     uint32_t nAddress;
     std::vector<uint8_t> data;
 };
-
-std::string SRecordLine(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data)
-{
-    const unsigned nCount = static_cast<unsigned>(nAddressBytes) + static_cast<unsigned>(data.size()) + 1;
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "S%d%02X", nType, nCount);
-    std::string strLine = sz;
-    unsigned nSum = nCount;
-    auto hex = [&](uint8_t b) {
-        std::snprintf(sz, sizeof sz, "%02X", b);
-        strLine += sz;
-        nSum += b;
-    };
-    for (int i = nAddressBytes - 1; i >= 0; --i) hex(static_cast<uint8_t>(nAddress >> (8 * i)));
-    for (uint8_t b : data) hex(b);
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<uint8_t>(~nSum));
-    return strLine + sz;
-}
 
 // An image of S2 lines of 32 bytes whose bytes run through every value (start marks, line ends
 // and zero bytes included): an S0 header, the data, an S8 end record naming the entry.

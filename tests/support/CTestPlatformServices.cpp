@@ -3,6 +3,8 @@
 #include "platform/ProfileReader.h"
 #ifndef _WIN32
 #include "platform/posix/PosixPrivateFile.h"
+#else
+#include "platform/win32/CWin32PlatformServices.h"
 #endif
 
 std::string CTestPlatformServices::ReadProfileString(const std::string& strSection, const std::string& strKey,
@@ -10,14 +12,23 @@ std::string CTestPlatformServices::ReadProfileString(const std::string& strSecti
                                                      size_t nMaxChars)
 {
     m_profilePaths.push_back(strPath);
+#ifdef _WIN32
+    // On Windows every setup-file case goes through the system's own profile calls.
+    return CWin32PlatformServices().ReadProfileString(strSection, strKey, strDefault, strPath, nMaxChars);
+#else
     return CProfileReader::ReadString(strSection, strKey, strDefault, strPath, nMaxChars);
+#endif
 }
 
 int CTestPlatformServices::ReadProfileInt(const std::string& strSection, const std::string& strKey, int nDefault,
                                           const std::string& strPath)
 {
     m_profilePaths.push_back(strPath);
+#ifdef _WIN32
+    return CWin32PlatformServices().ReadProfileInt(strSection, strKey, nDefault, strPath);
+#else
     return CProfileReader::ReadInt(strSection, strKey, nDefault, strPath);
+#endif
 }
 
 bool CTestPlatformServices::ShowReadMe(const std::string& strPath)

@@ -1,8 +1,9 @@
 #pragma once
 // The platform-services test double: a working directory and a temporary directory of the
 // test's choosing (normally inside a CScratchDirectory), a version to report, and a record of
-// the read-me requests. Setup files are read with the real portable profile reader, so a test
-// writes a real setup.ini into its working directory.
+// the read-me requests. Setup files are read with the real profile reader of the platform (the
+// portable one on POSIX, GetPrivateProfileString on Windows), so a test writes a real setup.ini
+// into its working directory.
 
 #include <string>
 #include <vector>
@@ -18,7 +19,11 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override { return m_strWorkingDirectory; }
     std::string GetTempDirectory() override { return m_strTempDirectory; }
+#ifdef _WIN32
+    char PathSeparator() const override { return '\\'; }
+#else
     char PathSeparator() const override { return '/'; }
+#endif
     ProgramVersionInfo GetOwnVersion() override { return m_version; }
     bool ShowReadMe(const std::string& strPath) override;
     // The temporary backup files by the rules of the system the tests run on (POSIX: owner

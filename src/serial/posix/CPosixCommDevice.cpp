@@ -1,6 +1,7 @@
 #include "serial/posix/CPosixCommDevice.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -8,10 +9,18 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+#ifdef __linux__
+// Device majors of the slave sides of Linux pseudo-terminals (UNIX98 ptys).
+constexpr unsigned kPtySlaveFirstMajor = 136;
+constexpr unsigned kPtySlaveLastMajor = 143;
+#endif
 
 // The prefix Windows needs before port names numbered 10 and up; a POSIX path has no use for it.
 constexpr char kDeviceNamespacePrefix[] = "\\\\.\\";
@@ -173,7 +182,38 @@ uint32_t CPosixCommDevice::Open(const std::string& strPath)
     if (ioctl(nFd, TIOCEXCL) != 0) return fail(LastError());
 
     m_nFd = nFd;
+    m_bPseudoTerminal = IsPseudoTerminal(nFd);
     return 0;
+}
+
+bool CPosixCommDevice::IsPseudoTerminal(int nFd)
+{
+    struct stat st {};
+    if (fstat(nFd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+#ifdef __linux__
+    // The slave sides of Linux pseudo-terminals have majors 136 to 143.
+    if (major(st.st_rdev) >= kPtySlaveFirstMajor && major(st.st_rdev) <= kPtySlaveLastMajor) return true;
+#endif
+    char szName[256] = {};
+    return ttyname_r(nFd, szName, sizeof szName) == 0 && std::strncmp(szName, "/dev/pts/", 9) == 0;
+}
+
+bool CPosixCommDevice::FramingAsAsked(const termios& asked, const termios& applied, bool bPseudoTerminal)
+{
+    const tcflag_t kFraming = CSIZE | CSTOPB | kParityMask;
+    const tcflag_t kChecked = bPseudoTerminal ? (kFraming & ~(PARENB | CSIZE)) : kFraming;
+    return (applied.c_cflag & kChecked) == (asked.c_cflag & kChecked);
+}
+
+bool CPosixCommDevice::AcceptedAsApplied(const termios& asked, const termios& applied, uint32_t dwSetError,
+                                         bool bPseudoTerminal)
+{
+    // Only a pseudo-terminal drops these bits; a real adapter that refuses them would otherwise
+    // run at the wrong framing without a word.
+    constexpr tcflag_t kDroppedByPty = PARENB | CSIZE;
+    return bPseudoTerminal && dwSetError == EINVAL &&
+           (applied.c_cflag & ~kDroppedByPty) == (asked.c_cflag & ~kDroppedByPty) &&
+           applied.c_iflag == asked.c_iflag && applied.c_oflag == asked.c_oflag && applied.c_lflag == asked.c_lflag;
 }
 
 uint32_t CPosixCommDevice::ApplyLineSettings(const CommLineSettings& settings, termios& attributes)
@@ -230,14 +270,11 @@ uint32_t CPosixCommDevice::Configure(const CommLineSettings& settings, uint32_t,
 
     // A pseudo-terminal drops the parity-enable bit and the data size; when that leaves nothing
     // to change, Linux refuses the request with EINVAL although the line is as asked otherwise.
-    if (!bSet) {
-        constexpr tcflag_t kDroppedByPty = PARENB | CSIZE;
-        const bool bAsAsked = dwSetError == EINVAL &&
-                              (applied.c_cflag & ~kDroppedByPty) == (attributes.c_cflag & ~kDroppedByPty) &&
-                              applied.c_iflag == attributes.c_iflag && applied.c_oflag == attributes.c_oflag &&
-                              applied.c_lflag == attributes.c_lflag;
-        if (!bAsAsked) return dwSetError;
-    }
+    if (!bSet && !AcceptedAsApplied(attributes, applied, dwSetError, m_bPseudoTerminal)) return dwSetError;
+
+    // tcsetattr succeeds when any part was taken: a framing the driver did not take is a
+    // failure, except for what a pseudo-terminal always drops.
+    if (bSet && !FramingAsAsked(attributes, applied, m_bPseudoTerminal)) return EINVAL;
 
     // DTR and RTS on; a pseudo-terminal has no modem lines and refuses the request.
     int nLines = TIOCM_DTR | TIOCM_RTS;
@@ -302,7 +339,9 @@ uint32_t CPosixCommDevice::Write(const uint8_t* pData, size_t n, size_t& nWritte
         if (nPut < 0 && errno == EINTR) continue;
         // A full driver queue takes the rest later; the caller sees the short count.
         if (nPut < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
-        if (nPut < 0) return nWritten == 0 ? LastError() : 0;
+        // Any other failure is reported, also after part of the bytes went (EIO when an adapter
+        // is unplugged): the short count alone would hide why.
+        if (nPut < 0) return LastError();
         return 0;
     }
     return 0;
@@ -334,16 +373,19 @@ bool CPosixCommDevice::WaitForInput(uint32_t ms)
         nReady = poll(&descriptor, 1, nLeft);
         if (nReady >= 0 || errno != EINTR || nLeft == 0) break;
     }
-    if (nReady <= 0) return false;
+    if (nReady == 0) return false;
 
     // Input alone needs no further question; with a hang-up or an error, only bytes really
     // waiting count.
     if ((descriptor.revents & POLLIN) != 0 && (descriptor.revents & (POLLHUP | POLLERR)) == 0) return true;
     int nWaiting = 0;
-    if ((descriptor.revents & POLLIN) != 0 && ioctl(m_nFd, FIONREAD, &nWaiting) == 0 && nWaiting > 0) return true;
+    if (nReady > 0 && (descriptor.revents & POLLIN) != 0 && ioctl(m_nFd, FIONREAD, &nWaiting) == 0 &&
+        nWaiting > 0) {
+        return true;
+    }
 
-    // Hang-up or error with nothing to read: poll() would report it again at once, so the rest
-    // of the slice is slept here rather than spun through by the caller.
+    // Hang-up, error with nothing to read, or a failed poll(): it would report the same again
+    // at once, so the rest of the slice is slept here rather than spun through by the caller.
     const uint64_t nElapsed = MonotonicMs() - tStart;
     if (nElapsed < ms) SleepMs(ms - nElapsed);
     return false;

@@ -39,7 +39,21 @@ public:
     // the attributes are left as they were.
     static uint32_t ApplyLineSettings(const CommLineSettings& settings, termios& attributes);
 
+    // Whether a refused settings change still left the line as asked: only on a pseudo-terminal,
+    // which drops the parity-enable bit and the data size (Linux then answers EINVAL when
+    // nothing else changes). Never on a real adapter.
+    static bool AcceptedAsApplied(const termios& asked, const termios& applied, uint32_t dwSetError,
+                                  bool bPseudoTerminal);
+
+    // Whether the data size, parity and stop bits the driver holds are those asked for (on a
+    // pseudo-terminal, apart from the parity-enable bit and the data size it drops).
+    static bool FramingAsAsked(const termios& asked, const termios& applied, bool bPseudoTerminal);
+
+    // True when the descriptor is the slave side of a pseudo-terminal.
+    static bool IsPseudoTerminal(int nFd);
+
 private:
     std::string m_strPortDirectory;
     int m_nFd = -1;
+    bool m_bPseudoTerminal = false;   // the open device is a pseudo-terminal
 };

@@ -278,6 +278,46 @@ TEST_F(PosixCommDeviceTest, SettingsTermiosCannotExpressFailConfigure)
     }
 }
 
+TEST_F(PosixCommDeviceTest, FramingDroppedByAPseudoTerminalIsAcceptedThereOnly)
+{
+    termios asked{};
+    asked.c_cflag = CS8 | PARENB | CREAD | CLOCAL;
+    termios dropped = asked;   // what a pseudo-terminal keeps of it: no parity bit, its own size
+    dropped.c_cflag = (dropped.c_cflag & ~(PARENB | CSIZE)) | CS8;
+    termios otherStop = asked;
+    otherStop.c_cflag |= CSTOPB;
+    const struct {
+        const char* pszName;
+        const termios& applied;
+        uint32_t dwSetError;
+        bool bPty;
+        bool bAccepted;   // a refused change taken as applied
+        bool bFraming;    // an accepted change taken as the framing asked for
+    } cases[] = {
+        {"pty dropped the parity bit", dropped, EINVAL, true, true, true},
+        {"adapter dropped the parity bit", dropped, EINVAL, false, false, false},
+        {"pty refused for another reason", dropped, EIO, true, false, true},
+        {"pty kept other stop bits", otherStop, EINVAL, true, false, false},
+        {"adapter refused, nothing visible dropped", asked, EINVAL, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const bool bAccepted = CPosixCommDevice::AcceptedAsApplied(asked, c.applied, c.dwSetError, c.bPty);
+        EXPECT_EQ(bAccepted, c.bAccepted);
+        EXPECT_EQ(CPosixCommDevice::FramingAsAsked(asked, c.applied, c.bPty), c.bFraming);
+    }
+
+    // The device tells a pseudo-terminal from anything else.
+    const int nSlave = open(m_pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(nSlave, 0);
+    EXPECT_TRUE(CPosixCommDevice::IsPseudoTerminal(nSlave));
+    close(nSlave);
+    const int nNull = open("/dev/null", O_RDWR);
+    ASSERT_GE(nNull, 0);
+    EXPECT_FALSE(CPosixCommDevice::IsPseudoTerminal(nNull));
+    close(nNull);
+}
+
 // ---- Transfer, queues, purge and break ------------------------------------------------------------
 
 TEST_F(PosixCommDeviceTest, QueueCountsReadAndWrite)

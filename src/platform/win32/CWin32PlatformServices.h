@@ -1,0 +1,38 @@
+#pragma once
+// The platform services on Windows.
+//
+// - Setup file: GetPrivateProfileStringA and GetPrivateProfileIntA (the system's own rules:
+//   section and key without regard to case, value trimmed, at most the buffer's length kept).
+// - Working directory: GetCurrentDirectoryA; a drive root keeps its backslash ("C:\").
+// - Temporary directory: GetTempPathA, ending with a backslash.
+// - Own version: the version resource of the program's own executable (GetModuleFileNameA,
+//   GetFileVersionInfoA, VerQueryValueA): the fixed part's product version and the
+//   "ProductName" text of the first translation.
+// - Read-me viewer: Notepad from the Windows directory, started with CreateProcessA on a
+//   command line that quotes both the program and the file, never through a shell.
+
+#include <string>
+
+#include "platform/CPlatformServices.h"
+
+class CWin32PlatformServices : public CPlatformServices {
+public:
+    std::string ReadProfileString(const std::string& strSection, const std::string& strKey,
+                                  const std::string& strDefault, const std::string& strPath,
+                                  size_t nMaxChars = 79) override;
+    int ReadProfileInt(const std::string& strSection, const std::string& strKey, int nDefault,
+                       const std::string& strPath) override;
+    std::string GetWorkingDirectory() override;
+    std::string GetTempDirectory() override;
+    char PathSeparator() const override { return '\\'; }
+    ProgramVersionInfo GetOwnVersion() override;
+    bool ShowReadMe(const std::string& strPath) override;
+
+    // The version resource of the executable file at strPath.
+    static ProgramVersionInfo ReadVersionResource(const std::string& strPath);
+
+    // The command line that starts strViewer on strFile, each in double quotes; empty when
+    // either holds a double quote or a control character, which no file name may, so that no
+    // name can add arguments of its own.
+    static std::string ViewerCommandLine(const std::string& strViewer, const std::string& strFile);
+};

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Runs the Windows unit tests under wine: build/mingw/firmlift_tests.exe, with the Win32 serial
+# device against firmlift-sim (the Linux build's) through the prefix's dosdevices links.
+# One wine prefix per run, made here when missing (build/wine); the run ends its wine server.
+# Usage: tests/wine/run.sh [gtest options]
+set -eu
+cd "$(dirname "$0")/../.."
+
+TESTS=build/mingw/firmlift_tests.exe
+SIM=build/default/firmlift-sim
+for f in "$TESTS" "$SIM"; do
+  if [ ! -x "$f" ] && [ ! -f "$f" ]; then
+    echo "tests/wine/run.sh: $f is missing (make build windows first)" >&2
+    exit 2
+  fi
+done
+
+export WINEPREFIX="${FIRMLIFT_WINEPREFIX:-$PWD/build/wine}"
+export WINEDEBUG=-all
+# No downloads of wine's optional runtimes, no window of their own.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export FIRMLIFT_SIM="$(realpath "$SIM")"
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+
+# The wine server of this run, its output dropped: it takes each simulator's pseudo-terminal as
+# its controlling terminal and lists its objects on the hang-up when a simulator ends.
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1
+
+# Tests written for POSIX alone, left out here until they are made platform-neutral: they
+# compare file paths built with '/' (Windows paths use '\\', and the temporary files sit after
+# a doubled one), expect POSIX error texts, or need symbolic links (which wine cannot make).
+POSIX_ONLY="CaptureTransformMatrix.FileHoldsFourRowsOfFourRightAlignedValues"
+POSIX_ONLY="$POSIX_ONLY:SaveCalibrationTest.UnwritableBackupFileEndsBeforeAnythingIsSent"
+POSIX_ONLY="$POSIX_ONLY:SaveCalibrationTest.BackupNeverGoesThroughASymbolicLink"
+POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.BackupFileThatCannotBeUsedIsNeverWrittenIntoTheInstrument"
+POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent"
+
+status=0
+wine "$TESTS" "--gtest_filter=-$POSIX_ONLY" "$@" || status=$?
+wineserver -k >/dev/null 2>&1 || true
+exit $status
