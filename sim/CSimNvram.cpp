@@ -29,8 +29,11 @@ constexpr size_t kMaxBlockLength = 255; // a block's length travels as one byte
 // Length that follows a tag byte.
 size_t TaggedLength(uint8_t byTag) { return static_cast<size_t>(255 - byTag); }
 
-bool ParseHexBytes(std::istringstream& in, std::vector<uint8_t>& bytes)
+} // namespace
+
+bool SimParseHexBytes(const std::string& str, std::vector<uint8_t>& bytes)
 {
+    std::istringstream in(str);
     std::string strByte;
     while (in >> strByte) {
         if (strByte.size() > 2) return false;
@@ -48,7 +51,7 @@ bool ParseHexBytes(std::istringstream& in, std::vector<uint8_t>& bytes)
     return true;
 }
 
-std::string HexBytes(const uint8_t* p, size_t n)
+std::string SimHexBytes(const uint8_t* p, size_t n)
 {
     std::string strOut;
     char szByte[4];
@@ -58,8 +61,6 @@ std::string HexBytes(const uint8_t* p, size_t n)
     }
     return strOut;
 }
-
-} // namespace
 
 uint8_t SimBlockTag(int nNumber)
 {
@@ -178,9 +179,8 @@ bool CSimNvram::LoadText(const std::string& strText, std::string& strError)
             return false;
         };
         if (nColon == std::string::npos || !(head >> strWhere)) return fail("expected \"mem AAAA:\" or \"block N:\"");
-        std::istringstream body(strLine.substr(nColon + 1));
         std::vector<uint8_t> bytes;
-        if (!ParseHexBytes(body, bytes)) return fail("bytes must be hexadecimal pairs");
+        if (!SimParseHexBytes(strLine.substr(nColon + 1), bytes)) return fail("bytes must be hexadecimal pairs");
         char* pEnd = nullptr;
         if (strKind == "mem") {
             const unsigned long nAddress = std::strtoul(strWhere.c_str(), &pEnd, 16);
@@ -209,10 +209,10 @@ std::string CSimNvram::SaveText() const
         for (size_t i = 0; i < kRow; ++i) bErased = bErased && m_memory[nRow + i] == kErased;
         if (bErased) continue;
         std::snprintf(szHead, sizeof szHead, "mem %04X: ", static_cast<unsigned>(nRow));
-        strOut += szHead + HexBytes(&m_memory[nRow], kRow) + "\n";
+        strOut += szHead + SimHexBytes(&m_memory[nRow], kRow) + "\n";
     }
     for (const auto& [nNumber, data] : m_blocks) {
-        strOut += "block " + std::to_string(nNumber) + ": " + HexBytes(data.data(), data.size()) + "\n";
+        strOut += "block " + std::to_string(nNumber) + ": " + SimHexBytes(data.data(), data.size()) + "\n";
     }
     return strOut;
 }

@@ -64,6 +64,13 @@ private:
     std::map<int, std::vector<uint8_t>> m_blocks;
 };
 
+// Bytes as upper-case hexadecimal pairs separated by blanks ("0A FF 81"), the form of the
+// NVRAM text.
+std::string SimHexBytes(const uint8_t* p, size_t n);
+// Reads such pairs (one or two digits each, blank separated) until the text ends; false for
+// anything else.
+bool SimParseHexBytes(const std::string& str, std::vector<uint8_t>& bytes);
+
 // The tag that marks block nNumber in memory (0 when the block has none), and the number of the
 // block a tag marks (0 for none).
 uint8_t SimBlockTag(int nNumber);

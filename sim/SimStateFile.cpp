@@ -17,17 +17,6 @@ constexpr size_t kMaxAccessWord = 64;
 constexpr const char* kModeNames[] = {"application", "engineering", "engineering-sub", "boot-code", "loader", "asleep"};
 constexpr const char* kBannerNames[] = {"normal", "no-maker", "error", "temp-offset"};
 
-std::string Hex(const uint8_t* p, size_t n)
-{
-    std::string strOut;
-    char sz[4];
-    for (size_t i = 0; i < n; ++i) {
-        std::snprintf(sz, sizeof sz, "%s%02X", i == 0 ? "" : " ", p[i]);
-        strOut += sz;
-    }
-    return strOut;
-}
-
 std::string Settings(const CommLineSettings& s)
 {
     const char sz[4] = {SimDigitFromBaudRate(s.nBaudRate), SimDigitFromParity(s.nParity),
@@ -75,19 +64,6 @@ bool ParseName(const std::string& str, const char* const (&names)[N], int& nInde
     return false;
 }
 
-bool ParseHexBytes(const std::string& str, std::vector<uint8_t>& bytes)
-{
-    std::istringstream in(str);
-    std::string strByte;
-    while (in >> strByte) {
-        char* pEnd = nullptr;
-        const unsigned long n = std::strtoul(strByte.c_str(), &pEnd, 16);
-        if (strByte.size() > 2 || *pEnd != '\0') return false;
-        bytes.push_back(static_cast<uint8_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string SimStateToText(const SimState& state)
@@ -119,7 +95,7 @@ std::string SimStateToText(const SimState& state)
         for (size_t i = 0; i < bytes.size(); i += kFlashBytesPerLine) {
             const size_t n = std::min(kFlashBytesPerLine, bytes.size() - i);
             std::snprintf(sz, sizeof sz, "flash %08X: ", static_cast<unsigned>(nStart + i));
-            strOut += sz + Hex(&bytes[i], n) + "\n";
+            strOut += sz + SimHexBytes(&bytes[i], n) + "\n";
         }
     }
     return strOut + state.nvram.SaveText();
@@ -156,7 +132,7 @@ bool SimStateFromText(const std::string& strText, SimState& state, std::string& 
             const std::string strAddress = strKey.substr(6);
             const unsigned long nAddress = std::strtoul(strAddress.c_str(), &pEnd, 16);
             std::vector<uint8_t> bytes;
-            bOk = strAddress.size() == 8 && *pEnd == '\0' && ParseHexBytes(strValue, bytes) &&
+            bOk = strAddress.size() == 8 && *pEnd == '\0' && SimParseHexBytes(strValue, bytes) &&
                   bytes.size() <= kFlashBytesPerLine;
             if (bOk) flash.Write(static_cast<uint32_t>(nAddress), bytes);
         } else if (strKey == "flash-entry") {
