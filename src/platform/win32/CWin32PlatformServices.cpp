@@ -7,7 +7,7 @@
 
 namespace {
 
-// The program's own file name: the spec of the version read takes at most 260 characters.
+// The program's own file name: the version read takes a path of at most 260 characters.
 constexpr DWORD kMaxModulePath = MAX_PATH;
 
 // A version resource is a few kilobytes; a larger one is not ours to read.
