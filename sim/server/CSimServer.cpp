@@ -23,7 +23,7 @@ constexpr int kHangupPauseMs = 50;
 CSimServer::CSimServer(CClock& clock, CSimServerModel& model, CPseudoTerminal& terminal, CSignalPipe& signals)
     : m_clock(clock), m_model(model), m_terminal(terminal), m_signals(signals), m_line(clock)
 {
-    m_line.SetFarEnd(&model);
+    model.Attach(m_line);
     m_line.DeviceOpen();
 }
 
