@@ -90,7 +90,7 @@ void CLoopbackLine::HearDueBytes()
         if (m_receiver.IsInBurst() && !FollowsLastHeard(tArrivalMs, b.sentAt)) EndHeardBurst();
         heard.clear();
         m_receiver.Feed(&b.byValue, 1, b.sentAt, m_settings, heard);
-        m_received.insert(m_received.end(), heard.begin(), heard.end());
+        TakeNoise(heard);
         m_tLastHeardMs = tArrivalMs;
         m_lastHeardSentAt = b.sentAt;
     }
@@ -118,7 +118,18 @@ void CLoopbackLine::EndHeardBurst()
     if (!m_receiver.IsInBurst()) return;
     std::vector<uint8_t> heard;
     m_receiver.EndOfBurst(heard);
-    m_received.insert(m_received.end(), heard.begin(), heard.end());
+    TakeNoise(heard);
+}
+
+void CLoopbackLine::TakeNoise(const std::vector<uint8_t>& heard)
+{
+    for (uint8_t b : heard) {
+        m_received.push_back(b);
+        ++m_noiseHeard.nBytes;
+        if (b == '>') ++m_noiseHeard.nPrompts;
+        if (b == '\r' || b == '\n') ++m_noiseHeard.nLineEnds;
+        if (b == 0) ++m_noiseHeard.nZeros;
+    }
 }
 
 void CLoopbackLine::DiscardDueBytes()
@@ -142,10 +153,7 @@ uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32
 {
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (m_dwConfigureError != 0) return m_dwConfigureError;
-    if (settings.nBaudRate <= 0 || settings.nParity < 0 || settings.nParity > 4 || settings.nStopBits < 0 ||
-        settings.nStopBits > 2 || settings.nByteSize < 5 || settings.nByteSize > 8) {
-        return kLoopbackErrInvalid;
-    }
+    if (!IsValidSettings(settings)) return kLoopbackErrInvalid;
     // What arrived so far was heard at the old settings.
     HearDueBytes();
     EndHeardBurst();
@@ -154,6 +162,21 @@ uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32
     m_dwOutQueue = dwOutQueue;
     m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
     return 0;
+}
+
+uint32_t CLoopbackLine::DeviceConfigureLate(const CommLineSettings& settings)
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (!IsValidSettings(settings)) return kLoopbackErrInvalid;
+    m_settings = settings;
+    m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
+    return 0;
+}
+
+bool CLoopbackLine::IsValidSettings(const CommLineSettings& settings)
+{
+    return settings.nBaudRate > 0 && settings.nParity >= 0 && settings.nParity <= 4 && settings.nStopBits >= 0 &&
+           settings.nStopBits <= 2 && settings.nByteSize >= 5 && settings.nByteSize <= 8;
 }
 
 void CLoopbackLine::DeviceClose()

@@ -106,6 +106,16 @@ public:
     // When the earliest scheduled byte arrives (it may be due already); empty when none is.
     std::optional<uint64_t> NextArrivalMs() const;
 
+    // What the device heard of bytes sent at another rate: how many bytes, and how many of them
+    // were a prompt ('>'), a line end (CR or LF) or zero.
+    struct NoiseCounts {
+        size_t nBytes = 0;
+        size_t nPrompts = 0;
+        size_t nLineEnds = 0;
+        size_t nZeros = 0;
+    };
+    const NoiseCounts& NoiseHeard() const { return m_noiseHeard; }
+
     // ---- Test knobs --------------------------------------------------------------------------
 
     // Bytes the driver reports as still queued for sending (the loopback sends at once).
@@ -123,6 +133,10 @@ public:
 
     uint32_t DeviceOpen();
     uint32_t DeviceConfigure(const CommLineSettings& settings, uint32_t dwInQueue, uint32_t dwOutQueue);
+    // Configure for a device whose settings are learnt late (firmlift-sim reads the terminal's
+    // settings only when it has bytes to pass on): bytes not yet taken off the line are heard
+    // at the new settings, as the program had set them before they arrived.
+    uint32_t DeviceConfigureLate(const CommLineSettings& settings);
     void DeviceClose();
     uint32_t DeviceStatus(CommStatus& status);
     size_t DeviceRead(uint8_t* pBuffer, size_t nMax);
@@ -138,12 +152,15 @@ private:
         CommLineSettings sentAt;
     };
 
+    static bool IsValidSettings(const CommLineSettings& settings);
     // Takes every byte that has arrived off the line at the device's settings.
     void HearDueBytes();
     // Whether a byte arriving at tMs sent at sentAt follows the last byte heard on the wire.
     bool FollowsLastHeard(uint64_t tMs, const CommLineSettings& sentAt) const;
     // Ends the burst the device hears at a wrong rate, taking its last frame.
     void EndHeardBurst();
+    // Queues bytes heard at a wrong rate for reading, and counts them.
+    void TakeNoise(const std::vector<uint8_t>& heard);
     // Forgets what has arrived and not been read (close, purge).
     void DiscardDueBytes();
 
@@ -154,6 +171,7 @@ private:
     CRateMismatchReceiver m_receiver;                // hears bytes sent at another rate
     uint64_t m_tLastHeardMs = 0;                     // arrival of the last byte it heard
     CommLineSettings m_lastHeardSentAt;              // and that byte's settings
+    NoiseCounts m_noiseHeard;
     std::vector<LineEvent> m_events;
 
     bool m_bOpen = false;

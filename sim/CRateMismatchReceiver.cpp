@@ -33,6 +33,8 @@ void CRateMismatchReceiver::Reset()
     m_bInFrame = false;
     m_nSample = 0;
     m_nBits = 0;
+    m_bFrameHadMark = false;
+    m_bAfterBreak = false;
     m_tHuntPs = 0;
 }
 
@@ -123,18 +125,21 @@ void CRateMismatchReceiver::Listen(bool bIdleAfter, std::vector<uint8_t>& out)
         // 1. Wait for the line to fall: at once when it is low (a receiver after a frame with a
         //    bad stop bit takes the low line for the next start bit), else at the next fall. The
         //    16-fold clock sees the fall up to one tick late.
+        //    After a break it first waits for the line to rise.
         if (!m_bInFrame) {
             const int nLevel = LevelAt(m_tHuntPs);
             uint64_t tFallPs = m_tHuntPs;
             if (nLevel < 0) return;
-            if (nLevel == 1 && !NextFallAfter(m_tHuntPs, tFallPs)) {
+            if ((nLevel == 1 || m_bAfterBreak) && !NextFallAfter(m_tHuntPs, tFallPs)) {
                 if (!bIdleAfter) m_tHuntPs = m_tKnownEndPs;
                 return;
             }
             m_tFrameStartPs = tFallPs + m_random.Below(m_nRxBitPs / kTicksPerBit + 1);
+            m_bAfterBreak = false;
             m_bInFrame = true;
             m_nSample = 0;
             m_nBits = 0;
+            m_bFrameHadMark = false;
         }
         // 2. Sample each bit of the frame in its middle, at the receiver's own bit time.
         uint64_t tSamplePs = 0;
@@ -148,11 +153,15 @@ void CRateMismatchReceiver::Listen(bool bIdleAfter, std::vector<uint8_t>& out)
                 break;
             }
             if (m_nSample >= 1 && m_nSample <= nDataBits) m_nBits |= static_cast<uint32_t>(nLevel) << (m_nSample - 1);
+            if (nLevel == 1) m_bFrameHadMark = true;
             ++m_nSample;
         }
         // 3. A whole frame gives its data bits, whatever its parity and stop bit were; then the
-        //    receiver looks for the next start bit from where it sampled the last bit.
+        //    receiver looks for the next start bit from where it sampled the last bit. A frame
+        //    low from start to stop is a break: one zero byte, then nothing until the line rises.
         if (!bFalseStart) out.push_back(static_cast<uint8_t>(m_nBits));
+        m_bAfterBreak = !bFalseStart && !m_bFrameHadMark;
+        m_bFrameHadMark = false;
         m_bInFrame = false;
         m_tHuntPs = tSamplePs;
     }

@@ -6,7 +6,8 @@
 // len * r_rx / r_tx), one faster takes more, mostly zero bytes and runs of ones where a low or
 // high bit of the sender lasts several of its bit times; the values are whatever the samples
 // give, a prompt or a line end now and then included. Frames with a bad stop bit or parity are
-// kept as sampled, as a driver that does not mark line errors hands them on.
+// kept as sampled, as a driver that does not mark line errors hands them on; a frame low from
+// start to stop is a break, one zero byte, after which the receiver waits for the line to rise.
 //
 // What varies between real lines is drawn from a seeded random source: the receiver's clock
 // error against the sender (up to 1 %, fixed for the receiver) and where its 16-fold sampling
@@ -85,5 +86,7 @@ private:
     uint64_t m_tFrameStartPs = 0;    // where the receiver saw the start bit begin
     int m_nSample = 0;               // samples of the frame taken so far (0 = the start bit)
     uint32_t m_nBits = 0;            // the data bits sampled so far
+    bool m_bFrameHadMark = false;    // a sample of the frame was high (else it is a break)
+    bool m_bAfterBreak = false;      // the last frame was a break: wait for the line to rise
     uint64_t m_tHuntPs = 0;          // from here the receiver looks for the next start bit
 };

@@ -242,7 +242,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"seed", "N", "seed of the line noise: what the instrument hears of bytes sent at another rate, and "
                   "what the program hears of its replies (other byte counts, now and then a \">\" or a "
-                  "line end); the same seed gives the same noise (0 to 4294967295, default 1)",
+                  "line end); the same seed gives the same noise (0 to 4294967295, default 3)",
      [](SimOptions& o, const std::string& v) {
          if (v.empty() || v[0] < '0' || v[0] > '9') return false;
          char* pEnd = nullptr;

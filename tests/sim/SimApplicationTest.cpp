@@ -127,11 +127,11 @@ TEST_F(SimApplicationTest, SerialParameterCommandRepliesAtOldSettingsThenSwitche
     Start();
     EXPECT_EQ(Send("CB711\r"), "\r\n>");
     EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{57600, 8, 0, 0}));
-    // At the old rate the instrument no longer answers; at the new one it does. What it heard
-    // at the old rate is noise in front of the next command, which it refuses.
+    // At the old rate the instrument no longer answers; at the new one it does (after a line
+    // end that clears what it heard at the old rate).
     EXPECT_EQ(Send("CB?\n"), "");
     AtRate(57600);
-    EXPECT_TRUE(Has(Send("CB?\n"), "ERR 010"));
+    EXPECT_TRUE(Has(Send("\r"), ">"));
     EXPECT_TRUE(Has(Send("CB?\n"), "CB = 711"));
     // A break is recognised at any settings; its report reaches a program at 9600 as noise,
     // fewer bytes than were sent.
