@@ -30,7 +30,7 @@ constexpr size_t kSerialNumberBytes = 6;
 enum BlockReadResult { BLOCK_READ, BLOCK_ABSENT, BLOCK_BROKEN };
 
 // "R", the number as "%X\r", two lines (the second names "ERROR" for an absent block), then the
-// block's line of digit pairs, which must hold exactly n bytes and come whole.
+// block's line of digit pairs, which must hold exactly n bytes.
 BlockReadResult ReadNumberedBlock(uint8_t nNumber, size_t n, std::vector<uint8_t>& file)
 {
     CFirmliftApp& app = TheApp();
@@ -45,7 +45,8 @@ BlockReadResult ReadNumberedBlock(uint8_t nNumber, size_t n, std::vector<uint8_t
     app.m_serial.ReadLine(line.data(), kBlockLineMax);
     if (std::string(line.data()).find(kAbsentMark) != std::string::npos) return BLOCK_ABSENT;
 
-    if (app.m_serial.ReadLine(line.data(), kBlockLineMax) == nullptr) return BLOCK_BROKEN;
+    // A line that ends in silence instead of a line end still counts when all its pairs came.
+    app.m_serial.ReadLine(line.data(), kBlockLineMax);
     const std::vector<uint8_t> bytes = ParseHexPairs(line.data());
     if (bytes.size() != n) return BLOCK_BROKEN;
     AppendCalibrationRecord(file, nNumber, bytes.data(), bytes.size());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "CWriteScriptedInstrument.h"
 #include "EngineFixture.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/SaveCalibration.h"
@@ -204,6 +205,35 @@ TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
     EXPECT_NE(strError.find(m_app.m_strCalFilePath), std::string::npos) << strError;
     EXPECT_NE(strError.find("No such file or directory"), std::string::npos) << strError;
     EXPECT_EQ(Received(), "");
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(SaveCalibrationTest, NumberedBlockLineEndedByThePromptInsteadOfALineEndIsTaken)
+{
+    // An instrument whose block line runs straight into its "%" prompt, with no line end: the
+    // line read ends in silence, and its 16 pairs are the block all the same. It has no block 17.
+    Start();
+    CWriteScriptedInstrument instrument;
+    m_line.SetFarEnd(&instrument);
+    instrument.m_answers = {
+        {"\n", "\r\n>"},           {"CB411\n", "\r\n>"},          {"\n\n", "\r\n>"},
+        {"ENGRON\r", "\r\nPassword:"}, {"MARLINS!\r", "\r\n>"},     {"@E\r", "\r\n%"},
+        {"R", "\r\nBlock:"},
+        {"F\r", "F\r\nBlock 15, 16 bytes\r\n00112233445566778899AABBCCDDEEFF%"},
+        {"11\r", "11\r\nERROR block not present\r\n%"},
+    };
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Errors().empty()) << LastError();
+    const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, 15);
+    EXPECT_EQ(records[0].second, (std::vector<uint8_t>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99,
+                                                       0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
+
+    // The same line cut short by silence is no block: the recover message, no file left.
+    instrument.m_answers["F\r"] = "F\r\nBlock 15, 16 bytes\r\n00112233445566778899AABBCCDDEE";
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockRead(); }));
+    EXPECT_EQ(LastError(), kRecoverText);
     EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
 }
 
