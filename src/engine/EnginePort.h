@@ -6,6 +6,9 @@
 inline constexpr int kEngineBreakMs = 300;
 // The instrument's command prompt (also the boot code's).
 inline constexpr char kEnginePrompt = '>';
+// The rate the engine moves the instrument to for the boot code and after it, and where the
+// instrument keeps its rate: it always has a rate digit.
+inline constexpr int kEngineBaseRate = 9600;
 
 // Closes m_serial and opens it at nBaudRate with the session's parity and stop bits
 // (TheApp().m_nParity, m_nStopBits). Returns the result of Open.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
-#include "engine/BootRateCodes.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"

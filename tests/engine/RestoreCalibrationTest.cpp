@@ -207,6 +207,15 @@ TEST_F(RestoreCalibrationTest, MatrixLinesGoOutAsTheyStand)
                                                          4358, 16935, 16935, -16935, -16935}));
     EXPECT_EQ(Count("CZ\r"), 1);
     EXPECT_FALSE(m_app.m_xformFile.IsOpen());
+
+    // Lines ended by CR LF go out as they stand too.
+    Start(options);
+    std::string strCrLf;
+    for (const char* p = kMatrixFile; *p != '\0'; ++p) strCrLf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    m_dir.WriteFile("quorva_xform.tmp", strCrLf);
+    RestoreTransformMatrix();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(Count(std::string("&V\n") + strCrLf + "yes\n"), 1);
 }
 
 TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent)
