@@ -14,6 +14,11 @@ inline constexpr int kEngineBaseRate = 9600;
 // (TheApp().m_nParity, m_nStopBits). Returns the result of Open.
 int ReopenEnginePort(int nBaudRate);
 
+// The boot code always listens at 9600 baud, no parity, one stop bit: closes m_serial and opens
+// it there, without changing what the session records for the application firmware (which
+// starts again at its own kept settings when the boot code hands over to it).
+int OpenBootCodePort();
+
 // The engine's fixed serial-parameter commands ("CB411", "CB%c11", the boot code's "B%c") put
 // the instrument at no parity and one stop bit: the session records it there, so that every
 // later open of the port, and the restore after the wizard, find the instrument where it is.

@@ -95,6 +95,25 @@ TEST_F(RestoreCalibrationTest, BytesThatNameNoBlockArePassedOver)
     EXPECT_EQ(m_pSim->Nvram().ReadBlock(13), offset);
 }
 
+TEST_F(RestoreCalibrationTest, BootCodeIsReachedAtNoParityWhenTheSessionIsStillAtTheUsersParity)
+{
+    // A restore from a left-over file with no download in this run: the session is still at
+    // the user's odd parity, while the boot code runs at 9600, no parity. The jump into the
+    // application must reach it, and the closing commands the application at the user's settings.
+    SimOptions options;
+    options.firmware = {8, 20};
+    options.line = {19200, 8, 1, 0};
+    Start(options);
+    const std::vector<uint8_t> tilt(125, 0x11);
+    WriteBackup({{2, tilt}});
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty()) << LastError();
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(Count("J020100\r"), 1) << "the boot code read the jump";
+    EXPECT_EQ(Count("CR1\rCK\rAR\rY\rCZ\r"), 1);
+    EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
+}
+
 TEST_F(RestoreCalibrationTest, BlocksTheInstrumentRefusesAreSkippedUnlessRequired)
 {
     // A record of length 0 and one of 255 bytes 0xFF (sum FE01), both of blocks that are not
