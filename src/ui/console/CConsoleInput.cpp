@@ -21,6 +21,8 @@ int64_t SteadyMs()
 
 CConsoleInput::CConsoleInput(int fd) : m_fd(fd), m_bTerminal(ConsoleIsTerminal(fd)) {}
 
+CConsoleInput::~CConsoleInput() { ConsoleReleaseInput(m_fd); }
+
 bool CConsoleInput::HasWholeLine() const { return m_strBuffer.find('\n') != std::string::npos; }
 
 InputResult CConsoleInput::Fill(int nTimeoutMs)

@@ -24,6 +24,9 @@ public:
 
     // fd: the C runtime's descriptor of the stream (0 for standard input).
     explicit CConsoleInput(int fd);
+    ~CConsoleInput();
+    CConsoleInput(const CConsoleInput&) = delete;
+    CConsoleInput& operator=(const CConsoleInput&) = delete;
 
     // Standard input is a terminal (a person types); otherwise the input is a script.
     bool IsTerminal() const { return m_bTerminal; }

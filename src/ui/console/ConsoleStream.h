@@ -29,6 +29,10 @@ ConsoleWaitResult ConsoleWaitForInput(int fd, int nWaitMs);
 // when nothing is there after all (the caller waits again).
 long ConsoleReadBytes(int fd, char* pBuffer, size_t nSize);
 
+// The stream's input is no longer read through the functions above; called before its
+// descriptor is closed (which may then be made again for another stream).
+void ConsoleReleaseInput(int fd);
+
 // Writes up to nSize bytes: the count written, 0 when interrupted before any (write again), or
 // -1 when nobody reads the stream any more.
 long ConsoleWriteBytes(int fd, const char* pBytes, size_t nSize);

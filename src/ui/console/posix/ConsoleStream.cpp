@@ -40,6 +40,8 @@ long ConsoleReadBytes(int fd, char* pBuffer, size_t nSize)
     return n < 0 ? 0 : static_cast<long>(n);
 }
 
+void ConsoleReleaseInput(int) {}
+
 long ConsoleWriteBytes(int fd, const char* pBytes, size_t nSize)
 {
     const ssize_t n = write(fd, pBytes, nSize);

@@ -17,21 +17,35 @@ constexpr DWORD kInterruptGraceMs = 100;
 
 } // namespace
 
+namespace {
+
+// The readers of the streams in use, by the handle of each.
+std::mutex g_readersLock;
+std::map<HANDLE, CConsoleReader*> g_readers;
+
+} // namespace
+
 CConsoleReader* CConsoleReader::ForHandle(HANDLE hStream)
 {
-    static std::mutex lock;
-    static std::map<HANDLE, CConsoleReader*> readers;
-    std::lock_guard<std::mutex> guard(lock);
-    auto it = readers.find(hStream);
-    if (it != readers.end()) return it->second;
+    std::lock_guard<std::mutex> guard(g_readersLock);
+    auto it = g_readers.find(hStream);
+    if (it != g_readers.end()) return it->second;
     // Never deleted: the thread may still be blocked in ReadFile when the process ends.
     auto* pReader = new CConsoleReader(hStream);
     if (!pReader->Start()) {
         delete pReader;
         return nullptr;
     }
-    readers[hStream] = pReader;
+    g_readers[hStream] = pReader;
     return pReader;
+}
+
+void CConsoleReader::Release(HANDLE hStream)
+{
+    // The reader itself stays (its thread reads its own copy of the handle until the end of
+    // input); the handle's value may now be handed out for another stream.
+    std::lock_guard<std::mutex> guard(g_readersLock);
+    g_readers.erase(hStream);
 }
 
 CConsoleReader::CConsoleReader(HANDLE hStream)
@@ -48,8 +62,15 @@ CConsoleReader::CConsoleReader(HANDLE hStream)
 bool CConsoleReader::Start()
 {
     if (m_hReady == nullptr || m_hRoom == nullptr) return false;
+    // The thread reads through a copy of the handle of its own, which it closes at the end of
+    // input: the caller may close the stream's handle meanwhile.
+    HANDLE hProcess = ::GetCurrentProcess();
+    if (!::DuplicateHandle(hProcess, m_hStream, hProcess, &m_hStream, 0, FALSE, DUPLICATE_SAME_ACCESS)) return false;
     HANDLE hThread = ::CreateThread(nullptr, 0, ThreadMain, this, 0, nullptr);
-    if (hThread == nullptr) return false;
+    if (hThread == nullptr) {
+        ::CloseHandle(m_hStream);
+        return false;
+    }
     ::CloseHandle(hThread);
     return true;
 }
@@ -88,7 +109,10 @@ void CConsoleReader::Run()
             m_bEnd = true;
         }
         ::SetEvent(m_hReady);
-        if (m_bEnd) return;
+        if (m_bEnd) {
+            ::CloseHandle(m_hStream);
+            return;
+        }
     }
 }
 

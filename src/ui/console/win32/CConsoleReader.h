@@ -24,6 +24,9 @@ public:
     // Null when the thread cannot be started.
     static CConsoleReader* ForHandle(HANDLE hStream);
 
+    // The stream's handle is no longer read through its reader (see ConsoleReleaseInput).
+    static void Release(HANDLE hStream);
+
     // Set while bytes or the end of input wait to be taken.
     HANDLE ReadyEvent() const { return m_hReady; }
 
@@ -38,7 +41,7 @@ private:
     // A read that returned nothing was ended by Ctrl-C (the console's input goes on).
     bool WasInterrupted(DWORD dwError) const;
 
-    HANDLE m_hStream;
+    HANDLE m_hStream;  // the thread's own copy of the stream's handle
     bool m_bConsole;
     HANDLE m_hReady;   // manual reset: bytes or the end are held
     HANDLE m_hRoom;    // manual reset: the buffer has room for another read

@@ -57,6 +57,11 @@ long ConsoleReadBytes(int fd, char* pBuffer, size_t nSize)
     return pReader->Take(pBuffer, nSize);
 }
 
+void ConsoleReleaseInput(int fd)
+{
+    if (HANDLE hStream = StreamHandle(fd)) CConsoleReader::Release(hStream);
+}
+
 long ConsoleWriteBytes(int fd, const char* pBytes, size_t nSize)
 {
     HANDLE hStream = StreamHandle(fd);
