@@ -11,6 +11,7 @@
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
+#include "ui/console/ConsolePlatform.h"
 #include "ui/console/MatchWord.h"
 
 namespace {
@@ -171,8 +172,10 @@ void CConsoleUserInterface::DrawProgress(bool bForce)
     m_tLastDrawn = tNow;
 
     const int nFilled = nPercent * kBarWidth / 100;
-    std::string strBar = "[" + std::string(static_cast<size_t>(nFilled), '#') +
-                         std::string(static_cast<size_t>(kBarWidth - nFilled), '.') + "]";
+    std::string strBar = "[";
+    strBar.append(static_cast<size_t>(nFilled), '#');
+    strBar.append(static_cast<size_t>(kBarWidth - nFilled), '.');
+    strBar += ']';
     char szFigures[96];
     const uint64_t nElapsedMs = tNow - m_tProgressStart;
     if (nElapsedMs >= 500 && dwPos > 0) {
@@ -200,6 +203,8 @@ void CConsoleUserInterface::SetTitle(const std::string& strTitle)
 
 bool CConsoleUserInterface::DispatchPendingEvents()
 {
+    // The system's messages for this thread; a request to quit among them counts as Ctrl-C.
+    if (!DispatchPlatformEvents()) CConsoleSignals::NoteRequest(false);
     if (CConsoleSignals::HeldRequests() > 0 && !m_bHeldNoticeShown) {
         m_bHeldNoticeShown = true;
         m_output.EndOpenLine();

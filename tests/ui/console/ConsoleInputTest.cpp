@@ -2,31 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/MatchWord.h"
+#include "support/CScriptPipe.h"
 
 namespace {
-
-// A script fed through a pipe, as a shell would feed standard input.
-class CScriptPipe {
-public:
-    explicit CScriptPipe(const std::string& strScript)
-    {
-        EXPECT_EQ(pipe(m_fds), 0);
-        EXPECT_EQ(write(m_fds[1], strScript.data(), strScript.size()), static_cast<ssize_t>(strScript.size()));
-        close(m_fds[1]);
-    }
-    ~CScriptPipe() { close(m_fds[0]); }
-    int ReadEnd() const { return m_fds[0]; }
-
-private:
-    int m_fds[2] = {-1, -1};
-};
 
 // Output captured in a temporary file.
 class CCapturedOutput {
