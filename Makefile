@@ -22,23 +22,18 @@ test-sanitize:
 	cmake --build --preset sanitize -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
 
-# Cross-builds the core, its unit tests and (when it compiles on Windows) the console program
-# with mingw-w64, each a single .exe with its runtime inside.
+# Cross-builds the core, its unit tests and the console program (build/mingw/firmlift.exe)
+# with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target.
 windows:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	  cmake --preset mingw >/dev/null && cmake --build --preset mingw -j $(JOBS) && \
-	  cmake --build --preset mingw -j $(JOBS) --target firmlift_tests && \
-	  echo "Windows build (mingw-w64): core and unit tests OK" && \
-	  if cmake --build --preset mingw -j $(JOBS) --target firmlift >build/mingw/firmlift-console.log 2>&1; then \
-	    echo "Windows console program: build/mingw/firmlift.exe"; \
-	  else \
-	    echo "Windows console program not built: the terminal wizard does not compile for Windows yet (build/mingw/firmlift-console.log)"; \
-	  fi; \
+	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe and build/mingw/firmlift_tests.exe"; \
 	else \
 	  echo "$(MINGW_CXX) not found: Windows build skipped (apt-get install g++-mingw-w64-x86-64-posix)"; \
 	fi
 
-# The Windows unit tests under wine, the Win32 serial device against firmlift-sim included.
+# The Windows unit tests under wine, the Win32 serial device against firmlift-sim included, then
+# firmlift.exe driven by scripts against firmlift-sim.
 test-windows: build windows
 	@if command -v wine >/dev/null 2>&1 && [ -f build/mingw/firmlift_tests.exe ]; then \
 	  tests/wine/run.sh; \

@@ -28,13 +28,15 @@ constexpr char kCommandEnd = '\r';
 
 } // namespace
 
-char BaudRateDigit(int nBaudRate)
+std::optional<char> KnownBaudRateDigit(int nBaudRate)
 {
     for (const RateDigit& entry : kRateDigits) {
         if (entry.nBaudRate == nBaudRate) return entry.cDigit;
     }
-    return kDefaultRateDigit;
+    return std::nullopt;
 }
+
+char BaudRateDigit(int nBaudRate) { return KnownBaudRateDigit(nBaudRate).value_or(kDefaultRateDigit); }
 
 char ParityDigit(int nParity)
 {
@@ -56,10 +58,4 @@ std::string BuildSerialParameterCommand(int nBaudRate, int nParity, int nStopBit
     return strCommand;
 }
 
-int InstrumentRateAfterCommand(int nBaudRate)
-{
-    for (const RateDigit& entry : kRateDigits) {
-        if (entry.nBaudRate == nBaudRate) return nBaudRate;
-    }
-    return kDefaultRate;
-}
+int InstrumentRateAfterCommand(int nBaudRate) { return KnownBaudRateDigit(nBaudRate) ? nBaudRate : kDefaultRate; }

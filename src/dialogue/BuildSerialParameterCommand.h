@@ -5,14 +5,19 @@
 // serial port's codes into them. The engine's fixed forms "CB111".."CB811" follow the same
 // rate digits with no parity and one stop bit.
 
+#include <optional>
 #include <string>
 
 // The keep command that follows a serial-parameter command at the new settings: the instrument
 // stores the settings it now runs at. It ends with a line feed.
 constexpr const char* kKeepSettingsCommand = "CK\n";
 
-// The instrument's digit for a baud rate: '1' 1200, '2' 2400, '3' 4800, '4' 9600, '5' 19200,
-// '6' 38400, '7' 57600, '8' 115200. Every other rate (300 and 600 included) gives '4'.
+// The instrument's digit for one of its eight baud rates: '1' 1200, '2' 2400, '3' 4800,
+// '4' 9600, '5' 19200, '6' 38400, '7' 57600, '8' 115200; none for any other rate. The boot
+// code's rate command "B%c" takes the same digits.
+std::optional<char> KnownBaudRateDigit(int nBaudRate);
+
+// As KnownBaudRateDigit, with '4' for every other rate (300 and 600 included).
 char BaudRateDigit(int nBaudRate);
 
 // The instrument's digit for a parity code: none '1', even '2', odd '3', space '4', mark '5';

@@ -23,11 +23,9 @@ bool ParseCalibrationBackup(const std::vector<uint8_t>& file, std::vector<Calibr
     while (nPos < file.size()) {
         const size_t nRecordStart = nPos;
         const uint8_t nNumber = file[nPos++];
-        if (FindNvramBlock(nNumber) == nullptr) {
-            strReason = "it holds block number " + std::to_string(nNumber) + " at byte " +
-                        std::to_string(nRecordStart) + ", which is no NVRAM block";
-            return false;
-        }
+        // A byte that names no block (0, or above the table) is passed over; the next byte is
+        // taken as a block number.
+        if (FindNvramBlock(nNumber) == nullptr) continue;
         if (nPos >= file.size()) {
             strReason = "it ends inside the record of block " + std::to_string(nNumber);
             return false;

@@ -26,9 +26,10 @@ constexpr size_t kMaxBackupFileBytes = 17 * (kMaxRecordData + kRecordOverhead);
 // Appends one record to a file image; n is at most kMaxRecordData.
 void AppendCalibrationRecord(std::vector<uint8_t>& file, uint8_t nNumber, const uint8_t* pData, size_t n);
 
-// Splits a whole file image into its records. False, with the reason as a text for the user,
-// when the file is not a complete backup file: a number that names no block of the table, a
-// record that the file ends inside of or whose closing byte is not 0x00, or more bytes than any
-// backup holds. An empty file is a backup without records.
+// Splits a whole file image into its records. A byte where a block number is expected that
+// names no block of the table (0, or above 17) is passed over, and the next byte is taken as the
+// number. False, with the reason as a text for the user, when the file is not a complete backup
+// file: a record that the file ends inside of or whose closing byte is not 0x00, or more bytes
+// than any backup holds. An empty file is a backup without records.
 bool ParseCalibrationBackup(const std::vector<uint8_t>& file, std::vector<CalibrationRecord>& records,
                             std::string& strReason);

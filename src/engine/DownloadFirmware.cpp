@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/CFirmliftApp.h"
-#include "engine/BootRateCodes.h"
+#include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/CDownloadRecord.h"
 #include "engine/CImageReader.h"
 #include "engine/DownloadMessages.h"
@@ -92,7 +92,7 @@ void DownloadFirmware(const std::string& strImagePath)
     app.m_serial.WriteString(kMoveTo9600);
     RecordFixedLineSettings();
     const bool bMoved = app.m_serial.WaitForChar(kEnginePrompt, nTimeoutMs) == 1;
-    if (!BootRateDigit(app.m_nBaudRate)) app.m_nBaudRate = kEngineBaseRate;
+    if (!KnownBaudRateDigit(app.m_nBaudRate)) app.m_nBaudRate = kEngineBaseRate;
     if (!bMoved) EndWithError(kChangeTo9600Failed);
 
     // 8. and 9. Follow it to 9600 and make it keep that rate: after the download it starts there.
@@ -105,7 +105,7 @@ void DownloadFirmware(const std::string& strImagePath)
     app.m_serial.FlushInput();
 
     // 12. to 15. The boot code takes the session's rate for the download; follow it there.
-    const char szBootRate[] = {'B', *BootRateDigit(app.m_nBaudRate), '\r', '\0'};
+    const char szBootRate[] = {'B', *KnownBaudRateDigit(app.m_nBaudRate), '\r', '\0'};
     SendAndWaitForPrompt(szBootRate);
     ReopenEnginePort(app.m_nBaudRate);
     RaisePrompt();

@@ -20,6 +20,16 @@ int ReopenEnginePort(int nBaudRate)
     return app.m_serial.Open();
 }
 
+int OpenBootCodePort()
+{
+    CFirmliftApp& app = TheApp();
+    app.m_serial.Close();
+    app.m_serial.SetBaudRate(kEngineBaseRate);
+    app.m_serial.SetParity(kNoParity);
+    app.m_serial.SetStopBits(kOneStopBit);
+    return app.m_serial.Open();
+}
+
 void RecordFixedLineSettings()
 {
     CFirmliftApp& app = TheApp();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/CFirmliftApp.h"
-#include "engine/BootRateCodes.h"
+#include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 
@@ -47,7 +47,7 @@ bool EnterEngineeringMode(char cSelector)
 {
     CFirmliftApp& app = TheApp();
     // The instrument knows eight rates; for any other there is no command to send.
-    const std::optional<char> cRateDigit = BootRateDigit(app.m_nBaudRate);
+    const std::optional<char> cRateDigit = KnownBaudRateDigit(app.m_nBaudRate);
     if (!cRateDigit) return false;
 
     // 1. At the command prompt.

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's two exchange steps on m_serial: sending a text and waiting for one character
-// with the session's "Comm Timeout" between characters.
+// The engine's exchange steps on m_serial: sending a text, waiting for one character with the
+// session's "Comm Timeout" between characters, and reading a line of a reply.
 
 #include <string>
 
@@ -9,3 +9,10 @@ bool SendToInstrument(const std::string& strText);
 
 // Waits for one character on m_serial; true when it came.
 bool WaitForInstrument(char c);
+
+// Reads the next line of a reply into pBuffer (at most nMax - 1 characters), as
+// CSerial::ReadLine does, passing over lines that hold nothing but carriage returns and blanks:
+// an instrument may end its lines with more than one line end, and such a line carries no
+// data. At most kMaxBlankReplyLines are passed over. Null when a line ends in silence.
+constexpr int kMaxBlankReplyLines = 8;
+char* ReadReplyLine(char* pBuffer, int nMax);

@@ -41,7 +41,11 @@ bool ParseMatrixFile(const std::string& strFile, std::vector<std::string>& lines
             return false;
         }
         const std::string strLine = strFile.substr(nPos, nEnd + 1 - nPos);
-        if (strLine.size() > kMaxMatrixLineChars || !IsMatrixRow(strLine.substr(0, strLine.size() - 1))) {
+        // The values end at the line feed, or at a carriage return before it (a file that went
+        // through an editor); the line is sent as it stands either way.
+        std::string strValues = strLine.substr(0, strLine.size() - 1);
+        if (!strValues.empty() && strValues.back() == '\r') strValues.pop_back();
+        if (strLine.size() > kMaxMatrixLineChars || !IsMatrixRow(strValues)) {
             strReason = "line " + std::to_string(lines.size() + 1) + " is not four integers";
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The transformation-matrix file as the restore reads it back: four lines, each four signed
-// decimal integers separated by blanks and ended by a line feed, nothing after the fourth line.
+// decimal integers separated by blanks and ended by a line feed (a carriage return before it is
+// allowed), nothing after the fourth line.
 // The restore sends each line as it stands, so a line it sends must be one the capture wrote.
 
 #include <cstddef>

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CFirmliftApp.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/NvramReplyParsing.h"
@@ -19,7 +18,6 @@ constexpr char kLineFeed = '\n';
 
 bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
 {
-    CFirmliftApp& app = TheApp();
     std::memset(page, 0, sizeof page);
 
     // 1. The read command and the page's address; the instrument echoes the address line.
@@ -35,7 +33,7 @@ bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
     char szLine[kLineMax];
     for (int nLine = 0; nLine < kPageLines; ++nLine) {
         uint8_t values[kPageLineValues] = {};
-        if (app.m_serial.ReadLine(szLine, kLineMax) == nullptr || !ParseMemoryPageLine(szLine, values)) {
+        if (ReadReplyLine(szLine, kLineMax) == nullptr || !ParseMemoryPageLine(szLine, values)) {
             bWhole = false;
             continue;
         }
@@ -43,6 +41,6 @@ bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
     }
 
     // 3. The line that ends the reply.
-    app.m_serial.ReadLine(szLine, kLineMax);
+    ReadReplyLine(szLine, kLineMax);
     return bWhole;
 }

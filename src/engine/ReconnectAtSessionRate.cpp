@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/CFirmliftApp.h"
-#include "engine/BootRateCodes.h"
+#include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/EnginePort.h"
 
 namespace {
@@ -38,7 +38,7 @@ void ReconnectAtSessionRate()
     //    look for it there first.
     ReopenEnginePort(kEngineBaseRate);
     if (WakeUp()) {
-        const std::optional<char> cDigit = BootRateDigit(app.m_nBaudRate);
+        const std::optional<char> cDigit = KnownBaudRateDigit(app.m_nBaudRate);
         if (!cDigit) {
             // 3. A session rate the instrument has no code for: it stays at 9600, and so does the
             //    session, so the port and the instrument agree.

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
-#include "engine/BootRateCodes.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
@@ -119,8 +118,8 @@ void RestoreCalibration()
     SendToInstrument(kEnterBootCode);
     WaitForInstrument(kPrompt);
 
-    // 7. The boot code runs at 9600: wake it there and let it start the application.
-    ReopenEnginePort(kEngineBaseRate);
+    // 7. The boot code runs at 9600, no parity: wake it there and let it start the application.
+    OpenBootCodePort();
     app.m_serial.SendBreak(kEngineBreakMs);
     SendToInstrument("\r");
     WaitForInstrument(kPrompt);

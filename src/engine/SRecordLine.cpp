@@ -53,11 +53,10 @@ bool ParseSRecordLine(std::string_view line, CDownloadRecord& record)
         nSum += static_cast<unsigned>(nByte);
     }
 
-    // 4. The checksum the line carries must be the one its bytes give: a line damaged in the
-    //    file is never flashed with a checksum made to fit.
-    const uint8_t byChecksum = static_cast<uint8_t>(~nSum & 0xFF);
-    const int nLineChecksum = HexByte(line, line.size() - 2);
-    if (nLineChecksum != byChecksum) return false;
-    pRecord[2 + nCount] = byChecksum;
+    // 4. The record's checksum is always computed here; the line's own checksum pair must be
+    //    two hexadecimal digits but its value is not used, so a line whose checksum was not
+    //    updated after an edit still goes out with the right one.
+    if (HexByte(line, line.size() - 2) < 0) return false;
+    pRecord[2 + nCount] = static_cast<uint8_t>(~nSum & 0xFF);
     return true;
 }

@@ -9,6 +9,6 @@
 // Fills record from one line of the image (its line feed, and a carriage return before it, are
 // allowed at the end). True only for a well-formed line: "S", one hexadecimal type digit, a
 // two-digit byte count, then exactly count pairs of hexadecimal digits (either case) of which
-// the last is a checksum that matches the line. The record's checksum is computed, so it is the
-// correct one whenever the line is accepted.
+// the last is the line's checksum. The record's checksum is always computed from the count,
+// address and data, whatever the line's own checksum says.
 bool ParseSRecordLine(std::string_view line, CDownloadRecord& record);

@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
 #include "engine/CCalibrationBackupRun.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EnginePort.h"
@@ -30,10 +29,9 @@ constexpr size_t kSerialNumberBytes = 6;
 enum BlockReadResult { BLOCK_READ, BLOCK_ABSENT, BLOCK_BROKEN };
 
 // "R", the number as "%X\r", two lines (the second names "ERROR" for an absent block), then the
-// block's line of digit pairs, which must hold exactly n bytes and come whole.
+// block's line of digit pairs, which must hold exactly n bytes.
 BlockReadResult ReadNumberedBlock(uint8_t nNumber, size_t n, std::vector<uint8_t>& file)
 {
-    CFirmliftApp& app = TheApp();
     std::vector<char> line(kBlockLineMax, '\0');
     char szNumber[8];
     std::snprintf(szNumber, sizeof szNumber, "%X\r", nNumber);
@@ -41,11 +39,12 @@ BlockReadResult ReadNumberedBlock(uint8_t nNumber, size_t n, std::vector<uint8_t
     WaitForInstrument(kNumberPrompt);
     SendToInstrument(szNumber);
 
-    app.m_serial.ReadLine(line.data(), kBlockLineMax);
-    app.m_serial.ReadLine(line.data(), kBlockLineMax);
+    ReadReplyLine(line.data(), kBlockLineMax);
+    ReadReplyLine(line.data(), kBlockLineMax);
     if (std::string(line.data()).find(kAbsentMark) != std::string::npos) return BLOCK_ABSENT;
 
-    if (app.m_serial.ReadLine(line.data(), kBlockLineMax) == nullptr) return BLOCK_BROKEN;
+    // A line that ends in silence instead of a line end still counts when all its pairs came.
+    ReadReplyLine(line.data(), kBlockLineMax);
     const std::vector<uint8_t> bytes = ParseHexPairs(line.data());
     if (bytes.size() != n) return BLOCK_BROKEN;
     AppendCalibrationRecord(file, nNumber, bytes.data(), bytes.size());

@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kLineMax = 512;
 // The memory listing names its parts; the line of the part that holds the parameters names the
-// EEPROM on an instrument that has one. Read no more lines than the listing has.
+// EEPROM on an instrument that has one. Read no more lines than the listing has (empty lines
+// are not counted).
 constexpr int kMaxMemoryListingLines = 12;
 constexpr const char* kPartMark = "art";
 constexpr const char* kEepromMark = "EEPROM";
@@ -26,13 +27,12 @@ constexpr const char* kLeaveSubMode = "X";
 
 bool CheckEepromHardware()
 {
-    CFirmliftApp& app = TheApp();
     SendToInstrument("\r");
     WaitForInstrument(kPrompt);
     SendToInstrument("&M15\r");
     char szLine[kLineMax] = {};
     for (int nLine = 0; nLine < kMaxMemoryListingLines; ++nLine) {
-        app.m_serial.ReadLine(szLine, kLineMax);
+        ReadReplyLine(szLine, kLineMax);
         if (std::string(szLine).find(kPartMark) != std::string::npos) break;
     }
     return std::string(szLine).find(kEepromMark) != std::string::npos;

@@ -44,9 +44,12 @@ bool ReadMatrix(CSerial& serial, MatrixRows& rows)
     while (!bIntroduced && reader.ReadLine(szLine, kLineSize)) bIntroduced = std::strstr(szLine, kMatrixIntroduction) != nullptr;
     if (!bIntroduced) return false;
 
-    // Each row as received (not compacted), its four integers from column 41 on.
+    // Each row as received (not compacted), its four integers from column 41 on. An empty
+    // line (a blank line between the heading and the rows) holds no row and is passed over.
     for (auto& row : rows) {
-        if (!reader.ReadLine(szLine, kLineSize) || std::strlen(szLine) <= kValuesColumn) return false;
+        bool bRead = reader.ReadLine(szLine, kLineSize);
+        while (bRead && szLine[0] == '\0') bRead = reader.ReadLine(szLine, kLineSize);
+        if (!bRead || std::strlen(szLine) <= kValuesColumn) return false;
         const ListingScan scan = ScanListingLine(szLine + kValuesColumn, kRowPattern, row, kMatrixColumns);
         if (scan.nFields != kMatrixColumns) return false;
     }

@@ -35,6 +35,7 @@ TEST_F(ProgramTest, ScriptEndsAsCancelledAtTheEndOfInput)
     EXPECT_EQ(Run("\nbogus\nb\nNe\n"), 0);
     EXPECT_TRUE(OutputHas("Welcome to the Firmlift Upgrade Utility ")) << Output();
     EXPECT_TRUE(OutputHas("Keelmark Firmware Version 16.31"));
+    EXPECT_TRUE(OutputHas("\nPlease turn on the Keelmark \nand connect the serial cable to your PC \n")) << Output();
     EXPECT_TRUE(OutputHas("Unknown command \"bogus\""));
     EXPECT_TRUE(OutputHas("Back is not available on this page."));
     EXPECT_TRUE(OutputHas("Acoustic Doppler Current Profilers, with this version of firmware \n"));

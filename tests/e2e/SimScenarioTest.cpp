@@ -30,6 +30,12 @@ TEST_F(SimScenarioTest, DetectionFinds115200AndThePageConnectsThere)
     EXPECT_TRUE(OutputHas("Lamp: GREEN")) << Output();
     // The scripted "back" was left for the page prompt after the detection.
     EXPECT_TRUE(OutputHas("> back\n"));
+
+    // A script that ends with "detect" has not pressed Cancel: the search still finds 115200.
+    EXPECT_EQ(Run(ToConnectionPage() + "detect\n"), 0);
+    EXPECT_TRUE(OutputHas("Found: ")) << Output();
+    EXPECT_TRUE(OutputHas("Lamp: GREEN")) << Output();
+    EXPECT_FALSE(OutputHas("Detection cancelled."));
     StopSim();
 }
 

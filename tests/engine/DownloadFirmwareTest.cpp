@@ -246,8 +246,8 @@ TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
 TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
 {
     const TestImage good = MakeImage(3);
-    std::string strBadChecksum = good.strText;
-    strBadChecksum[strBadChecksum.find("S2", 40) + 10] ^= 1;   // one digit of the second data line
+    std::string strBadDigit = good.strText;
+    strBadDigit[strBadDigit.find("S2", 40) + 10] = 'G';   // one digit of the second data line
     struct Case {
         const char* szWhat;
         std::string strImage;   // empty name: no file at all
@@ -263,7 +263,7 @@ TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
         {"binary file", std::string("\x7F" "ELF\x02\x01\x01\0", 8) + std::string(4000, '\xAA'), true,
          " does not appear to contain valid Motorola SRecords.", ""},
         {"one endless line", std::string(1 << 20, 'S'), true, " does not appear to contain valid Motorola SRecords.", ""},
-        {"a wrong checksum in the middle", strBadChecksum, true, "", "Invalid data found in firmware file\n\nUpgrade aborted"},
+        {"a digit that is not hexadecimal in the middle", strBadDigit, true, "", "Invalid data found in firmware file\n\nUpgrade aborted"},
         {"no end record", good.strText.substr(0, good.strText.rfind("S8")), true, "",
          "Invalid data found in firmware file\n\nUpgrade aborted"},
     };

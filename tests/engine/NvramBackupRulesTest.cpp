@@ -150,6 +150,16 @@ TEST(NvramBackupRulesTest, BackupFileIsReadBackWholeOrNotAtAll)
     EXPECT_TRUE(ParseCalibrationBackup({}, records, strReason)) << "an empty file holds no records";
     EXPECT_TRUE(records.empty());
 
+    // Bytes that name no block (0, 18, 0xFF) are passed over, before and between records.
+    ASSERT_TRUE(ParseCalibrationBackup({0, 15, 1, 5, 0, 18, 0xFF, 0, 13, 0, 0}, records, strReason)) << strReason;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].nNumber, 15);
+    EXPECT_EQ(records[0].data, std::vector<uint8_t>{5});
+    EXPECT_EQ(records[1].nNumber, 13);
+    EXPECT_TRUE(records[1].data.empty());
+    EXPECT_TRUE(ParseCalibrationBackup({0, 18, 0xFF}, records, strReason));
+    EXPECT_TRUE(records.empty());
+
     const struct {
         const char* pszWhat;
         std::vector<uint8_t> bytes;
@@ -158,8 +168,7 @@ TEST(NvramBackupRulesTest, BackupFileIsReadBackWholeOrNotAtAll)
         {"cut inside the data", std::vector<uint8_t>(file.begin(), file.end() - 10), "ends inside the record of block 2"},
         {"cut after the number", {15}, "ends inside the record of block 15"},
         {"cut before the closing zero", {15, 2, 1, 2}, "ends inside the record of block 15"},
-        {"block 0", {0, 1, 5, 0}, "block number 0"},
-        {"block 18", {18, 1, 5, 0}, "block number 18"},
+        {"a stray byte, then a record cut short", {0, 1, 5, 0}, "ends inside the record of block 1"},
         {"no closing zero", {15, 1, 5, 7}, "does not end with a zero byte"},
         {"far too long", std::vector<uint8_t>(kMaxBackupFileBytes + 1, 0), "larger than any calibration backup"},
     };

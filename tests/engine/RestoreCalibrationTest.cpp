@@ -76,6 +76,44 @@ TEST_F(RestoreCalibrationTest, BlocksAreWrittenAndTheInstrumentTakenThroughItsBo
     EXPECT_TRUE(Exists(m_app.m_strCalFilePath)) << "the sequence deletes it, not the restore";
 }
 
+TEST_F(RestoreCalibrationTest, BytesThatNameNoBlockArePassedOver)
+{
+    // 0x00 before the first record and 0x12 (18) between two: each is passed over and the next
+    // byte taken as a block number, so both blocks are written.
+    StartFamily8();
+    const std::vector<uint8_t> tilt(125, 0x11);
+    const std::vector<uint8_t> offset(121, 0x22);
+    std::vector<uint8_t> file{0x00};
+    AppendCalibrationRecord(file, 2, tilt.data(), tilt.size());
+    file.push_back(0x12);
+    AppendCalibrationRecord(file, 13, offset.data(), offset.size());
+    WriteBytes(m_app.m_strCalFilePath, file);
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(Count("W"), 2);
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(13), offset);
+}
+
+TEST_F(RestoreCalibrationTest, BootCodeIsReachedAtNoParityWhenTheSessionIsStillAtTheUsersParity)
+{
+    // A restore from a left-over file with no download in this run: the session is still at
+    // the user's odd parity, while the boot code runs at 9600, no parity. The jump into the
+    // application must reach it, and the closing commands the application at the user's settings.
+    SimOptions options;
+    options.firmware = {8, 20};
+    options.line = {19200, 8, 1, 0};
+    Start(options);
+    const std::vector<uint8_t> tilt(125, 0x11);
+    WriteBackup({{2, tilt}});
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty()) << LastError();
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(Count("J020100\r"), 1) << "the boot code read the jump";
+    EXPECT_EQ(Count("CR1\rCK\rAR\rY\rCZ\r"), 1);
+    EXPECT_EQ(m_pSim->Mode(), MODE_ASLEEP);
+}
+
 TEST_F(RestoreCalibrationTest, BlocksTheInstrumentRefusesAreSkippedUnlessRequired)
 {
     // A record of length 0 and one of 255 bytes 0xFF (sum FE01), both of blocks that are not
@@ -135,9 +173,9 @@ TEST_F(RestoreCalibrationTest, BackupFileThatCannotBeUsedIsNeverWrittenIntoTheIn
     const std::string strWhole(whole.begin(), whole.end());
     const Case cases[] = {
         {"truncated", strWhole.substr(0, 12), "ends inside the record of block 15"},
-        {"a block outside the table", std::string("\x12\x01\x05\x00", 4) + strWhole, "block number 18"},
-        {"block number 0", std::string("\x00\x01\x05\x00", 4), "block number 0"},
-        {"foreign bytes", "[Setup]\nUnit=Keelmark\n", "block number 91"},
+        {"a byte naming no block, then a record cut short", std::string("\x12\x01\x05\x00", 4),
+         "ends inside the record of block 1"},
+        {"foreign bytes", "[Setup]\nUnit=Keelmark\n", "ends inside the record of block 10"},
         {"a symbolic link", "LINK", "Error opening "},
         {"no file", "NONE", "Error opening "},
     };
@@ -188,6 +226,15 @@ TEST_F(RestoreCalibrationTest, MatrixLinesGoOutAsTheyStand)
                                                          4358, 16935, 16935, -16935, -16935}));
     EXPECT_EQ(Count("CZ\r"), 1);
     EXPECT_FALSE(m_app.m_xformFile.IsOpen());
+
+    // Lines ended by CR LF go out as they stand too.
+    Start(options);
+    std::string strCrLf;
+    for (const char* p = kMatrixFile; *p != '\0'; ++p) strCrLf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    m_dir.WriteFile("quorva_xform.tmp", strCrLf);
+    RestoreTransformMatrix();
+    EXPECT_TRUE(m_ui.Errors().empty());
+    EXPECT_EQ(Count(std::string("&V\n") + strCrLf + "yes\n"), 1);
 }
 
 TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent)

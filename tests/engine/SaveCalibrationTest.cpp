@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "CWriteScriptedInstrument.h"
 #include "EngineFixture.h"
 #include "engine/CalibrationBackupFormat.h"
+#include "engine/ReadMemoryPage.h"
 #include "engine/SaveCalibration.h"
 
 namespace {
@@ -205,6 +207,72 @@ TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
     EXPECT_NE(strError.find("No such file or directory"), std::string::npos) << strError;
     EXPECT_EQ(Received(), "");
     EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(SaveCalibrationTest, NumberedBlockLineEndedByThePromptInsteadOfALineEndIsTaken)
+{
+    // An instrument whose block line runs straight into its "%" prompt, with no line end: the
+    // line read ends in silence, and its 16 pairs are the block all the same. It has no block 17.
+    Start();
+    CWriteScriptedInstrument instrument;
+    m_line.SetFarEnd(&instrument);
+    instrument.m_answers = {
+        {"\n", "\r\n>"},           {"CB411\n", "\r\n>"},          {"\n\n", "\r\n>"},
+        {"ENGRON\r", "\r\nPassword:"}, {"MARLINS!\r", "\r\n>"},     {"@E\r", "\r\n%"},
+        {"R", "\r\nBlock:"},
+        {"F\r", "F\r\nBlock 15, 16 bytes\r\n00112233445566778899AABBCCDDEEFF%"},
+        {"11\r", "11\r\nERROR block not present\r\n%"},
+    };
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Errors().empty()) << LastError();
+    const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, 15);
+    EXPECT_EQ(records[0].second, (std::vector<uint8_t>{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99,
+                                                       0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF}));
+
+    // Every line followed by an empty one (CR LF CR LF): the empty lines carry nothing.
+    instrument.m_answers["F\r"] = "F\r\n\r\nBlock 15, 16 bytes\r\n\r\n00112233445566778899AABBCCDDEEFF\r\n\r\n%";
+    instrument.m_answers["11\r"] = "11\r\n\r\nBlock 17, 6 bytes\r\n\r\n0A0B0C0D0E0F\r\n\r\n%";
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Errors().empty()) << LastError();
+    const Records twice = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    ASSERT_EQ(twice.size(), 2u);
+    EXPECT_EQ(twice[0], records[0]);
+    EXPECT_EQ(twice[1], (std::pair<int, std::vector<uint8_t>>{17, {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F}}));
+
+    // The same line cut short by silence is no block: the recover message, no file left.
+    instrument.m_answers["F\r"] = "F\r\nBlock 15, 16 bytes\r\n00112233445566778899AABBCCDDEE";
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockRead(); }));
+    EXPECT_EQ(LastError(), kRecoverText);
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(SaveCalibrationTest, MemoryPageLinesAreReadPastEmptyLines)
+{
+    // A page whose lines are ended by CR CR LF and separated by empty lines: the 256 values
+    // are read all the same, and a page with a line of 15 values still is no page.
+    Start();
+    CWriteScriptedInstrument instrument;
+    m_line.SetFarEnd(&instrument);
+    m_app.m_serial.Open();
+    std::string strPage = "0100\r\n";
+    for (int nLine = 0; nLine < 16; ++nLine) {
+        for (int i = 0; i < 16; ++i) {
+            char sz[8];
+            std::snprintf(sz, sizeof sz, i == 0 ? "%02X" : " %02X", nLine * 16 + i);
+            strPage += sz;
+        }
+        strPage += "\r\r\n\r\n";
+    }
+    instrument.m_answers = {{"G", "\r\nAddress:"}, {"0100\r", strPage + "SUM 7F80\r\n%"}};
+    uint8_t page[kMemoryPageSize] = {};
+    ASSERT_TRUE(ReadMemoryPage(0x0100, page));
+    for (size_t i = 0; i < kMemoryPageSize; ++i) ASSERT_EQ(page[i], i) << "byte " << i;
+
+    const size_t nLastValue = strPage.rfind(" FF");
+    instrument.m_answers["0100\r"] = strPage.substr(0, nLastValue) + "\r\nSUM 7E81\r\n%";
+    EXPECT_FALSE(ReadMemoryPage(0x0100, page));
 }
 
 TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsReplaced)

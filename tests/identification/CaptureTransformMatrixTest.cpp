@@ -114,12 +114,25 @@ TEST(CaptureTransformMatrix, RowThatCannotBeReadWritesNoFileAndSaysNothing)
             EXPECT_LT(world.Now() - tStart, 60000u);
         }
     }
-    // The scripted rows themselves are read when they are whole.
-    CConfigurationWorld world;
-    world.m_scripted.m_strSystemListing = kSystemListing;
-    world.m_scripted.m_strMatrixListing = MatrixListing(Row("1 2 3 4") + Row("-5 6 7 8") + Row("9 10 11 12") + Row("13 14 15 16"));
-    world.StartScripted();
-    ASSERT_EQ(world.Run().strError, "");
-    EXPECT_EQ(world.MatrixFile().substr(0, 72), "       1        2        3        4\n"
-                                                "      -5        6        7        8\n");
+    // The scripted rows themselves are read when they are whole, also with blank lines before
+    // and between them and with bare line feeds as line ends.
+    const std::string strRows = Row("1 2 3 4") + Row("-5 6 7 8") + Row("9 10 11 12") + Row("13 14 15 16");
+    std::string strLineFeeds = "\r\n" + strRows;
+    for (size_t n = strLineFeeds.find("\r\n"); n != std::string::npos; n = strLineFeeds.find("\r\n")) {
+        strLineFeeds.replace(n, 2, "\n");
+    }
+    for (const std::string& strMatrixRows : {strRows, "\r\n" + Row("1 2 3 4") + "\r\n" + Row("-5 6 7 8") +
+                                                          Row("9 10 11 12") + "\r\n\r\n" + Row("13 14 15 16"),
+                                             strLineFeeds}) {
+        CConfigurationWorld world;
+        world.m_scripted.m_strSystemListing = kSystemListing;
+        world.m_scripted.m_strMatrixListing = MatrixListing(strMatrixRows);
+        world.StartScripted();
+        ASSERT_EQ(world.Run().strError, "");
+        EXPECT_EQ(world.MatrixFile(), "       1        2        3        4\n"
+                                      "      -5        6        7        8\n"
+                                      "       9       10       11       12\n"
+                                      "      13       14       15       16\n")
+            << strMatrixRows;
+    }
 }

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Runs the Windows unit tests under wine: build/mingw/firmlift_tests.exe, with the Win32 serial
-# device against firmlift-sim (the Linux build's) through the prefix's dosdevices links.
+# device against firmlift-sim (the Linux build's) through the prefix's dosdevices links; then
+# the console program build/mingw/firmlift.exe scripted against firmlift-sim (console.sh).
 # One wine prefix per run, made here when missing (build/wine); the run ends its wine server.
 # Usage: tests/wine/run.sh [gtest options]
 set -eu
 cd "$(dirname "$0")/../.."
 
 TESTS=build/mingw/firmlift_tests.exe
+PROGRAM=build/mingw/firmlift.exe
 SIM=build/default/firmlift-sim
-for f in "$TESTS" "$SIM"; do
+for f in "$TESTS" "$PROGRAM" "$SIM"; do
   if [ ! -x "$f" ] && [ ! -f "$f" ]; then
     echo "tests/wine/run.sh: $f is missing (make build windows first)" >&2
     exit 2
@@ -44,5 +46,6 @@ POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.MatrixFileThatIsNotFourRowsOfFour
 
 status=0
 wine "$TESTS" "--gtest_filter=-$POSIX_ONLY" "$@" || status=$?
+tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
 wineserver -k >/dev/null 2>&1 || true
 exit $status

@@ -135,3 +135,23 @@ bool CWin32PlatformServices::ShowReadMe(const std::string& strPath)
     ::CloseHandle(process.hProcess);
     return true;
 }
+
+bool CWin32PlatformServices::SyncFileToDisk(const std::string& strPath)
+{
+    // 1. A regular file only: a link or other reparse point is not the file that was written.
+    const DWORD dwAttributes = ::GetFileAttributesA(strPath.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES ||
+        (dwAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return false;
+    }
+
+    // 2. Its buffers flushed through a handle that may write (the call requires one).
+    HANDLE hFile = ::CreateFileA(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE) return false;
+    const bool bFlushed = ::FlushFileBuffers(hFile) != 0;
+    const DWORD dwError = ::GetLastError();
+    ::CloseHandle(hFile);
+    if (!bFlushed) ::SetLastError(dwError);
+    return bFlushed;
+}

@@ -8,6 +8,8 @@
 // - Own version: the version resource of the program's own executable (GetModuleFileNameA,
 //   GetFileVersionInfoA, VerQueryValueA): the fixed part's product version and the
 //   "ProductName" text of the first translation.
+// - Temporary backup files: pushed to the disk with FlushFileBuffers (the file's data and the
+//   metadata that names it), never through a link or other reparse point.
 // - Read-me viewer: Notepad from the Windows directory, started with CreateProcessA on a
 //   command line that quotes both the program and the file, never through a shell.
 
@@ -27,6 +29,7 @@ public:
     char PathSeparator() const override { return '\\'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
+    bool SyncFileToDisk(const std::string& strPath) override;
 
     // The version resource of the executable file at strPath.
     static ProgramVersionInfo ReadVersionResource(const std::string& strPath);

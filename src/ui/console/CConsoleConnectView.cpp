@@ -1,17 +1,12 @@
 #include "ui/console/CConsoleConnectView.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
-
 #include "dialogue/CNautrecSerialCommand.h"
 #include "ui/CConnectDlg.h"
 #include "ui/ConnectListTables.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/MatchWord.h"
 #include "ui/console/RateChoice.h"
+#include "ui/console/SerialDevicePath.h"
 
 namespace {
 
@@ -57,20 +52,6 @@ std::string BoxLines(const std::string& strText)
 }
 
 } // namespace
-
-bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
-{
-    struct stat st {};
-    if (stat(strPath.c_str(), &st) != 0) {
-        strReason = strPath + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISCHR(st.st_mode)) {
-        strReason = strPath + " is not a serial device.";
-        return false;
-    }
-    return true;
-}
 
 CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input, CConsoleOutput& output)
     : m_page(page), m_detection(input, output)
@@ -151,11 +132,7 @@ bool CConsoleConnectView::ChoosePort(const std::vector<std::string>& args, CCons
     // (a link such as /dev/serial/by-id/...) is taken as the device it leads to.
     std::string strPort = strArg;
     if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
-        char* pszReal = realpath(strArg.c_str(), nullptr);
-        if (pszReal != nullptr) {
-            strPort = pszReal;
-            std::free(pszReal);
-        }
+        strPort = ResolveDevicePath(strArg);
         if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
             output.WriteLine("The device path is too long (at most " +
                              std::to_string(CNautrecSerialCommand::kPortNameMax) + " characters): " + strArg);

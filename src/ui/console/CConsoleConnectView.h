@@ -26,6 +26,3 @@ private:
     CConsoleDetection m_detection;
 };
 
-// Whether a path names a character device (a serial port, a pseudo-terminal); a short reason
-// when it does not.
-bool IsSerialDevicePath(const std::string& strPath, std::string& strReason);

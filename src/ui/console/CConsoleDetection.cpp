@@ -40,7 +40,11 @@ bool CConsoleDetection::UserCancels(int nWaitMs)
         // Meant for a later prompt: left where it is.
         m_bScriptLineWaiting = true;
         return m_input.WaitForQuit(nWaitMs) == INPUT_QUIT;
-    default: return true;
+    case INPUT_END:
+        // The script is over: nobody pressed Cancel, so the search goes on.
+        m_bScriptLineWaiting = true;
+        return m_input.WaitForQuit(nWaitMs) == INPUT_QUIT;
+    default: return true;   // a quit request
     }
 }
 

@@ -1,12 +1,10 @@
 #include "ui/console/CConsoleInput.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <poll.h>
-#include <unistd.h>
 
 #include "ui/console/CConsoleSignals.h"
+#include "ui/console/ConsoleStream.h"
 
 namespace {
 
@@ -21,7 +19,9 @@ int64_t SteadyMs()
 
 } // namespace
 
-CConsoleInput::CConsoleInput(int fd) : m_fd(fd), m_bTerminal(isatty(fd) == 1) {}
+CConsoleInput::CConsoleInput(int fd) : m_fd(fd), m_bTerminal(ConsoleIsTerminal(fd)) {}
+
+CConsoleInput::~CConsoleInput() { ConsoleReleaseInput(m_fd); }
 
 bool CConsoleInput::HasWholeLine() const { return m_strBuffer.find('\n') != std::string::npos; }
 
@@ -36,25 +36,21 @@ InputResult CConsoleInput::Fill(int nTimeoutMs)
             if (nLeft <= 0) return INPUT_TIMEOUT;
             nWait = static_cast<int>(nLeft);
         }
-        pollfd fds[2] = {{m_fd, POLLIN, 0}, {CConsoleSignals::WakeDescriptor(), POLLIN, 0}};
-        const int nFds = fds[1].fd >= 0 ? 2 : 1;
-        const int nReady = poll(fds, nFds, nWait);
-        if (nReady < 0) {
-            if (errno == EINTR) continue;
+        const ConsoleWaitResult eWait = ConsoleWaitForInput(m_fd, nWait);
+        if (eWait == CONSOLE_FAILED) {
             m_bEnd = true;
             break;
         }
-        if (nFds == 2 && (fds[1].revents & POLLIN) != 0) CConsoleSignals::DrainWake();
-        if (fds[0].revents == 0) continue;
+        if (eWait != CONSOLE_READY) continue;
 
         char buffer[kReadChunk];
-        const ssize_t n = read(m_fd, buffer, sizeof(buffer));
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) {
-            m_bEnd = true;   // end of the script, Ctrl-D, or a terminal that went away
+        const long n = ConsoleReadBytes(m_fd, buffer, sizeof(buffer));
+        if (n < 0) continue;
+        if (n == 0) {
+            m_bEnd = true;   // end of the script, Ctrl-D or Ctrl-Z, or a terminal that went away
             break;
         }
-        for (ssize_t i = 0; i < n; ++i) {
+        for (long i = 0; i < n; ++i) {
             const char c = buffer[i];
             if (m_bDropping) {
                 if (c != '\n') continue;
@@ -108,11 +104,6 @@ InputResult CConsoleInput::WaitForQuit(int nTimeoutMs)
         if (CConsoleSignals::QuitRequested()) return INPUT_QUIT;
         const int64_t nLeft = tEnd - SteadyMs();
         if (nLeft <= 0) return INPUT_TIMEOUT;
-        pollfd fd = {CConsoleSignals::WakeDescriptor(), POLLIN, 0};
-        if (fd.fd < 0) {
-            usleep(static_cast<useconds_t>(nLeft * 1000));
-            continue;
-        }
-        if (poll(&fd, 1, static_cast<int>(nLeft)) > 0) CConsoleSignals::DrainWake();
+        ConsoleWaitForWake(static_cast<int>(nLeft));
     }
 }

@@ -4,8 +4,9 @@
 // carriage return before it is dropped) or with the end of input. A line longer than
 // kMaxLineChars keeps its first kMaxLineChars characters; the rest of it is dropped.
 //
-// A read ends early with INPUT_QUIT when a quit request is pending (Ctrl-C, SIGHUP, SIGTERM),
-// and with INPUT_END at the end of input (end of a script, Ctrl-D, a terminal that went away).
+// A read ends early with INPUT_QUIT when a quit request is pending (Ctrl-C, a closed terminal,
+// a request to end), and with INPUT_END at the end of input (end of a script, Ctrl-D or Ctrl-Z,
+// a terminal that went away).
 
 #include <string>
 
@@ -21,7 +22,11 @@ public:
     // Longest line kept, in characters.
     static constexpr size_t kMaxLineChars = 1024;
 
+    // fd: the C runtime's descriptor of the stream (0 for standard input).
     explicit CConsoleInput(int fd);
+    ~CConsoleInput();
+    CConsoleInput(const CConsoleInput&) = delete;
+    CConsoleInput& operator=(const CConsoleInput&) = delete;
 
     // Standard input is a terminal (a person types); otherwise the input is a script.
     bool IsTerminal() const { return m_bTerminal; }
@@ -36,7 +41,7 @@ public:
     InputResult WaitForQuit(int nTimeoutMs);
 
 private:
-    // Moves bytes from the descriptor into the buffer until a whole line is there, the input
+    // Moves bytes from the stream into the buffer until a whole line is there, the input
     // ends, a quit is requested or the time is up.
     InputResult Fill(int nTimeoutMs);
     bool HasWholeLine() const;

@@ -1,9 +1,8 @@
 #include "ui/console/CConsoleOutput.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
+
+#include "ui/console/ConsoleStream.h"
 
 namespace {
 
@@ -33,12 +32,11 @@ CConsoleOutput::CConsoleOutput(int fd, bool bTerminal, bool bColour)
 
 CConsoleOutput CConsoleOutput::ForStandardOutput()
 {
-    const bool bTerminal = isatty(STDOUT_FILENO) == 1;
-    const char* pszTerm = std::getenv("TERM");
-    const bool bDumb = pszTerm != nullptr && std::strcmp(pszTerm, "dumb") == 0;
-    // NO_COLOR asks for plain output: no colour and no escape sequences at all.
-    const bool bPlain = std::getenv("NO_COLOR") != nullptr || bDumb;
-    return CConsoleOutput(STDOUT_FILENO, bTerminal && !bPlain, !bPlain);
+    constexpr int kStandardOutput = 1;
+    // NO_COLOR asks for plain output: no colour and no escape sequences at all. Otherwise a
+    // terminal that can show colour gets colour and in-place drawing.
+    const bool bPlain = std::getenv("NO_COLOR") != nullptr || !ConsoleEnableColour(kStandardOutput);
+    return CConsoleOutput(kStandardOutput, ConsoleIsTerminal(kStandardOutput) && !bPlain, !bPlain);
 }
 
 void CConsoleOutput::Write(const std::string& strText)
@@ -50,14 +48,9 @@ void CConsoleOutput::Write(const std::string& strText)
     }
     size_t nDone = 0;
     while (nDone < strText.size()) {
-        const ssize_t n = write(m_fd, strText.data() + nDone, strText.size() - nDone);
-        if (n > 0) {
-            nDone += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;   // closed terminal or pipe: nobody reads any more
-        }
+        const long n = ConsoleWriteBytes(m_fd, strText.data() + nDone, strText.size() - nDone);
+        if (n < 0) return;   // closed terminal or pipe: nobody reads any more
+        nDone += static_cast<size_t>(n);
     }
 }
 

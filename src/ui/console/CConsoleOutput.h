@@ -1,7 +1,8 @@
 #pragma once
 // Everything the terminal wizard prints goes through here: plain text, or with colour and
-// in-place redrawing only when standard output is a terminal and NO_COLOR is not set. Output to a
-// terminal or pipe that has gone away is dropped without a fault.
+// in-place redrawing only when standard output is a terminal that can show them (a Windows
+// console that takes virtual-terminal sequences) and NO_COLOR is not set. Output to a terminal
+// or pipe that has gone away is dropped without a fault.
 
 #include <string>
 
@@ -20,7 +21,7 @@ public:
     CConsoleOutput(int fd, bool bTerminal, bool bColour);
 
     // The settings for standard output in this environment: colour and in-place drawing on a
-    // terminal, unless NO_COLOR is set (to anything) or TERM is "dumb".
+    // terminal that can show them, unless NO_COLOR is set (to anything).
     static CConsoleOutput ForStandardOutput();
 
     // In-place drawing is possible.

@@ -1,74 +1,35 @@
 #include "ui/console/CConsoleSignals.h"
 
-#include <cerrno>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
+#include <atomic>
+
+#include "ui/console/ConsoleQuitHandlers.h"
+#include "ui/console/ConsoleStream.h"
 
 namespace {
 
+// Lock-free atomics: the handlers touch them from a signal handler or another thread.
 std::atomic<int> g_nRequests{0};       // quit requests since start (or the last clear)
 std::atomic<bool> g_bHangUp{false};
 std::atomic<bool> g_bHold{false};
 std::atomic<int> g_nHeldBase{0};        // requests counted when the hold began
-int g_fdWake[2] = {-1, -1};
 
-extern "C" void OnQuitSignal(int nSignal)
-{
-    const int nSavedErrno = errno;
-    g_nRequests.fetch_add(1);
-    if (nSignal == SIGHUP) g_bHangUp.store(true);
-    if (g_fdWake[1] >= 0) {
-        const char c = 'q';
-        [[maybe_unused]] ssize_t n = write(g_fdWake[1], &c, 1);
-    }
-    errno = nSavedErrno;
-}
-
-bool MakePipe()
-{
-    if (pipe(g_fdWake) != 0) return false;
-    for (int fd : g_fdWake) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    return true;
-}
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 } // namespace
 
-bool CConsoleSignals::Install()
+bool CConsoleSignals::Install() { return InstallConsoleQuitHandlers(); }
+
+void CConsoleSignals::NoteRequest(bool bHangUp)
 {
-    if (g_fdWake[0] < 0 && !MakePipe()) return false;
-    struct sigaction action {};
-    action.sa_handler = OnQuitSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a blocking call returns with EINTR and the loop looks at the request.
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, nullptr);
-    return true;
+    g_nRequests.fetch_add(1);
+    if (bHangUp) g_bHangUp.store(true);
+    ConsoleWakeWaiters();
 }
 
 bool CConsoleSignals::QuitRequested()
 {
     if (g_bHold.load()) return false;
     return g_nRequests.load() > 0;
-}
-
-int CConsoleSignals::WakeDescriptor() { return g_fdWake[0]; }
-
-void CConsoleSignals::DrainWake()
-{
-    if (g_fdWake[0] < 0) return;
-    char buffer[64];
-    while (read(g_fdWake[0], buffer, sizeof(buffer)) > 0) {
-    }
 }
 
 void CConsoleSignals::HoldQuit(bool bHold)
@@ -89,5 +50,5 @@ void CConsoleSignals::ClearRequests()
 {
     g_nRequests.store(0);
     g_nHeldBase.store(0);
-    DrainWake();
+    ConsoleDrainWake();
 }

@@ -7,17 +7,15 @@
 
 namespace {
 
-// Centred lines are indented a little on the terminal.
+// Centred lines are indented a little on the terminal. A text of several lines is printed as
+// it stands (its own blanks and line feeds kept), so that a script finds it byte for byte.
 constexpr const char* kIndent = "    ";
 
-// Each line of a multi-line text, indented.
 std::string Indented(const std::string& strText)
 {
-    std::string strOut = kIndent;
-    for (size_t i = 0; i < strText.size(); ++i) {
-        strOut += strText[i];
-        if (strText[i] == '\n' && i + 1 < strText.size()) strOut += kIndent;
-    }
+    const size_t nFirstEnd = strText.find('\n');
+    const bool bOneLine = nFirstEnd == std::string::npos || nFirstEnd + 1 == strText.size();
+    std::string strOut = bOneLine ? kIndent + strText : strText;
     if (strOut.empty() || strOut.back() != '\n') strOut += '\n';
     return strOut;
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ui/console/ConsolePlatform.h"
+
 ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::string& strError)
 {
     if (argc <= 1) return ACTION_RUN;
@@ -24,8 +26,8 @@ std::string ProgramHelp()
            "firmware), connection, system configuration, upgrade, finish.\n"
            "\n"
            "On every page (where the page allows them):\n"
-           "  next, back, cancel, finish   the wizard's buttons\n"
-           "  readme                       show README.TXT in the pager (PAGER, else less, else more)\n"
+           "  next, back, cancel, finish   the wizard's buttons\n" +
+           ReadMeHelpLine() +
            "Connection page:\n"
            "  port N | port PATH           a port from the list, or any serial device path\n"
            "  baud RATE                    115200 57600 38400 19200 9600 4800 2400 1200\n"
@@ -43,12 +45,7 @@ std::string ProgramHelp()
            "At the end of input a message takes OK, a question No and a page Cancel. Ctrl-C\n"
            "ends the wizard as if cancelled; during the upgrade it ends after the upgrade.\n"
            "Colour only on a terminal and never when NO_COLOR is set.\n"
-           "\n"
-           "Temporary files: the calibration backup quorva_flash.tmp and the transformation\n"
-           "matrix quorva_xform.tmp, kept while an upgrade is under way (and after an\n"
-           "interrupted one, for the next run) in a private directory (mode 0700):\n"
-           "$XDG_STATE_HOME/firmlift, else $HOME/.local/state/firmlift, else\n"
-           "/var/tmp/firmlift-UID, else the working directory.\n"
+           "\n" + TemporaryFilesHelp() +
            "\n"
            "Exit status: 0 (also when the instrument is refused or the upgrade fails; the\n"
            "message says why), 2 for a usage error.\n";

@@ -1,19 +1,24 @@
 // firmlift: the terminal wizard.
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "app/CFirmliftApp.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
-#include "platform/posix/CPosixPlatformServices.h"
-#include "serial/posix/CPosixCommDeviceFactory.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/CConsoleWizard.h"
+#include "ui/console/ConsolePlatform.h"
 #include "ui/console/ProgramArguments.h"
+
+namespace {
+
+// The C runtime's descriptor of standard input.
+constexpr int kStandardInput = 0;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,8 +28,7 @@ int main(int argc, char** argv)
         std::fputs(ProgramHelp().c_str(), stdout);
         return 0;
     case ACTION_VERSION: {
-        CPosixPlatformServices platform;
-        CRuntimeScope scope(nullptr, nullptr, nullptr, &platform);
+        CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
         CFirmliftApp app;
         app.ReadVersionInfo();
         std::printf("%s %s\n", app.m_strProductName.c_str(), app.m_strFileVersion.c_str());
@@ -38,12 +42,10 @@ int main(int argc, char** argv)
     }
 
     CConsoleSignals::Install();
-    CPosixPlatformServices platform;
-    CPosixCommDeviceFactory factory;
-    CConsoleInput input(STDIN_FILENO);
+    CConsoleInput input(kStandardInput);
     CConsoleOutput output = CConsoleOutput::ForStandardOutput();
     CConsoleUserInterface ui(input, output);
-    CRuntimeScope scope(nullptr, &factory, &ui, &platform);
+    CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
 
     CFirmliftApp app;
     CConsoleWizard wizard(ui, input, output);

@@ -77,4 +77,14 @@ TEST(Win32PlatformServices, DirectoriesAreTheSystems)
     EXPECT_EQ(strWorking, dir.PathText());
 }
 
+TEST(Win32PlatformServices, SyncToDiskReachesOnlyARealFile)
+{
+    CScratchDirectory dir;
+    CWin32PlatformServices platform;
+    const std::string strFile = dir.WriteFile("quorva_flash.tmp", std::string("\x0F\x01\x05\x00", 4));
+    EXPECT_TRUE(platform.SyncFileToDisk(strFile));
+    EXPECT_FALSE(platform.SyncFileToDisk(dir / "missing.tmp"));
+    EXPECT_FALSE(platform.SyncFileToDisk(dir.PathText()));   // a folder holds no calibration
+}
+
 } // namespace

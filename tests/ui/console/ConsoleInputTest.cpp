@@ -2,31 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/MatchWord.h"
+#include "support/CScriptPipe.h"
 
 namespace {
-
-// A script fed through a pipe, as a shell would feed standard input.
-class CScriptPipe {
-public:
-    explicit CScriptPipe(const std::string& strScript)
-    {
-        EXPECT_EQ(pipe(m_fds), 0);
-        EXPECT_EQ(write(m_fds[1], strScript.data(), strScript.size()), static_cast<ssize_t>(strScript.size()));
-        close(m_fds[1]);
-    }
-    ~CScriptPipe() { close(m_fds[0]); }
-    int ReadEnd() const { return m_fds[0]; }
-
-private:
-    int m_fds[2] = {-1, -1};
-};
 
 // Output captured in a temporary file.
 class CCapturedOutput {
@@ -126,6 +108,12 @@ TEST(ConsoleUserInterface, ActivityPrintsOnlyWhatWasAppendedAndProgressEveryTenP
     ui.SetActivityText("Saving system calibration data");
     ui.SetActivityText("Saving system calibration data\nBlock 3");
     EXPECT_EQ(ui.GetActivityText(), "Saving system calibration data\nBlock 3");
+    // Lines that carry their own line ends are shown as they stand, with no blank line added.
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n");
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n");
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n"
+                       "    Feature Data restored to NVRAM.\n");
+    ui.SetActivityText("Upgrading firmware. DO NOT INTERUPT\n\nIf this does not complete\n");
     ui.SetProgressRange(1000);
     ui.ShowProgress(true);
     for (uint32_t dwPos = 0; dwPos <= 1000; dwPos += 40) ui.SetProgressPos(dwPos);
@@ -134,6 +122,9 @@ TEST(ConsoleUserInterface, ActivityPrintsOnlyWhatWasAppendedAndProgressEveryTenP
 
     EXPECT_EQ(captured.Text(),
               "Saving system calibration data\nBlock 3\n"
+              "Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n"
+              "    Feature Data restored to NVRAM.\n"
+              "Upgrading firmware. DO NOT INTERUPT\n\nIf this does not complete\n"
               "Download: 10%\nDownload: 20%\nDownload: 30%\nDownload: 40%\nDownload: 50%\n"
               "Download: 60%\nDownload: 70%\nDownload: 80%\nDownload: 90%\nDownload: 100%\n");
 }

@@ -1,0 +1,32 @@
+#include "ui/console/ConsolePlatform.h"
+
+#include "platform/posix/CPosixPlatformServices.h"
+#include "serial/posix/CPosixCommDeviceFactory.h"
+
+CPlatformServices& ConsolePlatformServices()
+{
+    static CPosixPlatformServices platform;
+    return platform;
+}
+
+CCommDeviceFactory& ConsoleDeviceFactory()
+{
+    static CPosixCommDeviceFactory factory;
+    return factory;
+}
+
+bool DispatchPlatformEvents() { return true; }
+
+const char* ReadMeHelpLine()
+{
+    return "  readme                       show README.TXT in the pager (PAGER, else less, else more)\n";
+}
+
+const char* TemporaryFilesHelp()
+{
+    return "Temporary files: the calibration backup quorva_flash.tmp and the transformation\n"
+           "matrix quorva_xform.tmp, kept while an upgrade is under way (and after an\n"
+           "interrupted one, for the next run) in a private directory (mode 0700):\n"
+           "$XDG_STATE_HOME/firmlift, else $HOME/.local/state/firmlift, else\n"
+           "/var/tmp/firmlift-UID, else the working directory.\n";
+}

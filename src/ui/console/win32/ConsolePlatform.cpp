@@ -1,0 +1,31 @@
+#include "ui/console/ConsolePlatform.h"
+
+#include "platform/win32/CWin32PlatformServices.h"
+#include "platform/win32/DispatchThreadMessages.h"
+#include "serial/win32/CWin32CommDeviceFactory.h"
+
+CPlatformServices& ConsolePlatformServices()
+{
+    static CWin32PlatformServices platform;
+    return platform;
+}
+
+CCommDeviceFactory& ConsoleDeviceFactory()
+{
+    static CWin32CommDeviceFactory factory;
+    return factory;
+}
+
+bool DispatchPlatformEvents() { return DispatchThreadMessages(); }
+
+const char* ReadMeHelpLine()
+{
+    return "  readme                       open README.TXT in Notepad\n";
+}
+
+const char* TemporaryFilesHelp()
+{
+    return "Temporary files: the calibration backup quorva_flash.tmp and the transformation\n"
+           "matrix quorva_xform.tmp, kept while an upgrade is under way (and after an\n"
+           "interrupted one, for the next run) in the user's temporary folder (TEMP).\n";
+}

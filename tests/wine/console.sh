@@ -1,0 +1,131 @@
+#!/bin/sh
+# firmlift.exe, the terminal wizard on the Windows console, under wine: scripted runs against
+# firmlift-sim on COM5, the link $WINEPREFIX/dosdevices/com5 to the simulator's pseudo-terminal.
+#  1. A reference unit ("Golden System") is refused and nothing is loaded.
+#  2. A whole upgrade of a family-16 instrument whose calibration must be saved and written
+#     back: every record is loaded, the NVRAM is as before, no temporary file is left.
+# Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
+# Usage: tests/wine/console.sh EXE SIM
+set -eu
+EXE="$(realpath "$1")"
+SIM="$(realpath "$2")"
+here="$(cd "$(dirname "$0")" && pwd)"
+LINK="$WINEPREFIX/dosdevices/com5"
+# Records of the test image (32 bytes each).
+RECORDS=60
+
+dir="$(mktemp -d "${TMPDIR:-/tmp}/firmlift-wine.XXXXXX")"
+sim_pid=""
+failures=0
+cleanup() {
+  stop_sim
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+
+# Starts the simulator with scenario options; its first line (the device) says it is serving.
+start_sim() {
+  rm -f "$dir/sim.fifo" && mkfifo "$dir/sim.fifo"
+  "$SIM" "$@" --link "$LINK" --nvram-out "$dir/nvram.txt" --state-out "$dir/state.txt" \
+    --flash-out "$dir/flash.bin" > "$dir/sim.fifo" 2> "$dir/sim.err" &
+  sim_pid=$!
+  exec 3< "$dir/sim.fifo"
+  if ! read -r device <&3; then
+    echo "firmlift-sim did not start:" >&2
+    cat "$dir/sim.err" >&2
+    exit 1
+  fi
+}
+
+# Stops the simulator; it then writes its final state.
+stop_sim() {
+  if [ -n "$sim_pid" ]; then
+    kill -TERM "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+    exec 3<&-
+    sim_pid=""
+  fi
+}
+
+# Runs the wizard in the work directory with the script as its standard input.
+run_wizard() {
+  status=0
+  (cd "$dir/work" && printf '%b' "$1" | timeout 300 wine "$EXE" > "$dir/out.txt" 2>&1) || status=$?
+  if [ "$status" -ne 0 ]; then
+    fail "firmlift.exe ended with status $status"
+  fi
+}
+
+fail() {
+  echo "FAILED ($case_name): $1" >&2
+  failures=$((failures + 1))
+}
+
+expect_output() {
+  grep -qF -- "$1" "$dir/out.txt" || fail "no \"$1\" in the output"
+}
+
+expect_state() {
+  grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
+}
+
+show_on_failure() {
+  if [ "$failures" -ne 0 ]; then
+    echo "--- output of firmlift.exe ($case_name) ---" >&2
+    cat "$dir/out.txt" >&2
+    echo "--- state of firmlift-sim ---" >&2
+    cat "$dir/state.txt" >&2 || true
+  fi
+}
+
+mkdir -p "$dir/work"
+cat > "$dir/work/setup.ini" <<INI
+[Setup]
+Unit=Keelmark
+Version=16.31
+BootVersion=1.12
+File=firmware.hex
+Default Rate=9600
+Comm Timeout=400
+INI
+sh "$here/../../demo/make-image.sh" "$RECORDS" > "$dir/work/firmware.hex"
+echo "Firmware release notes" > "$dir/work/README.TXT"
+to_connection_page='next\nnext\nport COM5\n'
+
+case_name="reference unit refused"
+start_sim --fast --golden
+run_wizard "${to_connection_page}connect\nnext\nnext\n\n"
+stop_sim
+expect_output "Lamp: GREEN"
+expect_output "Unable to upgrade firmware."
+expect_output "This is a Golden System. Do not change it."
+expect_state "records-accepted: 0"
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+
+case_name="whole upgrade keeping the calibration"
+start_sim --fast --firmware 16.05
+stop_sim
+cp "$dir/nvram.txt" "$dir/nvram-before.txt"
+start_sim --fast --firmware 16.05 --loaded-firmware 16.31
+run_wizard "${to_connection_page}connect\nnext\nbaud 115200\nnext\nfinish\n"
+stop_sim
+expect_output "Updating Keelmark 16.05 with Keelmark 16.31."
+expect_output "Saving system calibration data"
+expect_output "Download: 100%"
+expect_output "Firmware installation completed"
+expect_state "application: complete"
+expect_state "firmware: 16.31"
+expect_state "flash-bytes: $((RECORDS * 32))"
+# The flash holds the data of the image's S2 records, byte for byte.
+image_data="$(grep '^S2' "$dir/work/firmware.hex" | tr -d '\r' | sed 's/^S2........//; s/..$//' | tr -d '\n')"
+flash_data="$(od -An -v -tx1 "$dir/flash.bin" | tr -d ' \n' | tr 'a-f' 'A-F')"
+[ -n "$image_data" ] && [ "$flash_data" = "$image_data" ] || fail "the flash does not hold the image"
+expect_state "kept: 9600 8N1"
+cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
+left="$(find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' 2>/dev/null)"
+[ -z "$left" ] || fail "temporary files left: $left"
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+
+[ "$failures" -eq 0 ]
