@@ -86,16 +86,24 @@ bool CConsoleUserInterface::AskYesNo(const std::string& strText)
 
 void CConsoleUserInterface::SetActivityText(const std::string& strText)
 {
-    // The engine appends lines by setting the old text with more after it: print what is new.
+    // The engine appends lines by setting the old text with more after it: print what is new,
+    // as it stands, so that the terminal shows the activity text line for line. A text that
+    // does not end its last line gets a line end here; the line end the text brings later is
+    // then the one already printed.
     std::string strNew = strText;
-    if (!m_strActivity.empty() && strText.compare(0, m_strActivity.size(), m_strActivity) == 0) {
+    const bool bAppended = !m_strActivity.empty() && strText.compare(0, m_strActivity.size(), m_strActivity) == 0;
+    if (bAppended) {
         strNew = strText.substr(m_strActivity.size());
+        if (m_bActivityLineEndAdded && !strNew.empty() && strNew.front() == '\n') strNew.erase(0, 1);
     }
     m_strActivity = strText;
-    while (!strNew.empty() && strNew.front() == '\n') strNew.erase(0, 1);
-    if (strNew.empty()) return;
+    if (strNew.empty()) {
+        m_bActivityLineEndAdded = m_bActivityLineEndAdded && bAppended;
+        return;
+    }
     m_output.EndOpenLine();
-    m_output.WriteLine(strNew);
+    m_bActivityLineEndAdded = strNew.back() != '\n';
+    m_output.Write(m_bActivityLineEndAdded ? strNew + '\n' : strNew);
 }
 
 void CConsoleUserInterface::SetUnitLine(const std::string& strText)

@@ -58,6 +58,7 @@ private:
     CConsoleOutput& m_output;
     CFirmliftDlg* m_pSheet = nullptr;
     std::string m_strActivity;
+    bool m_bActivityLineEndAdded = false;   // the last activity text printed got its line end here
     bool m_bHeldNoticeShown = false;
 
     // The download bar.

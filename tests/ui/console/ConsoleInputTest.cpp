@@ -108,6 +108,12 @@ TEST(ConsoleUserInterface, ActivityPrintsOnlyWhatWasAppendedAndProgressEveryTenP
     ui.SetActivityText("Saving system calibration data");
     ui.SetActivityText("Saving system calibration data\nBlock 3");
     EXPECT_EQ(ui.GetActivityText(), "Saving system calibration data\nBlock 3");
+    // Lines that carry their own line ends are shown as they stand, with no blank line added.
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n");
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n");
+    ui.SetActivityText("Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n"
+                       "    Feature Data restored to NVRAM.\n");
+    ui.SetActivityText("Upgrading firmware. DO NOT INTERUPT\n\nIf this does not complete\n");
     ui.SetProgressRange(1000);
     ui.ShowProgress(true);
     for (uint32_t dwPos = 0; dwPos <= 1000; dwPos += 40) ui.SetProgressPos(dwPos);
@@ -116,6 +122,9 @@ TEST(ConsoleUserInterface, ActivityPrintsOnlyWhatWasAppendedAndProgressEveryTenP
 
     EXPECT_EQ(captured.Text(),
               "Saving system calibration data\nBlock 3\n"
+              "Restoring Calibration Information to Keelmark\n    Tilt Data restored to NVRAM.\n"
+              "    Feature Data restored to NVRAM.\n"
+              "Upgrading firmware. DO NOT INTERUPT\n\nIf this does not complete\n"
               "Download: 10%\nDownload: 20%\nDownload: 30%\nDownload: 40%\nDownload: 50%\n"
               "Download: 60%\nDownload: 70%\nDownload: 80%\nDownload: 90%\nDownload: 100%\n");
 }
