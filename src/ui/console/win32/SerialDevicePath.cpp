@@ -32,10 +32,9 @@ std::string ErrorText(DWORD dwError)
 
 bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
 {
-    // 1. A folder or a file is no port.
+    // 1. A folder is no port (and would not open without access below).
     const DWORD dwAttributes = ::GetFileAttributesA(strPath.c_str());
-    if (strPath.find_first_of("\\/:") != std::string::npos && strPath.rfind(kDevicePrefix, 0) != 0 &&
-        dwAttributes != INVALID_FILE_ATTRIBUTES) {
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         strReason = strPath + " is not a serial device.";
         return false;
     }
@@ -53,7 +52,10 @@ bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
     // 3. A port in use by another program is still a port: connecting says it is busy.
     const DWORD dwError = ::GetLastError();
     if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_SHARING_VIOLATION) return true;
-    strReason = strPath + ": " + ErrorText(dwError);
+
+    // 4. No device of that name: a file of that name is no port either.
+    strReason = dwAttributes != INVALID_FILE_ATTRIBUTES ? strPath + " is not a serial device."
+                                                        : strPath + ": " + ErrorText(dwError);
     return false;
 }
 

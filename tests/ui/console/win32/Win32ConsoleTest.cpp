@@ -103,12 +103,17 @@ TEST(Win32SerialDevicePath, PortNamesAreCheckedBeforeTheyAreTaken)
         {"\\\\.\\COM201", "\\\\.\\COM201: "},
         {strFile, " is not a serial device."},
         {dir.PathText(), " is not a serial device."},
+        {"plain.txt", "plain.txt is not a serial device."},   // a bare name is a file here, no device
     };
+    char szOld[MAX_PATH + 1] = {};
+    ASSERT_NE(::GetCurrentDirectoryA(sizeof szOld, szOld), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryA(dir.PathText().c_str()));
     for (const auto& c : cases) {
         std::string strReason;
         EXPECT_FALSE(IsSerialDevicePath(c.strPath, strReason)) << c.strPath;
         EXPECT_NE(strReason.find(c.pszReason), std::string::npos) << c.strPath << ": " << strReason;
     }
+    ::SetCurrentDirectoryA(szOld);
 
     // The simulator's port, by its name and in the device namespace.
     std::string strWhyNot;
