@@ -59,6 +59,23 @@ TEST_F(AutoConnectSearchTest, FindsTheInstrumentByItsAnswerToTheProbe)
     }
 }
 
+TEST_F(AutoConnectSearchTest, AFalsePromptInTheNoiseOfAWrongRateIsNoAnswer)
+{
+    // An instrument at 2400 answers the first break at 9600 with its report, which the program
+    // hears as noise holding ">" (this seed's noise). The reply check refuses it, so nothing
+    // is confirmed at a wrong rate and the search goes on to 2400.
+    SimOptions options = At(2400);
+    options.nNoiseSeed = 4;
+    StartInstrument(options);
+    CAutoConnectSearch search;
+    ASSERT_TRUE(Run(search, 3000)) << m_pSim->Transcript().ToText().substr(0, 3000);
+    EXPECT_GT(m_line.NoiseHeard().nPrompts, 0u) << "the seed no longer gives a false prompt";
+    EXPECT_EQ(search.GetSettings(), Settings(2400));
+    EXPECT_EQ(search.ProgressPosition(), 12);
+    EXPECT_EQ(ReadableText(), "CB?\nCB211\rCK\n");
+    EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{2400, 8, 0, 0}));
+}
+
 TEST_F(AutoConnectSearchTest, AnInstrumentAt600IsNeverFoundAndThePassStartsOver)
 {
     StartInstrument(At(600));

@@ -176,6 +176,34 @@ TEST_F(DownloadFirmwareTest, ReconnectWakesTheInstrumentAtTheSessionRateWhenSile
     m_app.m_serial.Close();
 }
 
+TEST_F(DownloadFirmwareTest, ReconnectFooledByAFalsePromptAt9600StillEndsAtTheSessionRate)
+{
+    // The instrument is still at the session's 4800. The break at 9600 brings its report, which
+    // the program at 9600 hears as noise holding ">" (this seed's noise): the reconnection takes
+    // that for the instrument at 9600 and sends its rate change there, where the instrument
+    // hears only noise. The port then moves to the session's rate anyway, where the keep
+    // command and the wake-up reach the instrument: nothing is lost.
+    SimOptions options;
+    options.line = {4800, 8, 0, 0};
+    options.nNoiseSeed = 2;
+    Start(options);
+
+    ReconnectAtSessionRate();
+    EXPECT_GT(m_line.NoiseHeard().nPrompts, 0u) << "the seed no longer gives a false prompt";
+    bool bFooled = false;
+    for (const SimTranscriptEntry& entry : m_pSim->Transcript().Entries()) {
+        bFooled = bFooled || (entry.eKind == SimTranscriptEntry::ENTRY_RECEIVED && entry.bGarbled);
+    }
+    EXPECT_TRUE(bFooled) << "the rate change went out at 9600";
+    EXPECT_NE(Received().find("CK\r"), std::string::npos);
+    EXPECT_EQ(m_pSim->Mode(), MODE_APPLICATION);
+    EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{4800, 8, 0, 0}));
+    EXPECT_EQ(m_pSim->KeptSettings(), (CommLineSettings{4800, 8, 0, 0}));
+    EXPECT_EQ(m_line.DeviceSettings(), (CommLineSettings{4800, 8, 0, 0}));
+    EXPECT_EQ(m_app.m_nBaudRate, 4800);
+    m_app.m_serial.Close();
+}
+
 // ---- Failures on the way ------------------------------------------------------------------------
 
 TEST_F(DownloadFirmwareTest, EachFailureEndsWithItsMessageWhereTheInstrumentStands)
