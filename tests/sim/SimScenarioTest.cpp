@@ -47,7 +47,8 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
                                    "--no-eeprom", "--rate", "115200", "--parity", "even", "--stop=2",
                                    "--banner", "temp-offset", "--access-word", "OPEN!", "--fault", "silence:CK:2",
                                    "--fault=refuse-record:3", "--delay", "PS=40", "--reply-delay", "9", "--fast", "--erase", "200", "--flash", "10000:8000",
-                                   "--matrix", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-16", "--state-out", "s.txt"},
+                                   "--matrix", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-16", "--state-out", "s.txt",
+                                   "--seed", "4294967295"},
                                   options, strError))
         << strError;
     EXPECT_EQ(options.firmware, (SimVersion{8, 20}));
@@ -76,13 +77,14 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     EXPECT_EQ(options.nFlashSize, 0x8000u);
     EXPECT_EQ(options.matrix[15], -16);
     EXPECT_EQ(options.strStateOut, "s.txt");
+    EXPECT_EQ(options.nNoiseSeed, 4294967295u);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--colour", "red"}, {"--rate", "600"}, {"--rate"}, {"--parity", "odd-ish"}, {"--firmware", "16"},
         {"--stop", "3"}, {"--matrix", "1,2,3"}, {"--fault", "explode:CK"}, {"--fault", "silence"},
         {"--fault", "refuse-record"}, {"--fault", "garbage:CB:1:2:3"}, {"--no-eeprom=yes"}, {"stray"},
         {"--delay", "=5"}, {"--reply-delay", "-1"}, {"--fast=1"}, {"--erase", "x"}, {"--flash", "10000"},
-        {"--flash", "FFFFFFFF:2"},
+        {"--flash", "FFFFFFFF:2"}, {"--seed", "4294967296"}, {"--seed", "-1"}, {"--seed", "7x"},
     };
     for (const auto& args : bad) {
         SimOptions ignored;
