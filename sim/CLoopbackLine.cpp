@@ -33,8 +33,8 @@ void CLoopbackLine::CancelAfter(uint64_t tMs)
 
 uint8_t CLoopbackLine::Garble(uint8_t b)
 {
-    // A fixed scramble into the upper half of the byte range: garbage is never mistaken for a
-    // prompt, a line end or any other 7-bit text.
+    // A fixed scramble into the upper half of the byte range: at the right rate a byte keeps its
+    // place, and its error is never mistaken for a prompt, a line end or any other 7-bit text.
     return static_cast<uint8_t>(0x80 | ((b * 0x9D + 0x35) & 0x7F));
 }
 
@@ -59,12 +59,85 @@ std::string CLoopbackLine::WrittenText() const
     return std::string(all.begin(), all.end());
 }
 
-size_t CLoopbackLine::PendingCount() const
+size_t CLoopbackLine::PendingCount()
+{
+    HearDueBytes();
+    return m_received.size();
+}
+
+std::optional<uint64_t> CLoopbackLine::NextArrivalMs() const
+{
+    if (!m_received.empty()) return m_clock.NowMs();
+    if (m_inbound.empty()) return std::nullopt;
+    return m_inbound.begin()->first;
+}
+
+void CLoopbackLine::HearDueBytes()
 {
     const uint64_t now = m_clock.NowMs();
-    size_t n = 0;
-    for (auto it = m_inbound.begin(); it != m_inbound.end() && it->first <= now; ++it) ++n;
-    return n;
+    std::vector<uint8_t> heard;
+    while (!m_inbound.empty() && m_inbound.begin()->first <= now) {
+        const uint64_t tArrivalMs = m_inbound.begin()->first;
+        const InboundByte b = m_inbound.begin()->second;
+        m_inbound.erase(m_inbound.begin());
+        if (!b.bHasSettings || b.sentAt.nBaudRate == m_settings.nBaudRate) {
+            // At the sender's rate a byte is a byte: as sent, or with a parity or framing error.
+            EndHeardBurst();
+            m_received.push_back(!b.bHasSettings || ReadsAlike(b.sentAt, m_settings) ? b.byValue : Garble(b.byValue));
+            continue;
+        }
+        // At another rate the device hears the waveform; a pause on the wire ends the burst.
+        if (m_receiver.IsInBurst() && !FollowsLastHeard(tArrivalMs, b.sentAt)) EndHeardBurst();
+        heard.clear();
+        m_receiver.Feed(&b.byValue, 1, b.sentAt, m_settings, heard);
+        TakeNoise(heard);
+        m_tLastHeardMs = tArrivalMs;
+        m_lastHeardSentAt = b.sentAt;
+    }
+    // A frame the receiver is still in ends now unless the burst goes on with the next byte.
+    if (m_receiver.IsInBurst()) {
+        const bool bGoesOn = !m_inbound.empty() && m_inbound.begin()->second.bHasSettings &&
+                             FollowsLastHeard(m_inbound.begin()->first, m_inbound.begin()->second.sentAt);
+        if (!bGoesOn) EndHeardBurst();
+    }
+}
+
+bool CLoopbackLine::FollowsLastHeard(uint64_t tMs, const CommLineSettings& sentAt) const
+{
+    if (!(sentAt == m_lastHeardSentAt) || sentAt.nBaudRate <= 0) return false;
+    // Bytes reach the queue at whole milliseconds: a byte that follows on the wire arrives at
+    // most one byte time, rounded up, and a millisecond after the one before.
+    const uint64_t nBitsPerByte = 12;
+    const uint64_t nByteMs = (nBitsPerByte * 1000 + static_cast<uint64_t>(sentAt.nBaudRate) - 1) /
+                             static_cast<uint64_t>(sentAt.nBaudRate);
+    return tMs <= m_tLastHeardMs + nByteMs + 1;
+}
+
+void CLoopbackLine::EndHeardBurst()
+{
+    if (!m_receiver.IsInBurst()) return;
+    std::vector<uint8_t> heard;
+    m_receiver.EndOfBurst(heard);
+    TakeNoise(heard);
+}
+
+void CLoopbackLine::TakeNoise(const std::vector<uint8_t>& heard)
+{
+    for (uint8_t b : heard) {
+        m_received.push_back(b);
+        ++m_noiseHeard.nBytes;
+        if (b == '>') ++m_noiseHeard.nPrompts;
+        if (b == '\r' || b == '\n') ++m_noiseHeard.nLineEnds;
+        if (b == 0) ++m_noiseHeard.nZeros;
+    }
+}
+
+void CLoopbackLine::DiscardDueBytes()
+{
+    const uint64_t now = m_clock.NowMs();
+    while (!m_inbound.empty() && m_inbound.begin()->first <= now) m_inbound.erase(m_inbound.begin());
+    m_received.clear();
+    m_receiver.Reset();
 }
 
 uint32_t CLoopbackLine::DeviceOpen()
@@ -80,10 +153,10 @@ uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32
 {
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (m_dwConfigureError != 0) return m_dwConfigureError;
-    if (settings.nBaudRate <= 0 || settings.nParity < 0 || settings.nParity > 4 || settings.nStopBits < 0 ||
-        settings.nStopBits > 2 || settings.nByteSize < 5 || settings.nByteSize > 8) {
-        return kLoopbackErrInvalid;
-    }
+    if (!IsValidSettings(settings)) return kLoopbackErrInvalid;
+    // What arrived so far was heard at the old settings.
+    HearDueBytes();
+    EndHeardBurst();
     m_settings = settings;
     m_dwInQueue = dwInQueue;
     m_dwOutQueue = dwOutQueue;
@@ -91,18 +164,32 @@ uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32
     return 0;
 }
 
+uint32_t CLoopbackLine::DeviceConfigureLate(const CommLineSettings& settings)
+{
+    if (!m_bOpen) return kLoopbackErrNotOpen;
+    if (!IsValidSettings(settings)) return kLoopbackErrInvalid;
+    m_settings = settings;
+    m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
+    return 0;
+}
+
+bool CLoopbackLine::IsValidSettings(const CommLineSettings& settings)
+{
+    return settings.nBaudRate > 0 && settings.nParity >= 0 && settings.nParity <= 4 && settings.nStopBits >= 0 &&
+           settings.nStopBits <= 2 && settings.nByteSize >= 5 && settings.nByteSize <= 8;
+}
+
 void CLoopbackLine::DeviceClose()
 {
     if (!m_bOpen) return;
     if (m_bBreak) DeviceSetBreak(false);
     // Closing the device discards what it received and nobody read, as a driver does.
-    const uint64_t now = m_clock.NowMs();
-    while (!m_inbound.empty() && m_inbound.begin()->first <= now) m_inbound.erase(m_inbound.begin());
+    DiscardDueBytes();
     m_bOpen = false;
     m_events.push_back({LineEvent::EV_CLOSE, m_clock.NowMs(), {}, m_settings});
 }
 
-uint32_t CLoopbackLine::DeviceStatus(CommStatus& status) const
+uint32_t CLoopbackLine::DeviceStatus(CommStatus& status)
 {
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (m_dwStatusError != 0) return m_dwStatusError;
@@ -114,13 +201,11 @@ uint32_t CLoopbackLine::DeviceStatus(CommStatus& status) const
 
 size_t CLoopbackLine::DeviceRead(uint8_t* pBuffer, size_t nMax)
 {
-    const uint64_t now = m_clock.NowMs();
+    HearDueBytes();
     size_t n = 0;
-    while (n < nMax && !m_inbound.empty() && m_inbound.begin()->first <= now) {
-        const InboundByte& b = m_inbound.begin()->second;
-        const bool bGarbled = b.bHasSettings && !ReadsAlike(b.sentAt, m_settings);
-        pBuffer[n++] = bGarbled ? Garble(b.byValue) : b.byValue;
-        m_inbound.erase(m_inbound.begin());
+    for (; n < nMax && !m_received.empty(); ++n) {
+        pBuffer[n] = m_received.front();
+        m_received.pop_front();
     }
     return n;
 }
@@ -141,9 +226,8 @@ uint32_t CLoopbackLine::DevicePurge()
 {
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (m_dwPurgeError != 0) return m_dwPurgeError;
-    const uint64_t now = m_clock.NowMs();
-    while (!m_inbound.empty() && m_inbound.begin()->first <= now) m_inbound.erase(m_inbound.begin());
-    m_events.push_back({LineEvent::EV_PURGE, now, {}, m_settings});
+    DiscardDueBytes();
+    m_events.push_back({LineEvent::EV_PURGE, m_clock.NowMs(), {}, m_settings});
     return 0;
 }
 
@@ -173,15 +257,16 @@ uint32_t CLoopbackLine::DeviceSetBreak(bool bOn)
 bool CLoopbackLine::DeviceWaitForInput(uint32_t ms)
 {
     if (!m_bOpen) return false;
-    const uint64_t now = m_clock.NowMs();
-    if (!m_inbound.empty()) {
-        const uint64_t tNext = m_inbound.begin()->first;
-        if (tNext <= now) return true;
-        if (tNext - now <= ms) {
-            m_clock.Sleep(static_cast<uint32_t>(tNext - now));
-            return true;
+    const uint64_t tEnd = m_clock.NowMs() + ms;
+    for (;;) {
+        // Bytes heard at a wrong rate may give nothing yet: wait on for the next arrival.
+        HearDueBytes();
+        if (!m_received.empty()) return true;
+        const uint64_t now = m_clock.NowMs();
+        if (m_inbound.empty() || m_inbound.begin()->first > tEnd) {
+            if (tEnd > now) m_clock.Sleep(static_cast<uint32_t>(tEnd - now));
+            return false;
         }
+        m_clock.Sleep(static_cast<uint32_t>(m_inbound.begin()->first - now));
     }
-    m_clock.Sleep(ms);
-    return false;
 }

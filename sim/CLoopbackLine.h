@@ -4,11 +4,17 @@
 // the line; everything it does (opens, settings, writes, purges, breaks) is recorded with the
 // time of the line's clock.
 //
-// Bytes travel with the line settings they were sent at. Bytes read at another rate, parity or
-// number of data bits than they were sent at arrive as garbage (never as 7-bit text), as on a
-// real line at a wrong rate. The stop bits need not agree: a receiver checks only the first.
+// Bytes travel with the line settings they were sent at and are taken off the line by the
+// device at its settings of the moment they arrive:
+// - at the same rate with another parity or number of data bits, each byte arrives as one byte
+//   of garbage above 0x7F (a parity or framing error on every byte);
+// - at another rate, the device hears the sender's waveform (CRateMismatchReceiver): another
+//   number of bytes, seeded values, now and then a prompt, a line end or a zero byte;
+// - the stop bits need not agree: a receiver checks only the first.
+// Bytes that arrive close enough to follow each other on the wire are heard as one burst.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "serial/CCommDevice.h"
+#include "sim/CRateMismatchReceiver.h"
 
 class CClock;
 class CLoopbackLine;
@@ -59,6 +66,7 @@ public:
     // Bytes that reach the program's receive queue at tAtMs. Without settings they are read
     // as sent whatever the device's settings are (a scripted test); with settings they are
     // garbage to a device configured otherwise.
+    // Bytes at the same time, or each following the last within its wire time, are one burst.
     void Deliver(uint64_t tAtMs, const uint8_t* pData, size_t n, const CommLineSettings* pSentAt = nullptr);
     void Deliver(uint64_t tAtMs, std::string_view text, const CommLineSettings* pSentAt = nullptr);
 
@@ -69,7 +77,11 @@ public:
     // The far end stops sending at tMs (its power fails): bytes it scheduled for later never come.
     void CancelAfter(uint64_t tMs);
 
-    // The garbage a byte becomes when it is read at other line settings than it was sent at.
+    // Seeds what the device hears from bytes sent at another rate (the same seed, the same bytes).
+    void SeedNoise(uint64_t nSeed) { m_receiver.Seed(nSeed); }
+
+    // The garbage a byte becomes when it is read at the same rate with another parity or number
+    // of data bits than it was sent at.
     static uint8_t Garble(uint8_t b);
 
     // Whether a byte sent at sentAt is read as sent by a receiver at readAt: rate, data bits and
@@ -88,14 +100,21 @@ public:
     const CommLineSettings& DeviceSettings() const { return m_settings; }
     uint32_t RequestedInQueue() const { return m_dwInQueue; }
     uint32_t RequestedOutQueue() const { return m_dwOutQueue; }
-    size_t PendingCount() const;             // bytes due now and not yet read
-    size_t ScheduledCount() const { return m_inbound.size(); }  // due now or later
+    size_t PendingCount();                   // bytes due now and not yet read (as the device hears them)
+    // Bytes sent and not yet read: due now (as heard) or still on the way (as sent).
+    size_t ScheduledCount() const { return m_received.size() + m_inbound.size(); }
     // When the earliest scheduled byte arrives (it may be due already); empty when none is.
-    std::optional<uint64_t> NextArrivalMs() const
-    {
-        if (m_inbound.empty()) return std::nullopt;
-        return m_inbound.begin()->first;
-    }
+    std::optional<uint64_t> NextArrivalMs() const;
+
+    // What the device heard of bytes sent at another rate: how many bytes, and how many of them
+    // were a prompt ('>'), a line end (CR or LF) or zero.
+    struct NoiseCounts {
+        size_t nBytes = 0;
+        size_t nPrompts = 0;
+        size_t nLineEnds = 0;
+        size_t nZeros = 0;
+    };
+    const NoiseCounts& NoiseHeard() const { return m_noiseHeard; }
 
     // ---- Test knobs --------------------------------------------------------------------------
 
@@ -114,8 +133,12 @@ public:
 
     uint32_t DeviceOpen();
     uint32_t DeviceConfigure(const CommLineSettings& settings, uint32_t dwInQueue, uint32_t dwOutQueue);
+    // Configure for a device whose settings are learnt late (firmlift-sim reads the terminal's
+    // settings only when it has bytes to pass on): bytes not yet taken off the line are heard
+    // at the new settings, as the program had set them before they arrived.
+    uint32_t DeviceConfigureLate(const CommLineSettings& settings);
     void DeviceClose();
-    uint32_t DeviceStatus(CommStatus& status) const;
+    uint32_t DeviceStatus(CommStatus& status);
     size_t DeviceRead(uint8_t* pBuffer, size_t nMax);
     uint32_t DeviceWrite(const uint8_t* pData, size_t n, size_t& nWritten);
     uint32_t DevicePurge();
@@ -129,9 +152,26 @@ private:
         CommLineSettings sentAt;
     };
 
+    static bool IsValidSettings(const CommLineSettings& settings);
+    // Takes every byte that has arrived off the line at the device's settings.
+    void HearDueBytes();
+    // Whether a byte arriving at tMs sent at sentAt follows the last byte heard on the wire.
+    bool FollowsLastHeard(uint64_t tMs, const CommLineSettings& sentAt) const;
+    // Ends the burst the device hears at a wrong rate, taking its last frame.
+    void EndHeardBurst();
+    // Queues bytes heard at a wrong rate for reading, and counts them.
+    void TakeNoise(const std::vector<uint8_t>& heard);
+    // Forgets what has arrived and not been read (close, purge).
+    void DiscardDueBytes();
+
     CClock& m_clock;
     CLineFarEnd* m_pFarEnd = nullptr;
     std::multimap<uint64_t, InboundByte> m_inbound;  // by arrival time, in delivery order
+    std::deque<uint8_t> m_received;                  // taken off the line, not yet read
+    CRateMismatchReceiver m_receiver;                // hears bytes sent at another rate
+    uint64_t m_tLastHeardMs = 0;                     // arrival of the last byte it heard
+    CommLineSettings m_lastHeardSentAt;              // and that byte's settings
+    NoiseCounts m_noiseHeard;
     std::vector<LineEvent> m_events;
 
     bool m_bOpen = false;

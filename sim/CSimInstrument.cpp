@@ -36,10 +36,16 @@ bool WriteFile(const std::string& strPath, const std::string& bytes, std::string
     return true;
 }
 
+// The two receivers of the line, the program's and the instrument's, draw their noise from the
+// scenario's seed apart.
+uint64_t ProgramNoiseSeed(uint32_t nSeed) { return (static_cast<uint64_t>(nSeed) << 1) | 1; }
+uint64_t InstrumentNoiseSeed(uint32_t nSeed) { return static_cast<uint64_t>(nSeed) << 1; }
+
 } // namespace
 
 CSimInstrument::CSimInstrument(CClock& clock, const SimOptions& options)
-    : m_clock(clock), m_options(options), m_faults(options.faults)
+    : m_clock(clock), m_options(options), m_faults(options.faults),
+      m_receiver(InstrumentNoiseSeed(options.nNoiseSeed))
 {
     m_state.firmware = options.firmware;
     m_state.boot = options.boot;
@@ -109,6 +115,8 @@ void CSimInstrument::Attach(CLoopbackLine& line)
 {
     m_pLine = &line;
     line.SetFarEnd(this);
+    // The program's receiver hears the instrument at a wrong rate with noise of the scenario's seed.
+    line.SeedNoise(ProgramNoiseSeed(m_options.nNoiseSeed));
 }
 
 // ---- The line --------------------------------------------------------------------------------
@@ -121,21 +129,23 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
     uint64_t tByteUs = std::max(tMs * 1000, m_tInFreeUs);
     int nLost = 0;
     for (size_t i = 0; i < n; ++i) {
-        tByteUs += nByteUs;
-        m_tNowUs = tByteUs;
         // Read at the instrument's settings of this moment: a command may just have changed them.
-        const bool bGarbled = !CLoopbackLine::ReadsAlike(sentAt, m_state.settings);
-        const uint8_t b = bGarbled ? CLoopbackLine::Garble(pData[i]) : pData[i];
-        m_transcript.AddReceived(tByteUs / 1000, b, bGarbled, m_state.settings);
-        if (m_state.bSilent) continue;
-        // A line in break carries nothing; a firmware that is waking up or busy reads nothing.
-        if (m_bInBreak || tByteUs < m_tDeafUntilUs) {
-            ++nLost;
-            continue;
+        if (sentAt.nBaudRate != m_state.settings.nBaudRate) {
+            // At another rate the rest of the write is a waveform the instrument's receiver
+            // samples at its own rate: other bytes, spread over the time the write takes.
+            const std::vector<uint8_t> heard = m_receiver.Hear(pData + i, n - i, sentAt, m_state.settings);
+            const uint64_t tStartUs = tByteUs;
+            const uint64_t nSpanUs = nByteUs * (n - i);
+            for (size_t j = 0; j < heard.size(); ++j) {
+                tByteUs = tStartUs + nSpanUs * (j + 1) / heard.size();
+                TakeByte(tByteUs, heard[j], true, nLost);
+            }
+            tByteUs = tStartUs + nSpanUs;
+            break;
         }
-        FallAsleepWhenIdle(tByteUs);
-        m_tLastInputUs = tByteUs;
-        Dispatch(b);
+        tByteUs += nByteUs;
+        const bool bGarbled = !CLoopbackLine::ReadsAlike(sentAt, m_state.settings);
+        TakeByte(tByteUs, bGarbled ? CLoopbackLine::Garble(pData[i]) : pData[i], bGarbled, nLost);
     }
     m_tInFreeUs = tByteUs;
     m_transcript.EndReceivedRun();
@@ -143,6 +153,21 @@ void CSimInstrument::OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t*
         m_state.nOverruns += nLost;
         Note("overrun: " + std::to_string(nLost) + (nLost == 1 ? " byte" : " bytes") + " lost");
     }
+}
+
+void CSimInstrument::TakeByte(uint64_t tByteUs, uint8_t b, bool bGarbled, int& nLost)
+{
+    m_tNowUs = tByteUs;
+    m_transcript.AddReceived(tByteUs / 1000, b, bGarbled, m_state.settings);
+    if (m_state.bSilent) return;
+    // A line in break carries nothing; a firmware that is waking up or busy reads nothing.
+    if (m_bInBreak || tByteUs < m_tDeafUntilUs) {
+        ++nLost;
+        return;
+    }
+    FallAsleepWhenIdle(tByteUs);
+    m_tLastInputUs = tByteUs;
+    Dispatch(b);
 }
 
 void CSimInstrument::FallAsleepWhenIdle(uint64_t tByteUs)

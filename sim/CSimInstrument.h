@@ -2,9 +2,11 @@
 // The simulated instrument: the far end of a loopback line (or of firmlift-sim's
 // pseudo-terminal) that answers as the instrument does, at its own line settings and in time.
 //
-// - It reads every byte at its own settings: a byte the program sent at another rate, parity or
-//   number of data bits is line noise and never makes a command (the stop bits need not agree).
-//   A break is recognised at any settings.
+// - It reads every byte at its own settings (the stop bits need not agree). A byte the program
+//   sent at the same rate with another parity or number of data bits is line noise above 0x7F;
+//   what the program sent at another rate is heard as the waveform it is (CRateMismatchReceiver,
+//   seeded by the scenario): other bytes, and now and then a line end that makes a command of
+//   noise. A break is recognised at any settings.
 // - Its replies are scheduled on the line at the time of the command plus a reply delay, one
 //   after another, optionally taking their wire time at the current rate, and they travel
 //   with the settings they were sent at.
@@ -18,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "sim/CRateMismatchReceiver.h"
 #include "sim/CSimAppFirmware.h"
 #include "sim/CSimBootCode.h"
 #include "sim/CSimEngineering.h"
@@ -42,8 +45,9 @@ public:
     // Takes the state a run of firmlift-sim left (SimStateFile.h); false with a reason.
     bool LoadState(const std::string& strText, std::string& strError);
 
-    // Becomes the far end of line.
-    void Attach(CLoopbackLine& line);
+    // Becomes the far end of line, whose receiver hears the instrument's noise with the
+    // scenario's seed.
+    void Attach(CLoopbackLine& line) override;
 
     // ---- CLineFarEnd ---------------------------------------------------------------------------
     void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n,
@@ -114,6 +118,8 @@ private:
     void DeafUntilRepliesDone() override;
     void Note(const std::string& strNote) override;
 
+    // A byte the instrument's receiver took at tByteUs, lost when the firmware cannot read it.
+    void TakeByte(uint64_t tByteUs, uint8_t b, bool bGarbled, int& nLost);
     void Dispatch(uint8_t b);
     void FallAsleepWhenIdle(uint64_t tByteUs);
     std::string DamagedReply(const std::string& text);
@@ -132,6 +138,7 @@ private:
     CSimAppFirmware m_app{*this};
     CSimEngineering m_engineering{*this};
     CSimBootCode m_boot{*this};
+    CRateMismatchReceiver m_receiver;   // hears what the program sends at another rate
 
     CLoopbackLine* m_pLine = nullptr;   // where replies go (the line of the last event)
     uint64_t m_tNowUs = 0;              // arrival of the byte (or end of the break) being handled

@@ -16,6 +16,9 @@ public:
     // files the scenario options named. False with a reason when a file cannot be written.
     virtual bool WriteFinalState(std::string& strError) = 0;
 
+    // Becomes the far end of line (and seeds what the line's receiver hears at a wrong rate).
+    virtual void Attach(CLoopbackLine& line) = 0;
+
     // The line settings the instrument talks at right now.
     virtual CommLineSettings InstrumentLineSettings() const = 0;
 

@@ -240,6 +240,18 @@ constexpr OptionRow kOptions[] = {
          o.faults.push_back(fault);
          return true;
      }},
+    {"seed", "N", "seed of the line noise: what the instrument hears of bytes sent at another rate, and "
+                  "what the program hears of its replies (other byte counts, now and then a \">\" or a "
+                  "line end); the same seed gives the same noise (0 to 4294967295, default 3)",
+     [](SimOptions& o, const std::string& v) {
+         if (v.empty() || v[0] < '0' || v[0] > '9') return false;
+         char* pEnd = nullptr;
+         errno = 0;
+         const unsigned long long n = std::strtoull(v.c_str(), &pEnd, 10);
+         if (*pEnd != '\0' || errno == ERANGE || n > 0xFFFFFFFFULL) return false;
+         o.nNoiseSeed = static_cast<uint32_t>(n);
+         return true;
+     }},
     {"state", "FILE", "persistent instrument: read FILE at start when it exists (flash, versions, NVRAM, "
                       "matrix, settings, mode replace the options above) and write it at the end",
      [](SimOptions& o, const std::string& v) { o.strStateFile = v; return !v.empty(); }},

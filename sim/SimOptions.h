@@ -66,6 +66,10 @@ struct SimVersion {
     bool operator==(const SimVersion&) const = default;
 };
 
+// The noise seed of a scenario that names none. With it no walk of the suite happens to hear a
+// false prompt; other seeds make the program meet one (see the noise tests).
+constexpr uint32_t kSimDefaultNoiseSeed = 3;
+
 struct SimOptions {
     // ---- What the instrument is -------------------------------------------------------------
     SimVersion firmware{16, 30};      // the application firmware; its major is the family
@@ -110,6 +114,8 @@ struct SimOptions {
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;
+    // What a receiver hears of bytes sent at another rate (either way) is drawn from this seed.
+    uint32_t nNoiseSeed = kSimDefaultNoiseSeed;
 
     // ---- Persistent state ---------------------------------------------------------------------
     // Read at start when the file exists (it then replaces what the options above say of the

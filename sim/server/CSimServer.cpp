@@ -23,7 +23,7 @@ constexpr int kHangupPauseMs = 50;
 CSimServer::CSimServer(CClock& clock, CSimServerModel& model, CPseudoTerminal& terminal, CSignalPipe& signals)
     : m_clock(clock), m_model(model), m_terminal(terminal), m_signals(signals), m_line(clock)
 {
-    m_line.SetFarEnd(&model);
+    model.Attach(m_line);
     m_line.DeviceOpen();
 }
 
@@ -122,11 +122,12 @@ constexpr int kEvenParity = 2;
 void CSimServer::ApplyTerminalSettings()
 {
     // The program may have changed the settings since the last byte (it reopens the port at
-    // another rate); a setting the line cannot take leaves the previous ones in force.
+    // another rate): bytes not yet passed on are heard at the settings it has now. A setting
+    // the line cannot take leaves the previous ones in force.
     CommLineSettings settings;
     const bool bEvenWhenHidden = m_model.InstrumentLineSettings().nParity == kEvenParity;
     if (m_terminal.ReadLineSettings(settings, bEvenWhenHidden) && !(settings == m_line.DeviceSettings())) {
-        m_line.DeviceConfigure(settings, 0, 0);
+        m_line.DeviceConfigureLate(settings);
     }
 }
 

@@ -35,18 +35,17 @@ TEST_F(LoopbackLineTest, BytesSentAtOtherSettingsArriveAsGarbage)
     const CommLineSettings at9600{9600, 8, 0, 0};
     const CommLineSettings at9600Even{9600, 8, 2, 0};
     const CommLineSettings at9600TwoStopBits{9600, 8, 0, 2};
-    m_line.Deliver(Now(), ">", &at115200);
+    m_line.Deliver(Now(), ">", &at115200);  // a glitch too short for a start bit at 9600: nothing
     m_line.Deliver(Now(), ">", &at9600);
     m_line.Deliver(Now(), ">", &at9600Even);
     m_line.Deliver(Now(), ">", &at9600TwoStopBits);  // the receiver checks only the first stop bit
     uint8_t buf[4];
     size_t n = 0;
     pDevice->Read(buf, 4, n);
-    ASSERT_EQ(n, 4u);
-    EXPECT_GE(buf[0], 0x80);
-    EXPECT_EQ(buf[1], '>');
-    EXPECT_GE(buf[2], 0x80);
-    EXPECT_EQ(buf[3], '>');
+    ASSERT_EQ(n, 3u);
+    EXPECT_EQ(buf[0], '>');
+    EXPECT_GE(buf[1], 0x80);
+    EXPECT_EQ(buf[2], '>');
 }
 
 TEST_F(LoopbackLineTest, SecondOpenIsBusyAndUnknownPathIsNotFound)

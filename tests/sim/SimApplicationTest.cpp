@@ -127,15 +127,20 @@ TEST_F(SimApplicationTest, SerialParameterCommandRepliesAtOldSettingsThenSwitche
     Start();
     EXPECT_EQ(Send("CB711\r"), "\r\n>");
     EXPECT_EQ(m_pSim->LineSettings(), (CommLineSettings{57600, 8, 0, 0}));
-    // At the old rate the instrument no longer answers; at the new one it does.
+    // At the old rate the instrument no longer answers; at the new one it does (after a line
+    // end that clears what it heard at the old rate).
     EXPECT_EQ(Send("CB?\n"), "");
     AtRate(57600);
+    EXPECT_TRUE(Has(Send("\r"), ">"));
     EXPECT_TRUE(Has(Send("CB?\n"), "CB = 711"));
-    // A break is recognised at any settings; its report reaches a program at 9600 as noise.
+    // A break is recognised at any settings; its report reaches a program at 9600 as noise,
+    // fewer bytes than were sent.
+    const std::string strReport = Break();
     AtRate(9600);
     const std::string strNoise = Break();
     ASSERT_FALSE(strNoise.empty());
-    for (char c : strNoise) EXPECT_GE(static_cast<uint8_t>(c), 0x80);
+    EXPECT_LT(strNoise.size(), strReport.size() / 3);
+    EXPECT_FALSE(Has(strNoise, "QUORVA"));
 }
 
 TEST_F(SimApplicationTest, ParityAndStopDigitsSelectTheSettings)
