@@ -4,6 +4,8 @@
 #  1. A reference unit ("Golden System") is refused and nothing is loaded.
 #  2. A whole upgrade of a family-16 instrument whose calibration must be saved and written
 #     back: every record is loaded, the NVRAM is as before, no temporary file is left.
+#  3. On a console (wine's, on a pseudo-terminal made by script(1)): colour unless NO_COLOR is
+#     set, and Ctrl-C at a prompt ends the wizard with exit status 0.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
 # Usage: tests/wine/console.sh EXE SIM
 set -eu
@@ -45,6 +47,29 @@ stop_sim() {
     exec 3<&-
     sim_pid=""
   fi
+}
+
+# Runs the wizard on a console in the work directory (with an extra VAR=VALUE in its
+# environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
+# output is read through a pipe as it comes: nothing polls.
+run_wizard_on_console() {
+  rm -f "$dir/in.fifo" "$dir/out.fifo" && mkfifo "$dir/in.fifo" "$dir/out.fifo"
+  (cd "$dir/work" && env ${1:+"$1"} timeout 120 script -qefc "wine '$EXE'" /dev/null \
+     < "$dir/in.fifo" > "$dir/out.fifo" 2>&1
+   echo "$?" > "$dir/console-status") &
+  console_pid=$!
+  exec 4> "$dir/in.fifo" 5< "$dir/out.fifo"
+  : > "$dir/out.txt"
+  while IFS= read -r line <&5; do
+    printf '%s\n' "$line" >> "$dir/out.txt"
+    case "$line" in *"Type one of"*) break ;; esac
+  done
+  printf '\003' >&4
+  cat <&5 >> "$dir/out.txt"
+  exec 4>&- 5<&-
+  wait "$console_pid"
+  status="$(cat "$dir/console-status")"
+  [ "$status" -eq 0 ] || fail "firmlift.exe on the console ended with status $status"
 }
 
 # Runs the wizard in the work directory with the script as its standard input.
@@ -127,5 +152,20 @@ left="$(find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' 2>/dev/null)"
 [ -z "$left" ] || fail "temporary files left: $left"
 show_on_failure
 [ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+
+case_name="Ctrl-C on the console"
+if command -v script >/dev/null 2>&1; then
+  bold="$(printf '\033')\[1m"
+  run_wizard_on_console
+  expect_output "Welcome to the Firmlift Upgrade Utility"
+  grep -q "$bold" "$dir/out.txt" || fail "no colour on the console"
+  run_wizard_on_console NO_COLOR=1
+  expect_output "Welcome to the Firmlift Upgrade Utility"
+  grep -q "$bold" "$dir/out.txt" && fail "colour on the console with NO_COLOR set"
+  show_on_failure
+  [ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+else
+  echo "firmlift.exe under wine: $case_name: skipped (script(1) of util-linux is missing)"
+fi
 
 [ "$failures" -eq 0 ]
