@@ -15,10 +15,6 @@ constexpr DWORD kReadChunk = 4096;
 // runs on a thread of its own) may take to report the Ctrl-C that ended it.
 constexpr DWORD kInterruptGraceMs = 100;
 
-} // namespace
-
-namespace {
-
 // The readers of the streams in use, by the handle of each.
 std::mutex g_readersLock;
 std::map<HANDLE, CConsoleReader*> g_readers;
@@ -57,6 +53,12 @@ CConsoleReader::CConsoleReader(HANDLE hStream)
       m_hReady(::CreateEventA(nullptr, TRUE, FALSE, nullptr)),
       m_hRoom(::CreateEventA(nullptr, TRUE, TRUE, nullptr))
 {
+}
+
+CConsoleReader::~CConsoleReader()
+{
+    if (m_hReady != nullptr) ::CloseHandle(m_hReady);
+    if (m_hRoom != nullptr) ::CloseHandle(m_hRoom);
 }
 
 bool CConsoleReader::Start()

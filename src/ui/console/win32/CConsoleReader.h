@@ -35,6 +35,11 @@ public:
 
 private:
     explicit CConsoleReader(HANDLE hStream);
+    // Only a reader whose thread never started is deleted.
+    ~CConsoleReader();
+    CConsoleReader(const CConsoleReader&) = delete;
+    CConsoleReader& operator=(const CConsoleReader&) = delete;
+    // Starts the thread on a copy of the stream's handle; false (nothing started) on failure.
     bool Start();
     static DWORD WINAPI ThreadMain(LPVOID pReader);
     void Run();
