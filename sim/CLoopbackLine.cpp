@@ -3,6 +3,13 @@
 #include "sim/LoopbackErrors.h"
 #include "platform/CClock.h"
 
+namespace {
+
+// The longest frame on the line: start bit, 8 data bits, parity bit, two stop bits.
+constexpr uint64_t kLongestFrameBits = 12;
+
+} // namespace
+
 CLoopbackLine::CLoopbackLine(CClock& clock) : m_clock(clock) {}
 
 void CLoopbackLine::Deliver(uint64_t tAtMs, const uint8_t* pData, size_t n, const CommLineSettings* pSentAt)
@@ -107,8 +114,7 @@ bool CLoopbackLine::FollowsLastHeard(uint64_t tMs, const CommLineSettings& sentA
     if (!(sentAt == m_lastHeardSentAt) || sentAt.nBaudRate <= 0) return false;
     // Bytes reach the queue at whole milliseconds: a byte that follows on the wire arrives at
     // most one byte time, rounded up, and a millisecond after the one before.
-    const uint64_t nBitsPerByte = 12;
-    const uint64_t nByteMs = (nBitsPerByte * 1000 + static_cast<uint64_t>(sentAt.nBaudRate) - 1) /
+    const uint64_t nByteMs = (kLongestFrameBits * 1000 + static_cast<uint64_t>(sentAt.nBaudRate) - 1) /
                              static_cast<uint64_t>(sentAt.nBaudRate);
     return tMs <= m_tLastHeardMs + nByteMs + 1;
 }

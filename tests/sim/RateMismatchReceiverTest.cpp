@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/CRateMismatchReceiver.h"
+#include "sim/CSimInstrument.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
@@ -128,6 +129,38 @@ TEST_F(RateMismatchLineTest, AReplyHeardAtAWrongRateIsOneBurstHoweverItIsRead)
     EXPECT_EQ(m_line.NoiseHeard().nBytes, expected.size());
     EXPECT_EQ(m_line.NoiseHeard().nPrompts, CountOf(expected, '>'));
     EXPECT_EQ(m_line.NoiseHeard().nLineEnds, CountOf(expected, '\r') + CountOf(expected, '\n'));
+}
+
+TEST_F(RateMismatchLineTest, TheInstrumentHearsAProgramAtAWrongRateAsItsSeedsNoise)
+{
+    // A program at 19200 talks to an instrument at 9600: the instrument takes about half as
+    // many bytes, all noise, and the same seed hears the same noise.
+    const std::string strSent = "CB?\nPS0\nCB?\nPS0\nCB?\nPS0\nCB?\nPS0\n";
+    auto noiseOf = [&](uint32_t nSeed) {
+        SimOptions options;
+        options.nNoiseSeed = nSeed;
+        CSimInstrument instrument(m_clock, options);
+        instrument.Attach(m_line);
+        auto pDevice = m_factory.CreateDevice();
+        EXPECT_EQ(pDevice->Open("COM1"), 0u);
+        EXPECT_EQ(pDevice->Configure(At(19200), 0, 0), 0u);
+        size_t nWritten = 0;
+        pDevice->Write(reinterpret_cast<const uint8_t*>(strSent.data()), strSent.size(), nWritten);
+        pDevice->Close();
+        m_line.SetFarEnd(nullptr);
+        std::string strNoise;
+        for (const SimTranscriptEntry& entry : instrument.Transcript().Entries()) {
+            if (entry.eKind != SimTranscriptEntry::ENTRY_RECEIVED) continue;
+            EXPECT_TRUE(entry.bGarbled);
+            strNoise.append(entry.bytes.begin(), entry.bytes.end());
+        }
+        return strNoise;
+    };
+    const std::string strNoise = noiseOf(5);
+    EXPECT_GE(strNoise.size(), strSent.size() / 2 - 4);
+    EXPECT_LE(strNoise.size(), strSent.size() / 2 + 4);
+    EXPECT_EQ(noiseOf(5), strNoise);
+    EXPECT_NE(noiseOf(6), strNoise);
 }
 
 } // namespace
