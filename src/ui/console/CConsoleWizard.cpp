@@ -129,12 +129,18 @@ void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
     sheet.Start();
     bool bDraw = true;
     while (sheet.IsRunning()) {
-        if (bDraw) DrawSheet(sheet);
-        bDraw = false;
         // A message the page posted to itself runs once the page is on the screen.
         CWizardPage* pPosting = sheet.ActivePage();
         // While the upgrade runs, Ctrl-C only takes effect once it is done.
         const bool bUpgrade = pPosting != nullptr && pPosting->Kind() == PAGE_UPGRADE;
+        // Ctrl-C pressed before the upgrade began (during the configuration run, whose reads it
+        // cut short) ends the wizard here: no firmware is loaded after the user asked to stop.
+        if (bUpgrade && CConsoleSignals::QuitRequested()) {
+            sheet.EndAsCancelled();
+            break;
+        }
+        if (bDraw) DrawSheet(sheet);
+        bDraw = false;
         if (bUpgrade) CConsoleSignals::HoldQuit(true);
         const bool bDelivered = sheet.DeliverPostedMessage();
         if (bUpgrade) CConsoleSignals::HoldQuit(false);
