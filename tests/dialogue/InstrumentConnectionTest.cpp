@@ -291,6 +291,101 @@ TEST_F(InstrumentConnectionTest, GarbageStreamsAndBinaryRepliesEndInABoundedTime
     }
 }
 
+// A scripted instrument: answers a break with a wake-up text (one byte every nGapMs) and each
+// command line with a reply of its own, echoing the line first when asked to.
+class CScriptedWakeUp : public CLineFarEnd {
+public:
+    std::string m_strWakeUp;
+    uint32_t m_nGapMs = 1;
+    bool m_bEcho = false;
+    std::string m_strCbReply = "\r\n>";
+    std::string m_strCkReply = "\r\n[Parameters saved as USER defaults]\r\n>";
+    std::string m_strReceived;
+
+    void OnReceive(CLoopbackLine& line, uint64_t tMs, const uint8_t* pData, size_t n, const CommLineSettings&) override
+    {
+        m_strLine.append(reinterpret_cast<const char*>(pData), n);
+        if (m_strLine.empty() || (m_strLine.back() != '\n' && m_strLine.back() != '\r')) return;
+        m_strReceived += m_strLine;
+        const std::string strReply = m_strLine.rfind("CK", 0) == 0 ? m_strCkReply : m_strCbReply;
+        line.Deliver(tMs + 5, (m_bEcho ? m_strLine : std::string()) + strReply);
+        m_strLine.clear();
+    }
+    void OnBreak(CLoopbackLine& line, uint64_t, uint64_t tEndMs) override
+    {
+        line.DeliverSpaced(tEndMs + 100, m_strWakeUp, m_nGapMs);
+    }
+
+private:
+    std::string m_strLine;
+};
+
+// Every wake-up and reply form an instrument may send is taken as what it is: the maker's name
+// in either spelling, a banner that comes slowly, the boot firmware's ending, an error message
+// with or without the prompt, echoed commands; an error reply to "CB" refuses the connection.
+TEST_F(InstrumentConnectionTest, WakeUpAndReplyFormsOfAnyInstrument)
+{
+    struct Case {
+        const char* pszWhat;
+        std::string strWakeUp;
+        uint32_t nGapMs;
+        bool bEcho;
+        std::string strCbReply;
+        bool bConnected, bBoot, bErrorReply;
+        int nResult;
+        std::string strSent;
+    };
+    // Even parity and two stop bits, which the boot firmware does not keep.
+    const std::string kConfirm = "CB422\rCK\n";
+    const Case cases[] = {
+        {"maker in mixed case", "\r\n\r\nQuorva Instruments\r\nADCP 16.30\r\n>", 1, false, "\r\n>", true, false, false,
+         RESPONSE_OK, kConfirm},
+        {"banner with pauses shorter than the time-out", "QUORVA\r\n>", 1900, false, "\r\n>", true, false, false,
+         RESPONSE_OK, kConfirm},
+        {"maker's banner with the boot ending", "QUORVA\r\n*\r\n>", 1, false, "\r\n>", true, false, false, RESPONSE_OK,
+         kConfirm},
+        {"boot firmware", "\r\n\r\nBoot Code Ver 1.12\r\n*\r\n>", 1, false, "\r\n>", true, true, false,
+         RESPONSE_NO_BANNER, ""},
+        {"Err without a final prompt", "QUORVA\r\nErr 025: Receiver self test Failed\r\n", 1, false, "\r\n>", true,
+         false, true, RESPONSE_ERROR_MESSAGE, kConfirm},
+        {"ERR without the maker's name", "ERR 006\r\n>", 1, false, "\r\n>", true, false, true, RESPONSE_ERROR_MESSAGE,
+         kConfirm},
+        {"echoed commands", "QUORVA\r\n>", 1, true, "\r\n>", true, false, false, RESPONSE_OK, kConfirm},
+        {"error reply to CB", "QUORVA\r\n>", 1, true, "\r\nERR 010: UNRECOGNIZED COMMAND\r\n>", false, false, false,
+         RESPONSE_OK, "CB422\r"},
+    };
+    for (const Case& c : cases) {
+        CScriptedWakeUp farEnd;
+        farEnd.m_strWakeUp = c.strWakeUp;
+        farEnd.m_nGapMs = c.nGapMs;
+        farEnd.m_bEcho = c.bEcho;
+        farEnd.m_strCbReply = c.strCbReply;
+        m_line.SetFarEnd(&farEnd);
+        CInstrumentConnection connection;
+        connection.SetWakeupTimeouts(kCommTimeoutMs, kCommTimeoutMs);
+        connection.SetNormalTimeouts(kCommTimeoutMs, kCommTimeoutMs);
+        connection.SetSlowTimeouts(kCommTimeoutMs, kCommTimeoutMs);
+        connection.SetErrorReplyLevel(CInstrumentConnection::kLevelGreen);
+        connection.SetBootFirmwareLevel(CInstrumentConnection::kLevelGreen);
+        connection.ChangeSettings(Settings(9600, 2, 2));
+
+        EXPECT_EQ(connection.Connect(), c.bConnected) << c.pszWhat;
+        EXPECT_EQ(connection.IsBootFirmware(), c.bBoot) << c.pszWhat;
+        EXPECT_EQ(connection.HasErrorReply(), c.bErrorReply) << c.pszWhat;
+        EXPECT_TRUE(connection.IsEverConnected()) << c.pszWhat;
+        EXPECT_EQ(connection.GetResultCode(), c.nResult) << c.pszWhat;
+        EXPECT_EQ(farEnd.m_strReceived, c.strSent) << c.pszWhat;
+        EXPECT_EQ(connection.GetTranscript().substr(0, c.strWakeUp.size()), c.strWakeUp) << c.pszWhat;
+        EXPECT_EQ(connection.StatusLamp(true).eLamp, c.bConnected ? LampGreen : LampRed) << c.pszWhat;
+        const std::string strMessage = c.bBoot ? "The ADCP is running boot firmware" : "";
+        EXPECT_EQ(connection.ResultMessage(connection.GetResultCode()), strMessage) << c.pszWhat;
+        EXPECT_EQ(connection.GetSettings(), c.bBoot ? Settings(9600) : Settings(9600, 2, 2)) << c.pszWhat;
+        m_line.SetFarEnd(nullptr);
+        m_clock.Sleep(5000);
+        m_line.ClearEvents();
+    }
+}
+
 TEST(SerialParameterCommandTest, DigitsFollowTheInstrumentsTables)
 {
     struct Case {
