@@ -62,29 +62,41 @@ bool ReadMatrix(CSerial& serial, MatrixRows& rows)
 
 } // namespace
 
-void CaptureTransformMatrix()
+bool CaptureTransformMatrix()
 {
     CFirmliftApp& app = TheApp();
+    CQuorvaFile& file = app.m_xformFile;
     MatrixRows rows{};
-    if (!ReadMatrix(app.m_serial, rows)) return;
+    if (!ReadMatrix(app.m_serial, rows)) {
+        // The download resets the matrix of this family, and only this file brings it back:
+        // without a matrix read now, a file an interrupted upgrade left is the only other
+        // source, and only if the user takes it.
+        if (!file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) return false;
+        file.Close();
+        return CRuntime::UserInterface().AskYesNo(kLeftOverQuestion);
+    }
 
     // 4. A file left by an interrupted upgrade holds the matrix of an instrument whose upgrade
     //    failed: the user decides whether it is kept (then the matrix just read is dropped).
-    CQuorvaFile& file = app.m_xformFile;
     if (file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) {
         file.Close();
-        if (CRuntime::UserInterface().AskYesNo(kLeftOverQuestion)) return;
-        if (!CQuorvaFile::Remove(app.m_strXformFilePath)) return;
+        if (CRuntime::UserInterface().AskYesNo(kLeftOverQuestion)) return true;
+        if (!CQuorvaFile::Remove(app.m_strXformFilePath)) return false;
     }
 
     // 5. The new file, one write per row.
-    if (!file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateCreateWrite)) return;
+    if (!file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateCreateWrite)) return false;
+    bool bWritten = true;
     for (const auto& row : rows) {
         char szRow[64];
         const int n = std::snprintf(szRow, sizeof szRow, kFileRowFormat, row[0], row[1], row[2], row[3]);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof szRow || !file.Write(szRow, static_cast<size_t>(n))) break;
+        if (n <= 0 || static_cast<size_t>(n) >= sizeof szRow || !file.Write(szRow, static_cast<size_t>(n))) {
+            bWritten = false;
+            break;
+        }
     }
 
     // 6.
     file.Close();
+    return bWritten;
 }

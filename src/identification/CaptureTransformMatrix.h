@@ -8,8 +8,11 @@
 // only), nothing else: 144 bytes when every value fits.
 //
 // A file left by an interrupted upgrade is offered first: Yes keeps it unchanged (the matrix
-// just read is dropped), No replaces it. Every failure is silent: a listing without the matrix
-// or with a row that cannot be read (the instrument stays silent or keeps sending past the
-// limits), a file that cannot be deleted, created or written: the capture just ends.
+// just read is dropped), No replaces it.
+//
+// False when no matrix is kept for the restore: a listing without the matrix or with a row that
+// cannot be read (the instrument stays silent or keeps sending past the limits), unless the user
+// takes a left-over file instead; a file that cannot be deleted, created or written. The
+// configuration run then refuses the upgrade: the download would lose the matrix for good.
 
-void CaptureTransformMatrix();
+bool CaptureTransformMatrix();

@@ -57,6 +57,9 @@ constexpr const char* kStatusReading = "Getting System Configuration, Please Wai
 constexpr const char* kLostConnection = "Unable to upgrade firmware\nLost connection to ADCP";
 constexpr const char* kListingUnreadable =
     "Unable to upgrade firmware.\nInstaller could not read output\nfrom the PS0 command.\n%01d%01d%01d\n";
+// The matrix could not be saved: the upgrade is refused before anything is changed.
+constexpr const char* kMatrixUnreadable =
+    "Unable to upgrade firmware.\nInstaller could not read the transformation matrix\nfrom the PS3 command.\n";
 constexpr const char* kReferenceUnit = "Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n";
 constexpr const char* kIncompatible =
     "Unable to upgrade firmware from %d.%02d to %d.%02d.\nPlease contact Quorva \nCustomer Service for assistance.";
@@ -242,7 +245,8 @@ std::string IdentifyInstrument(CFirmliftApp& app)
     }
 
     // 13. The transformation matrix, while the port is still open.
-    if (CapturesMatrix(app.m_nUnitMajor)) CaptureTransformMatrix();
+    //     Without it the download would lose the matrix for good: the upgrade is refused.
+    if (CapturesMatrix(app.m_nUnitMajor) && !CaptureTransformMatrix()) return kMatrixUnreadable;
     return std::string();
 }
 

@@ -1,5 +1,5 @@
 // The matrix capture within the configuration run: the file byte for byte, the question about
-// a file an interrupted upgrade left, and the silent ends.
+// a file an interrupted upgrade left, and the refusal when no matrix can be kept.
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(CaptureTransformMatrix, LeftOverFileIsKeptOnYesAndReplacedOnNo)
     }
 }
 
-TEST(CaptureTransformMatrix, RowThatCannotBeReadWritesNoFileAndSaysNothing)
+TEST(CaptureTransformMatrix, RowThatCannotBeReadRefusesTheUpgradeUnlessALeftOverFileIsTaken)
 {
     const struct {
         const char* pszName;
@@ -93,24 +93,35 @@ TEST(CaptureTransformMatrix, RowThatCannotBeReadWritesNoFileAndSaysNothing)
              return str;
          }()},
     };
+    // Without a left-over file; with one the user takes; with one the user declines.
+    const struct {
+        const char* pszName;
+        bool bLeftOver;
+        bool bTake;
+    } files[] = {{"no file", false, false}, {"left-over file taken", true, true}, {"left-over file declined", true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
-        for (const bool bLeftOver : {false, true}) {
+        for (const auto& f : files) {
+            SCOPED_TRACE(f.pszName);
             CConfigurationWorld world;
             world.Target("16.31", "1.12");
             world.m_scripted.m_strSystemListing = kSystemListing;
             world.m_scripted.m_strMatrixListing = c.strListing;
             world.StartScripted();
-            if (bLeftOver) world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+            if (f.bLeftOver) world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+            world.m_ui.ScriptAnswers({f.bTake});
             const uint64_t tStart = world.Now();
             const CConfigurationWorld::RunOutcome outcome = world.Run();
 
-            // The run still succeeds; an older file stays as it was, unasked.
-            EXPECT_EQ(outcome.strError, "");
-            EXPECT_FALSE(outcome.bEnded);
-            EXPECT_TRUE(world.m_ui.Questions().empty());
-            EXPECT_EQ(world.MatrixFileExists(), bLeftOver);
-            EXPECT_EQ(world.MatrixFile(), bLeftOver ? kOldMatrix : "");
+            // The download would reset the matrix: with no matrix to restore, nothing is loaded.
+            const bool bGoesOn = f.bLeftOver && f.bTake;
+            EXPECT_EQ(outcome.bEnded, !bGoesOn);
+            EXPECT_EQ(outcome.strError, bGoesOn ? "" : "Unable to upgrade firmware.\nInstaller could not read the "
+                                                       "transformation matrix\nfrom the PS3 command.\n");
+            EXPECT_EQ(world.m_ui.Questions(), f.bLeftOver ? std::vector<std::string>{kLeftOverQuestion}
+                                                          : std::vector<std::string>{});
+            // An older file stays as it was.
+            EXPECT_EQ(world.MatrixFile(), f.bLeftOver ? kOldMatrix : "");
             EXPECT_LT(world.Now() - tStart, 60000u);
         }
     }
