@@ -230,14 +230,18 @@ TEST_F(CommDeviceContractTest, FullExchangeThroughTheSerialPort)
 
     // 2. Move it to 19200 baud, no parity, one stop bit; it answers at the old rate.
     EXPECT_EQ(serial.WriteString("CB511\r"), 6);
-    EXPECT_EQ(serial.WaitForChar('>', kReplyMs), 1);
+    char szSwitched[256] = {};
+    EXPECT_GE(serial.ReadUntil('>', szSwitched, sizeof szSwitched - 1, kReplyMs), 0);
+    EXPECT_EQ(std::string(szSwitched).find("ERR"), std::string::npos) << szSwitched;
 
     // 3. Reopen at the new rate and make it keep that rate.
     serial.Close();
     serial.SetBaudRate(19200);
     ASSERT_EQ(serial.Open(), 1);
     EXPECT_EQ(serial.WriteString("CK\r"), 3);
-    EXPECT_EQ(serial.WaitForChar('>', kReplyMs), 1);
+    char szKept[256] = {};
+    EXPECT_GE(serial.ReadUntil('>', szKept, sizeof szKept - 1, kReplyMs), 0) << "heard: " << szKept;
+    EXPECT_NE(std::string(szKept).find("saved"), std::string::npos) << szKept;
 
     // 4. The system listing arrives whole at the new rate.
     EXPECT_EQ(serial.WriteString("PS0\r"), 4);

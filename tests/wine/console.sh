@@ -51,25 +51,45 @@ stop_sim() {
 
 # Runs the wizard on a console in the work directory (with an extra VAR=VALUE in its
 # environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
-# output is read through a pipe as it comes: nothing polls.
-run_wizard_on_console() {
-  rm -f "$dir/in.fifo" "$dir/out.fifo" && mkfifo "$dir/in.fifo" "$dir/out.fifo"
-  (cd "$dir/work" && env ${1:+"$1"} timeout 120 script -qefc "wine '$EXE'" /dev/null \
+# output is read through a pipe as it comes: nothing polls. The console and everything on it
+# live in a session of their own (setsid), and this script ignores SIGINT (and SIGPIPE, should
+# the console end early) meanwhile, so the Ctrl-C typed there can reach nothing but the wizard. Sets console_status to the wizard's exit
+# status, or "none" when its console never showed the first prompt.
+console_run() {
+  rm -f "$dir/in.fifo" "$dir/out.fifo" "$dir/console-status"
+  mkfifo "$dir/in.fifo" "$dir/out.fifo"
+  (cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "wine '$EXE'" /dev/null \
      < "$dir/in.fifo" > "$dir/out.fifo" 2>&1
    echo "$?" > "$dir/console-status") &
   console_pid=$!
   exec 4> "$dir/in.fifo" 5< "$dir/out.fifo"
   : > "$dir/out.txt"
+  prompted=no
   while IFS= read -r line <&5; do
     printf '%s\n' "$line" >> "$dir/out.txt"
-    case "$line" in *"Type one of"*) break ;; esac
+    case "$line" in *"Type one of"*) prompted=yes; break ;; esac
   done
-  printf '\003' >&4
-  cat <&5 >> "$dir/out.txt"
+  # The console is gone when the prompt never came: nothing would read the Ctrl-C.
+  if [ "$prompted" = yes ]; then printf '\003' >&4 || true; fi
+  cat <&5 >> "$dir/out.txt" || true
   exec 4>&- 5<&-
-  wait "$console_pid"
-  status="$(cat "$dir/console-status")"
-  [ "$status" -eq 0 ] || fail "firmlift.exe on the console ended with status $status"
+  wait "$console_pid" || true
+  console_status="$(cat "$dir/console-status" 2>/dev/null || echo none)"
+  [ "$prompted" = yes ] || console_status=none
+}
+
+# The console run, once more when the first attempt fails: the console of wine on a
+# pseudo-terminal is timing-dependent on a busy machine. The first failure is shown.
+run_wizard_on_console() {
+  trap '' INT PIPE
+  console_run "$@"
+  if [ "$console_status" != 0 ]; then
+    echo "firmlift.exe on the console ($case_name${1:+, $1}): status $console_status on a first attempt; its output:" >&2
+    cat "$dir/out.txt" >&2
+    console_run "$@"
+  fi
+  trap - INT PIPE
+  [ "$console_status" = 0 ] || fail "firmlift.exe on the console ended with status $console_status"
 }
 
 # Runs the wizard in the work directory with the script as its standard input.

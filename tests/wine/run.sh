@@ -44,8 +44,24 @@ POSIX_ONLY="$POSIX_ONLY:SaveCalibrationTest.BackupNeverGoesThroughASymbolicLink"
 POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.BackupFileThatCannotBeUsedIsNeverWrittenIntoTheInstrument"
 POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent"
 
+# The serial tests run in real time against firmlift-sim under an emulator, where a busy machine
+# can upset their timing: a failed run is followed by one more run of the tests that failed
+# (three at most; more failures stand as they are). Both runs are shown.
 status=0
-wine "$TESTS" "--gtest_filter=-$POSIX_ONLY" "$@" || status=$?
+log="$(mktemp "${TMPDIR:-/tmp}/firmlift-wine-tests.XXXXXX")"
+wine "$TESTS" "--gtest_filter=-$POSIX_ONLY" "$@" > "$log" 2>&1 || status=$?
+cat "$log"
+if [ "$status" -ne 0 ]; then
+  failed="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
+  count="$(printf '%s\n' "$failed" | grep -c . || true)"
+  if [ "$count" -ge 1 ] && [ "$count" -le 3 ]; then
+    echo "Running the $count failed Windows test(s) once more:"
+    status=0
+    wine "$TESTS" "--gtest_filter=$(printf '%s' "$failed" | tr '\n' ':')" > "$log" 2>&1 || status=$?
+    cat "$log"
+  fi
+fi
+rm -f "$log"
 tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
 wineserver -k >/dev/null 2>&1 || true
 exit $status

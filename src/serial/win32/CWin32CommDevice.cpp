@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace {
 
@@ -27,6 +28,14 @@ uint32_t LastError()
 }
 
 HANDLE CreateManualResetEvent() { return ::CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+// Milliseconds on a fine monotonic clock. The tick count moves in steps of 10 to 16 ms, so a
+// slice measured with it could end a whole step early.
+uint64_t NowMs()
+{
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void CloseEvent(OVERLAPPED& ov)
 {
@@ -224,12 +233,13 @@ uint32_t CWin32CommDevice::SetBreak(bool bOn)
 bool CWin32CommDevice::WaitForInput(uint32_t ms)
 {
     if (!IsOpen()) return false;
-    const ULONGLONG tStart = ::GetTickCount64();
+    const uint64_t tStart = NowMs();
     // A slice that cannot wait in the system (the port has gone) is slept out here rather than
-    // spun through by the caller.
+    // spun through by the caller. Sleep may wake a little early, so it is checked again.
     auto sleepOut = [tStart, ms]() {
-        const ULONGLONG nElapsed = ::GetTickCount64() - tStart;
-        if (nElapsed < ms) ::Sleep(static_cast<DWORD>(ms - nElapsed));
+        for (uint64_t nElapsed = NowMs() - tStart; nElapsed < ms; nElapsed = NowMs() - tStart) {
+            ::Sleep(static_cast<DWORD>(ms - nElapsed));
+        }
         return false;
     };
 
@@ -259,5 +269,5 @@ bool CWin32CommDevice::WaitForInput(uint32_t ms)
     const DWORD dwError = bDone ? 0 : ::GetLastError();
     if (dwError != 0 && dwError != ERROR_OPERATION_ABORTED) return sleepOut();
     // The driver's own time-out ended the read early: the rest of the slice is still to wait.
-    return ::GetTickCount64() - tStart < ms ? sleepOut() : false;
+    return NowMs() - tStart < ms ? sleepOut() : false;
 }
