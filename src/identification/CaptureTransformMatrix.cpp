@@ -60,6 +60,14 @@ bool ReadMatrix(CSerial& serial, MatrixRows& rows)
     return true;
 }
 
+// Whether an interrupted upgrade left a matrix file that can be read.
+bool LeftOverFileExists(CFirmliftApp& app)
+{
+    if (!app.m_xformFile.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) return false;
+    app.m_xformFile.Close();
+    return true;
+}
+
 } // namespace
 
 bool CaptureTransformMatrix()
@@ -71,15 +79,12 @@ bool CaptureTransformMatrix()
         // The download resets the matrix of this family, and only this file brings it back:
         // without a matrix read now, a file an interrupted upgrade left is the only other
         // source, and only if the user takes it.
-        if (!file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) return false;
-        file.Close();
-        return CRuntime::UserInterface().AskYesNo(kLeftOverQuestion);
+        return LeftOverFileExists(app) && CRuntime::UserInterface().AskYesNo(kLeftOverQuestion);
     }
 
     // 4. A file left by an interrupted upgrade holds the matrix of an instrument whose upgrade
     //    failed: the user decides whether it is kept (then the matrix just read is dropped).
-    if (file.Open(app.m_strXformFilePath, CQuorvaFile::kOpenPrivateReadShared)) {
-        file.Close();
+    if (LeftOverFileExists(app)) {
         if (CRuntime::UserInterface().AskYesNo(kLeftOverQuestion)) return true;
         if (!CQuorvaFile::Remove(app.m_strXformFilePath)) return false;
     }

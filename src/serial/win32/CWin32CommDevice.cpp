@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
+
+#include "platform/CSystemClock.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ uint32_t LastError()
 }
 
 HANDLE CreateManualResetEvent() { return ::CreateEventA(nullptr, TRUE, FALSE, nullptr); }
-
-// Milliseconds on a fine monotonic clock. The tick count moves in steps of 10 to 16 ms, so a
-// slice measured with it could end a whole step early.
-uint64_t NowMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void CloseEvent(OVERLAPPED& ov)
 {
@@ -233,11 +226,14 @@ uint32_t CWin32CommDevice::SetBreak(bool bOn)
 bool CWin32CommDevice::WaitForInput(uint32_t ms)
 {
     if (!IsOpen()) return false;
-    const uint64_t tStart = NowMs();
+    // The slice is measured on the machine's fine monotonic clock: the tick count moves in steps
+    // of 10 to 16 ms, so a slice measured with it could end a whole step early.
+    CSystemClock clock;
+    const uint64_t tStart = clock.NowMs();
     // A slice that cannot wait in the system (the port has gone) is slept out here rather than
     // spun through by the caller. Sleep may wake a little early, so it is checked again.
-    auto sleepOut = [tStart, ms]() {
-        for (uint64_t nElapsed = NowMs() - tStart; nElapsed < ms; nElapsed = NowMs() - tStart) {
+    auto sleepOut = [&clock, tStart, ms]() {
+        for (uint64_t nElapsed = clock.NowMs() - tStart; nElapsed < ms; nElapsed = clock.NowMs() - tStart) {
             ::Sleep(static_cast<DWORD>(ms - nElapsed));
         }
         return false;
@@ -269,5 +265,5 @@ bool CWin32CommDevice::WaitForInput(uint32_t ms)
     const DWORD dwError = bDone ? 0 : ::GetLastError();
     if (dwError != 0 && dwError != ERROR_OPERATION_ABORTED) return sleepOut();
     // The driver's own time-out ended the read early: the rest of the slice is still to wait.
-    return NowMs() - tStart < ms ? sleepOut() : false;
+    return clock.NowMs() - tStart < ms ? sleepOut() : false;
 }

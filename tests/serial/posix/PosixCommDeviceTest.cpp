@@ -19,6 +19,7 @@
 #include "serial/posix/CPosixCommDeviceFactory.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
+#include "support/posix/CTestPseudoTerminal.h"
 
 namespace {
 
@@ -26,62 +27,6 @@ namespace fs = std::filesystem;
 
 // Real waits stay short: a pseudo-terminal moves bytes within a millisecond or two.
 constexpr int kArrivalMs = 200;
-
-// A pseudo-terminal: the test holds the master side, the device under test opens the slave.
-class CPseudoTerminal {
-public:
-    CPseudoTerminal()
-    {
-        m_nMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_nMaster < 0 || grantpt(m_nMaster) != 0 || unlockpt(m_nMaster) != 0) return;
-        char szName[128] = {};
-        if (ptsname_r(m_nMaster, szName, sizeof szName) == 0) m_strSlave = szName;
-    }
-    ~CPseudoTerminal() { CloseMaster(); }
-    CPseudoTerminal(const CPseudoTerminal&) = delete;
-    CPseudoTerminal& operator=(const CPseudoTerminal&) = delete;
-
-    // The far end hangs up.
-    void CloseMaster()
-    {
-        if (m_nMaster >= 0) close(m_nMaster);
-        m_nMaster = -1;
-    }
-
-    bool Ready() const { return m_nMaster >= 0 && !m_strSlave.empty(); }
-    int Master() const { return m_nMaster; }
-    const std::string& SlavePath() const { return m_strSlave; }
-
-    void Send(std::string_view text) const
-    {
-        ASSERT_EQ(write(m_nMaster, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-
-    // What the slave sent, until the line has been quiet for nQuietMs.
-    std::string Receive(int nQuietMs = 50) const
-    {
-        std::string strText;
-        pollfd descriptor{m_nMaster, POLLIN, 0};
-        while (poll(&descriptor, 1, nQuietMs) > 0 && (descriptor.revents & POLLIN) != 0) {
-            char buf[256];
-            const ssize_t n = read(m_nMaster, buf, sizeof buf);
-            if (n <= 0) break;
-            strText.append(buf, static_cast<size_t>(n));
-        }
-        return strText;
-    }
-
-    termios Attributes() const
-    {
-        termios attributes{};
-        tcgetattr(m_nMaster, &attributes);
-        return attributes;
-    }
-
-private:
-    int m_nMaster = -1;
-    std::string m_strSlave;
-};
 
 // Waits (briefly, for real) until the device reports n bytes in its receive queue.
 uint32_t WaitForQueued(CCommDevice& device, uint32_t n)
@@ -111,7 +56,7 @@ protected:
         ASSERT_EQ(device.Configure(settings, CSerial::kDefaultInQueue, CSerial::kDefaultOutQueue), 0u);
     }
 
-    CPseudoTerminal m_pty;
+    CTestPseudoTerminal m_pty;
 };
 
 // ---- Opening -------------------------------------------------------------------------------
@@ -362,7 +307,7 @@ TEST_F(PosixCommDeviceTest, WaitForInputBlocksUntilBytesArriveOrTheSliceEnds)
 
     // After the far end hangs up, a wait still blocks for its slice instead of returning at once.
     CPosixCommDevice other;
-    CPseudoTerminal pty;
+    CTestPseudoTerminal pty;
     ASSERT_TRUE(pty.Ready());
     ASSERT_EQ(other.Open(pty.SlavePath()), 0u);
     pty.CloseMaster();

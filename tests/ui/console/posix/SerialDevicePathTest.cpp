@@ -3,61 +3,42 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include "support/posix/CTestPseudoTerminal.h"
 #include "ui/console/SerialDevicePath.h"
-
-namespace {
-
-// One pseudo-terminal pair; the path names its far (slave) end.
-struct CPseudoTerminal {
-    CPseudoTerminal()
-    {
-        m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_fdMaster >= 0 && grantpt(m_fdMaster) == 0 && unlockpt(m_fdMaster) == 0) m_strPath = ptsname(m_fdMaster);
-        if (!m_strPath.empty()) m_fdSlave = open(m_strPath.c_str(), O_RDWR | O_NOCTTY);
-    }
-    ~CPseudoTerminal()
-    {
-        if (m_fdSlave >= 0) close(m_fdSlave);
-        if (m_fdMaster >= 0) close(m_fdMaster);
-    }
-    int m_fdMaster = -1;
-    int m_fdSlave = -1;
-    std::string m_strPath;
-};
-
-} // namespace
 
 TEST(SerialDevicePath, TheProgramsOwnTerminalIsRefused)
 {
-    CPseudoTerminal own;
-    CPseudoTerminal instrument;
-    ASSERT_GE(own.m_fdSlave, 0);
-    ASSERT_GE(instrument.m_fdSlave, 0);
+    CTestPseudoTerminal own;
+    CTestPseudoTerminal instrument;
+    ASSERT_TRUE(own.Ready());
+    ASSERT_TRUE(instrument.Ready());
 
     // The wizard's input is the first terminal, as when it runs in it.
+    const int fdOwnSlave = open(own.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fdOwnSlave, 0);
     const int fdSavedInput = dup(STDIN_FILENO);
     ASSERT_GE(fdSavedInput, 0);
-    ASSERT_EQ(dup2(own.m_fdSlave, STDIN_FILENO), STDIN_FILENO);
+    ASSERT_EQ(dup2(fdOwnSlave, STDIN_FILENO), STDIN_FILENO);
 
     std::string strReason;
-    const bool bOwn = IsSerialDevicePath(own.m_strPath, strReason);
+    const bool bOwn = IsSerialDevicePath(own.SlavePath(), strReason);
     const std::string strOwnReason = strReason;
     strReason.clear();
     const bool bTty = IsSerialDevicePath("/dev/tty", strReason);
     const std::string strTtyReason = strReason;
     strReason.clear();
-    const bool bInstrument = IsSerialDevicePath(instrument.m_strPath, strReason);
+    const bool bInstrument = IsSerialDevicePath(instrument.SlavePath(), strReason);
 
     dup2(fdSavedInput, STDIN_FILENO);
     close(fdSavedInput);
+    close(fdOwnSlave);
 
     // Opened as the port, the terminal would be put into raw mode: the wizard could then read
     // no line and Ctrl-C would no longer reach it.
     EXPECT_FALSE(bOwn);
-    EXPECT_NE(strOwnReason.find(own.m_strPath), std::string::npos) << strOwnReason;
+    EXPECT_NE(strOwnReason.find(own.SlavePath()), std::string::npos) << strOwnReason;
     EXPECT_FALSE(bTty);
     EXPECT_FALSE(strTtyReason.empty());
     EXPECT_TRUE(bInstrument) << strReason;
