@@ -6,6 +6,7 @@
 #     back: every record is loaded, the NVRAM is as before, no temporary file is left.
 #  3. On a console (wine's, on a pseudo-terminal made by script(1)): colour unless NO_COLOR is
 #     set, and Ctrl-C at a prompt ends the wizard with exit status 0.
+# Cases 2 and 3 run in real time and get a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
 # Usage: tests/wine/console.sh EXE SIM
 set -eu
