@@ -53,9 +53,8 @@ stop_sim() {
 # Runs the wizard on a console in the work directory (with an extra VAR=VALUE in its
 # environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
 # output is read through a pipe as it comes: nothing polls. The console and everything on it
-# live in a session of their own (setsid), and this script ignores SIGINT (and SIGPIPE, should
-# the console end early) meanwhile, so the Ctrl-C typed there can reach nothing but the wizard. Sets console_status to the wizard's exit
-# status, or "none" when its console never showed the first prompt.
+# live in a session of their own (setsid). Sets console_status to the wizard's exit status, or
+# "none" when its console never showed the first prompt.
 # script(1) runs its command in $SHELL, or in /bin/sh where SHELL is unset: wine is exec'ed, so
 # that it leads the console's session whatever the shell. With dash left in between, the Ctrl-C
 # did not end the wizard, and a SIGINT reached this script's own process group instead.
@@ -82,18 +81,13 @@ console_run() {
   [ "$prompted" = yes ] || console_status=none
 }
 
-# The console run, once more when the first attempt fails: the console of wine on a
-# pseudo-terminal is timing-dependent on a busy machine. The first failure is shown.
-run_wizard_on_console() {
+# One console run, which must end with status 0. This script ignores SIGINT (and SIGPIPE,
+# should the console end early) meanwhile, so that the Ctrl-C typed there can end nothing here.
+console_attempt() {
   trap '' INT PIPE
   console_run "$@"
-  if [ "$console_status" != 0 ]; then
-    echo "firmlift.exe on the console ($case_name${1:+, $1}): status $console_status on a first attempt; its output:" >&2
-    cat "$dir/out.txt" >&2
-    console_run "$@"
-  fi
   trap - INT PIPE
-  [ "$console_status" = 0 ] || fail "firmlift.exe on the console ended with status $console_status"
+  [ "$console_status" = 0 ] || fail "firmlift.exe on the console${1:+ ($1)} ended with status $console_status"
 }
 
 # Runs the wizard in the work directory with the script as its standard input.
@@ -118,11 +112,12 @@ expect_state() {
   grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
 }
 
-# What the last run left: the end of the wizard's output, the end of the simulator's transcript
-# (lines cut short: records are long) and its final state.
+# What the last run left: the end of the wizard's output and, when the case ran the simulator,
+# the end of its transcript (lines cut short: records are long) and its final state.
 show_run() {
   echo "--- output of firmlift.exe ($case_name), last lines ---" >&2
   tail -n 40 "$dir/out.txt" >&2
+  [ -f "$dir/state.txt" ] || return 0
   echo "--- transcript of firmlift-sim, last lines ---" >&2
   tail -n 40 "$dir/transcript.txt" 2>/dev/null | cut -c1-160 >&2 || true
   echo "--- state of firmlift-sim ---" >&2
@@ -131,6 +126,22 @@ show_run() {
 
 show_on_failure() {
   if [ "$failures" -ne 0 ]; then show_run; fi
+}
+
+# Runs an attempt (a function and its arguments) of the current case. The cases run in real
+# time under an emulator, where a busy machine can upset their timing: an attempt that fails is
+# shown and run once more, after the temporary files it left are removed (the next run would
+# otherwise be asked about them). Only the failures of the second attempt count.
+with_second_attempt() {
+  failures_before=$failures
+  "$@"
+  if [ "$failures" -ne "$failures_before" ]; then
+    echo "firmlift.exe under wine ($case_name${2:+, $2}): failed on a first attempt, run once more; the first attempt:" >&2
+    show_run
+    failures=$failures_before
+    find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
+    "$@"
+  fi
 }
 
 mkdir -p "$dir/work"
@@ -183,29 +194,20 @@ upgrade_attempt() {
   [ -z "$left" ] || fail "temporary files left: $left"
 }
 
-# The upgrade runs in real time under an emulator: a first failure is shown and the upgrade is
-# run once more, after the temporary files it left are removed (the second run would otherwise
-# be asked about them).
 case_name="whole upgrade keeping the calibration"
-failures_before=$failures
-upgrade_attempt
-if [ "$failures" -ne "$failures_before" ]; then
-  echo "firmlift.exe under wine ($case_name): failed on a first attempt, run once more; the first attempt:" >&2
-  show_run
-  failures=$failures_before
-  find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
-  upgrade_attempt
-fi
+with_second_attempt upgrade_attempt
 show_on_failure
 [ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
 
 case_name="Ctrl-C on the console"
+# No simulator here: what the last one left is not shown with this case's output.
+rm -f "$dir/state.txt" "$dir/transcript.txt"
 if command -v script >/dev/null 2>&1; then
   bold="$(printf '\033')\[1m"
-  run_wizard_on_console
+  with_second_attempt console_attempt
   expect_output "Welcome to the Firmlift Upgrade Utility"
   grep -q "$bold" "$dir/out.txt" || fail "no colour on the console"
-  run_wizard_on_console NO_COLOR=1
+  with_second_attempt console_attempt NO_COLOR=1
   expect_output "Welcome to the Firmlift Upgrade Utility"
   grep -q "$bold" "$dir/out.txt" && fail "colour on the console with NO_COLOR set"
   show_on_failure
