@@ -30,6 +30,7 @@ public:
     void ShowError(const std::string& strText) override { m_strError = strText; }
     void ShowInformation(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return false; }
+    QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
     void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
     std::string GetActivityText() override { return m_strActivity; }
     void SetUnitLine(const std::string&) override {}
@@ -40,7 +41,7 @@ public:
     void SetWizardButtons(int) override {}
     void SetTitle(const std::string&) override {}
     bool DispatchPendingEvents() override { return true; }
-    [[noreturn]] void EndProcess() override { throw CBenchFailure{m_strError}; }
+    [[noreturn]] void EndProcess(int) override { throw CBenchFailure{m_strError}; }
 
 private:
     std::string m_strActivity;

@@ -98,6 +98,9 @@ public:
     // The word that opens the instrument's engineering mode (setup key "AccessWord"). It is
     // sent to the instrument and never shown to the user.
     std::string m_strAccessWord = kDefaultAccessWord;
+    // The upgrade ran to its end and what was read back from the instrument equals what was
+    // saved: the only outcome with exit status 0.
+    bool m_bUpgradeCompleted = false;
 
 private:
     static CFirmliftApp* s_pCurrent;

@@ -55,15 +55,18 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     connection.SetShowReadMe(false);
     connection.SetReadMeFile(kReadMeFileName);
 
-    // 8. The wizard, run modally; whether it ended with Finish or Cancel is not used.
+    // 8. The wizard, run modally; how it ended is the run's outcome.
     sheet.SetTitle(app.m_strTitle);
     frontEnd.RunModal(sheet);
     app.m_pSheet = nullptr;
+    const int nExitStatus = sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
+                            : app.m_bUpgradeCompleted                   ? EXIT_COMPLETED
+                                                                        : EXIT_FAILED;
 
     // 9. The instrument back at the settings the user connected at, when the session moved it.
     RestoreSerialParameters(connection.Connection());
 
     // 10. The port is closed and the process ends.
     app.m_serial.Close();
-    return 0;
+    return nExitStatus;
 }

@@ -2,8 +2,10 @@
 // The program's start-up sequence: reads the setup file into the session, composes the title,
 // builds the wizard with its pages (the export notice only for the controlled target families),
 // runs it through the front end, brings the instrument back to the settings the user connected
-// at, and closes the port. The current CFirmliftApp holds the session. Returns 0, the exit
-// status of the process.
+// at, and closes the port. The current CFirmliftApp holds the session. Returns the exit status
+// of the process (an ExitStatus): EXIT_COMPLETED only when the upgrade ran to its end with the
+// calibration read back equal, EXIT_CANCELLED when the wizard was cancelled, EXIT_FAILED when
+// it was finished without a completed upgrade.
 
 class CWizardFrontEnd;
 

@@ -1,7 +1,10 @@
 #pragma once
-// An engine failure: the message with the error icon, then the end of the process with exit
-// status 0, without clean-up (the temporary files stay for the next run).
+// An engine failure: the message with the error icon, then the end of the process with the
+// given exit status (EXIT_FAILED unless told otherwise), without clean-up: the temporary files
+// stay for the next run.
 
 #include <string>
 
-[[noreturn]] void EndWithError(const std::string& strMessage);
+#include "ui/CUserInterface.h"
+
+[[noreturn]] void EndWithError(const std::string& strMessage, int nExitStatus = EXIT_FAILED);

@@ -14,6 +14,6 @@
 //     through the activity text and the progress bar;
 //   - returns when the wizard is to move on to the finish page (also after the user declined
 //     the left-over calibration data).
-// A failure shows its message with ShowError and ends the process with EndProcess(); the call
+// A failure shows its message with ShowError and ends the process with EndProcess(status); the call
 // then never returns, and the temporary files stay for the next run.
 void RunUpgradeSequence();

@@ -183,8 +183,9 @@ bool CapturesMatrix(uint8_t nFamily)
     return false;
 }
 
-// Steps 1 to 13 with the port open; the caller closes it.
-std::string IdentifyInstrument(CFirmliftApp& app)
+// Steps 1 to 13 with the port open; the caller closes it. A refusal of the instrument (as
+// against an instrument that could not be read) sets bRefused.
+std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
 {
     CSerial& serial = app.m_serial;
     app.m_bSaveCalibration = 0;
@@ -223,6 +224,7 @@ std::string IdentifyInstrument(CFirmliftApp& app)
     }
 
     // 9. The reference units are never changed.
+    bRefused = true;
     for (const int32_t nReference : kReferenceUnits) {
         if (entries.bSerialFound && entries.nSerialNumber == nReference) return kReferenceUnit;
     }
@@ -244,6 +246,7 @@ std::string IdentifyInstrument(CFirmliftApp& app)
         return Format(kUnknownFamily, app.m_nUnitMajor, app.m_nUnitMinor);
     }
 
+    bRefused = false;
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.
     if (CapturesMatrix(app.m_nUnitMajor) && !CaptureTransformMatrix()) return kMatrixUnreadable;
@@ -252,14 +255,16 @@ std::string IdentifyInstrument(CFirmliftApp& app)
 
 } // namespace
 
-std::string GetSystemConfiguration()
+std::string GetSystemConfiguration(int* pnExitStatus)
 {
     CFirmliftApp& app = TheApp();
     // The run's preparation: where the backups go, and the port at the session's settings.
     SetTemporaryFilePaths(app);
     PreparePort(app);
 
-    const std::string strResult = IdentifyInstrument(app);
+    bool bRefused = false;
+    const std::string strResult = IdentifyInstrument(app, bRefused);
+    if (pnExitStatus != nullptr) *pnExitStatus = strResult.empty() ? EXIT_COMPLETED : bRefused ? EXIT_REFUSED : EXIT_FAILED;
     // 14. The run always leaves the port closed.
     app.m_serial.Close();
     return strResult;

@@ -14,8 +14,10 @@
 // not leave its needs to the next one. m_bLoadBootCode keeps what the setup file asked for.
 //
 // Returns the empty text on success, otherwise the message to show; m_serial is closed in
-// either case.
+// either case. With a message, *pnExitStatus (when given) tells what kind of end it is:
+// EXIT_REFUSED when the instrument may not take this firmware (a reference unit, an
+// incompatible or unknown family), EXIT_FAILED when it could not be read at all.
 
 #include <string>
 
-std::string GetSystemConfiguration();
+std::string GetSystemConfiguration(int* pnExitStatus = nullptr);

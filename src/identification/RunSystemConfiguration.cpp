@@ -14,15 +14,16 @@ void RunSystemConfiguration()
     ui.SetWizardButtons(WIZB_BACK);
 
     // 2. to 4. Paths, port and the identification; a refusal ends the program.
-    const std::string strRefusal = GetSystemConfiguration();
+    int nExitStatus = EXIT_FAILED;
+    const std::string strRefusal = GetSystemConfiguration(&nExitStatus);
     if (!strRefusal.empty()) {
         ui.ShowError(strRefusal);
-        ui.EndProcess();
+        ui.EndProcess(nExitStatus);
     }
 
     // 5. The instrument must have its compass calibration upgraded before its firmware.
     if (TheApp().m_bNeedCompassCal) {
         ui.ShowInformation(kCompassCalibrationMessage);
-        ui.EndProcess();
+        ui.EndProcess(EXIT_REFUSED);
     }
 }

@@ -38,6 +38,7 @@ public:
     void ShowError(const std::string&) override {}
     void ShowInformation(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return false; }
+    QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
     void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
     std::string GetActivityText() override { return m_strActivity; }
     void SetUnitLine(const std::string&) override {}
@@ -48,7 +49,7 @@ public:
     void SetWizardButtons(int) override {}
     void SetTitle(const std::string&) override {}
     bool DispatchPendingEvents() override { return true; }
-    [[noreturn]] void EndProcess() override { std::exit(0); }
+    [[noreturn]] void EndProcess(int nExitStatus) override { std::exit(nExitStatus); }
 
 private:
     std::string m_strActivity;

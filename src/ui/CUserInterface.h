@@ -6,6 +6,25 @@
 #include <cstdint>
 #include <string>
 
+// How a run ended, as the process's exit status: what a script driving the program reads.
+enum ExitStatus : int {
+    EXIT_COMPLETED = 0,   // firmware loaded (or kept) and the calibration read back equal
+    EXIT_FAILED = 1,      // the upgrade failed; the message says where the calibration is kept
+    EXIT_USAGE = 2,       // a wrong argument on the command line
+    EXIT_CANCELLED = 3,   // the user stopped the run; every saved file is kept
+    EXIT_REFUSED = 4,     // the instrument may not take this firmware (or is a reference unit)
+    EXIT_BAD_SETUP = 5,   // setup.ini or the firmware image cannot be used; nothing was sent
+};
+
+// The answer to a question about saved calibration data. ANSWER_NONE when no answer came (end
+// of input, a quit request, a closed terminal or window): the caller keeps every file and ends
+// the run as cancelled, since a default must never set saved data aside.
+enum QuestionAnswer : int {
+    ANSWER_NO = 0,
+    ANSWER_YES = 1,
+    ANSWER_NONE = 2,
+};
+
 // Wizard button combinations, as the sheet takes them.
 enum WizardButtons : int {
     WIZB_NONE = 0,
@@ -25,8 +44,12 @@ public:
     // A message with the information icon and an OK button.
     virtual void ShowInformation(const std::string& strText) = 0;
 
-    // A yes/no question with the question icon; true for Yes.
+    // A yes/no question with the question icon; true for Yes. No answer at all counts as No.
     virtual bool AskYesNo(const std::string& strText) = 0;
+
+    // A yes/no question about saved calibration data (question icon): ANSWER_NONE when the
+    // user gave no answer (see QuestionAnswer).
+    virtual QuestionAnswer AskAboutSavedData(const std::string& strText) = 0;
 
     // The current activity (several lines); the engine appends to it by reading it back.
     virtual void SetActivityText(const std::string& strText) = 0;
@@ -51,7 +74,7 @@ public:
     // the user has asked to quit; the request stays pending for the program's own loop.
     virtual bool DispatchPendingEvents() = 0;
 
-    // Ends the process at once with exit status 0, without clean-up: the temporary files stay
-    // for the next run. Does not return.
-    [[noreturn]] virtual void EndProcess() = 0;
+    // Ends the process at once with the given exit status (an ExitStatus), without clean-up:
+    // the temporary files stay for the next run. Does not return.
+    [[noreturn]] virtual void EndProcess(int nExitStatus) = 0;
 };

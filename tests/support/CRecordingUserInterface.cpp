@@ -9,14 +9,18 @@ std::vector<std::string> CRecordingUserInterface::TextsOf(const std::string& str
     return texts;
 }
 
-bool CRecordingUserInterface::AskYesNo(const std::string& strText)
+QuestionAnswer CRecordingUserInterface::NextAnswer(const std::string& strText)
 {
     Record("AskYesNo", strText);
-    if (m_answers.empty()) return false;
-    const bool bAnswer = m_answers.front();
+    if (m_answers.empty()) return ANSWER_NO;
+    const QuestionAnswer eAnswer = m_answers.front();
     m_answers.pop_front();
-    return bAnswer;
+    return eAnswer;
 }
+
+bool CRecordingUserInterface::AskYesNo(const std::string& strText) { return NextAnswer(strText) == ANSWER_YES; }
+
+QuestionAnswer CRecordingUserInterface::AskAboutSavedData(const std::string& strText) { return NextAnswer(strText); }
 
 void CRecordingUserInterface::SetActivityText(const std::string& strText)
 {
@@ -30,9 +34,10 @@ bool CRecordingUserInterface::DispatchPendingEvents()
     return !m_bQuit;
 }
 
-void CRecordingUserInterface::EndProcess()
+void CRecordingUserInterface::EndProcess(int nExitStatus)
 {
     m_bEnded = true;
-    Record("EndProcess", "");
+    m_nExitStatus = nExitStatus;
+    Record("EndProcess", std::to_string(nExitStatus));
     throw CProcessEnded{};
 }

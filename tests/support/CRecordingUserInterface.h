@@ -18,7 +18,12 @@ public:
     };
 
     // Answers for the next questions, in order; an unscripted question is answered No.
-    void ScriptAnswers(std::initializer_list<bool> answers) { m_answers.insert(m_answers.end(), answers); }
+    void ScriptAnswers(std::initializer_list<bool> answers)
+    {
+        for (const bool bAnswer : answers) m_answers.push_back(bAnswer ? ANSWER_YES : ANSWER_NO);
+    }
+    // The next question gets no answer at all (end of input, Ctrl-C, a closed terminal).
+    void ScriptNoAnswer() { m_answers.push_back(ANSWER_NONE); }
 
     // From the next dispatch on, report a pending quit request (it stays pending).
     void RequestQuit(bool bQuit = true) { m_bQuit = bQuit; }
@@ -29,10 +34,13 @@ public:
     std::vector<std::string> Errors() const { return TextsOf("ShowError"); }
     std::vector<std::string> Questions() const { return TextsOf("AskYesNo"); }
     bool Ended() const { return m_bEnded; }
+    // The exit status EndProcess was given; -1 while the process has not ended.
+    int ExitStatus() const { return m_nExitStatus; }
 
     void ShowError(const std::string& strText) override { Record("ShowError", strText); }
     void ShowInformation(const std::string& strText) override { Record("ShowInformation", strText); }
     bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskAboutSavedData(const std::string& strText) override;
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_strActivity; }
     void SetUnitLine(const std::string& strText) override { Record("SetUnitLine", strText); }
@@ -43,13 +51,16 @@ public:
     void SetWizardButtons(int nButtons) override { Record("SetWizardButtons", std::to_string(nButtons)); }
     void SetTitle(const std::string& strTitle) override { Record("SetTitle", strTitle); }
     bool DispatchPendingEvents() override;
-    [[noreturn]] void EndProcess() override;
+    [[noreturn]] void EndProcess(int nExitStatus) override;
 
 private:
     void Record(const char* pszWhat, const std::string& strText) { m_calls.push_back({pszWhat, strText}); }
 
     std::vector<Call> m_calls;
-    std::deque<bool> m_answers;
+    QuestionAnswer NextAnswer(const std::string& strText);
+
+    std::deque<QuestionAnswer> m_answers;
+    int m_nExitStatus = -1;
     std::string m_strActivity;
     bool m_bQuit = false;
     bool m_bEnded = false;

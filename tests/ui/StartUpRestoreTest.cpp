@@ -55,7 +55,7 @@ TEST_F(StartUpRestoreTest, CancelAfterARaisedRateBringsTheInstrumentBack)
 {
     StartInstrument();
     CRaiseRateThenCancel frontEnd;
-    EXPECT_EQ(InitInstance(frontEnd), 0);
+    EXPECT_EQ(InitInstance(frontEnd), EXIT_CANCELLED);   // a cancelled run says so
     EXPECT_EQ(m_app.m_nBaudRate, 115200);                 // where the session left it
     EXPECT_EQ(m_pSim->KeptSettings().nBaudRate, 9600);    // where the user connected
     const std::string strText = ReadableText();

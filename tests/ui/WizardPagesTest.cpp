@@ -58,7 +58,7 @@ TEST_F(WizardPagesTest, ExportNoticeOnlyForTheControlledTargetFamilies)
         WriteSetup(std::string("[Setup]\nVersion=") + c.pszVersion + "\n");
         m_app.m_bBootCodeMode = 0;
         CNextThroughFrontEnd frontEnd;
-        EXPECT_EQ(InitInstance(frontEnd), 0);
+        EXPECT_EQ(InitInstance(frontEnd), EXIT_CANCELLED);
         std::vector<PageKind> expected{PAGE_WELCOME};
         if (c.bNotice) expected.push_back(PAGE_EXPORT);
         expected.insert(expected.end(), {PAGE_CONNECT, PAGE_CONFIGURATION, PAGE_UPGRADE, PAGE_FINISH});

@@ -12,6 +12,7 @@
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
+#include "ui/console/ConsoleStream.h"
 #include "ui/console/MatchWord.h"
 
 namespace {
@@ -19,6 +20,7 @@ namespace {
 // The in-place bar is redrawn at most this often, so that drawing never slows the download.
 constexpr uint64_t kRedrawMs = 100;
 constexpr int kBarWidth = 30;
+constexpr int kStandardOutput = 1;   // the C runtime's descriptor
 
 std::string FormatDuration(uint64_t nSeconds)
 {
@@ -60,6 +62,12 @@ void CConsoleUserInterface::ShowBox(const std::string& strLabel, const std::stri
 
 void CConsoleUserInterface::ShowError(const std::string& strText)
 {
+    // A script that reads standard output for progress finds the failure on standard error too;
+    // on a terminal the message shown once is enough.
+    if (!ConsoleIsTerminal(kStandardOutput)) {
+        std::fprintf(stderr, "firmlift: error: %s\n", strText.c_str());
+        std::fflush(stderr);
+    }
     ShowBox(m_output.Coloured("Error: ", COLOUR_RED), strText);
 }
 
@@ -68,7 +76,9 @@ void CConsoleUserInterface::ShowInformation(const std::string& strText)
     ShowBox(m_output.Coloured("Note: ", COLOUR_BOLD), strText);
 }
 
-bool CConsoleUserInterface::AskYesNo(const std::string& strText)
+bool CConsoleUserInterface::AskYesNo(const std::string& strText) { return AskAboutSavedData(strText) == ANSWER_YES; }
+
+QuestionAnswer CConsoleUserInterface::AskAboutSavedData(const std::string& strText)
 {
     m_output.EndOpenLine();
     m_output.WriteLine("");
@@ -76,10 +86,10 @@ bool CConsoleUserInterface::AskYesNo(const std::string& strText)
     for (;;) {
         m_output.Write(kYesNoPrompt);
         std::string strLine;
-        if (!ReadAnswer(strLine)) return false;   // end of input or quit: No
+        if (!ReadAnswer(strLine)) return ANSWER_NONE;   // end of input, quit request, hang-up
         const std::vector<std::string> words = SplitWords(LowerCase(strLine));
-        if (words.size() == 1 && (words[0] == "y" || words[0] == "yes")) return true;
-        if (words.size() == 1 && (words[0] == "n" || words[0] == "no")) return false;
+        if (words.size() == 1 && (words[0] == "y" || words[0] == "yes")) return ANSWER_YES;
+        if (words.size() == 1 && (words[0] == "n" || words[0] == "no")) return ANSWER_NO;
         m_output.WriteLine("Please answer y (yes) or n (no).");
     }
 }
@@ -213,10 +223,10 @@ bool CConsoleUserInterface::DispatchPendingEvents()
     return !CConsoleSignals::QuitRequested();
 }
 
-void CConsoleUserInterface::EndProcess()
+void CConsoleUserInterface::EndProcess(int nExitStatus)
 {
     m_output.EndOpenLine();
     // The port is released: a pseudo-terminal would otherwise stay locked for the next run.
     if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
-    std::exit(0);
+    std::exit(nExitStatus);
 }

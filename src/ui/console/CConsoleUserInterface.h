@@ -38,6 +38,7 @@ public:
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;
     bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskAboutSavedData(const std::string& strText) override;
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_strActivity; }
     void SetUnitLine(const std::string& strText) override;
@@ -48,7 +49,7 @@ public:
     void SetWizardButtons(int nButtons) override;
     void SetTitle(const std::string& strTitle) override;
     bool DispatchPendingEvents() override;
-    [[noreturn]] void EndProcess() override;
+    [[noreturn]] void EndProcess(int nExitStatus) override;
 
 private:
     void ShowBox(const std::string& strLabel, const std::string& strText);
