@@ -98,6 +98,12 @@ public:
     // The word that opens the instrument's engineering mode (setup key "AccessWord"). It is
     // sent to the instrument and never shown to the user.
     std::string m_strAccessWord = kDefaultAccessWord;
+    // The serial number the instrument listed ("Instrument S/N"); -1 when it told none (boot
+    // firmware, or no such line). Saved data are bound to it.
+    int32_t m_nSerialNumber = -1;
+    // The configuration page read the matrix into its file (or the user took a left-over one):
+    // the file needs no question before the restore.
+    bool m_bMatrixCaptured = false;
     // The upgrade ran to its end and what was read back from the instrument equals what was
     // saved: the only outcome with exit status 0.
     bool m_bUpgradeCompleted = false;

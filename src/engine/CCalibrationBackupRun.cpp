@@ -5,7 +5,8 @@
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
-#include "engine/LeftOverCalibration.h"
+#include "engine/OfferSavedData.h"
+#include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -14,14 +15,9 @@ bool CCalibrationBackupRun::Begin()
 {
     CFirmliftApp& app = TheApp();
 
-    // 1. A file from an earlier run.
-    if (TemporaryFileExists(app.m_calFile, app.m_strCalFilePath)) {
-        if (LeftOverCalibrationIsUsable() && CRuntime::UserInterface().AskYesNo(kLeftOverCalibrationQuestion)) {
-            return false;
-        }
-        std::string strReason;
-        DeleteTemporaryFile(app.m_strCalFilePath, strReason);
-    }
+    // 1. A file from an earlier run may hold the calibration an interrupted upgrade took out of
+    //    the instrument: the user may take it; otherwise it is set aside, never overwritten.
+    if (OfferLeftOverCalibration() == SAVED_DATA_USE) return false;
 
     // 2. The new file, before anything goes to the instrument.
     std::string strReason;
@@ -37,6 +33,8 @@ void CCalibrationBackupRun::Commit()
     CFirmliftApp& app = TheApp();
     std::string strReason;
     if (!CommitTemporaryFile(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
+    // Whose calibration this is, so that it is never offered for another instrument.
+    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason)) FailWithFileError(strReason);
     app.m_serial.Close();
 }
 

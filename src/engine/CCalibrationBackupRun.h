@@ -11,10 +11,9 @@
 
 class CCalibrationBackupRun {
 public:
-    // 1. A backup file left by an earlier run: when it is a whole backup holding blocks, the
-    //    user may keep it
-    //    (it may hold the calibration that an interrupted upgrade took out of the instrument);
-    //    otherwise it is deleted.
+    // 1. A backup file left by an earlier run is offered (OfferLeftOverCalibration): the user
+    //    may keep it (it may hold the calibration that an interrupted upgrade took out of the
+    //    instrument); otherwise it is set aside, never deleted.
     // 2. The new file is created; when it cannot be, the user is told and the process ends
     //    before anything is sent to the instrument.
     // 3. m_serial is opened at the session's rate.
@@ -24,11 +23,13 @@ public:
     // The records of the backup, in file order.
     std::vector<uint8_t>& File() { return m_file; }
 
-    // Writes the records to the disk and closes the file and m_serial; ends the process with
-    // the file removed when it cannot be written.
+    // Writes the records to the disk with the owner file (the instrument's serial number and
+    // the time) and closes the file and m_serial; ends the process with the file removed when
+    // it cannot be written.
     void Commit();
 
-    // The backup failed: shows the message, removes the file and ends the process.
+    // The backup failed: shows the message, removes this run's unfinished file (the instrument
+    // still holds its calibration) and ends the process.
     [[noreturn]] void Fail(const std::string& strMessage);
 
     // The messages of the failures, filled in with the unit's name.

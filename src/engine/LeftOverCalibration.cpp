@@ -10,10 +10,3 @@ bool ReadCalibrationBackup(std::vector<CalibrationRecord>& records, std::string&
     if (!ReadTemporaryFile(app.m_calFile, app.m_strCalFilePath, kMaxBackupFileBytes, bytes, strReason)) return false;
     return ParseCalibrationBackup(bytes, records, strReason);
 }
-
-bool LeftOverCalibrationIsUsable()
-{
-    std::vector<CalibrationRecord> records;
-    std::string strReason;
-    return ReadCalibrationBackup(records, strReason) && !records.empty();
-}

@@ -12,6 +12,7 @@
 #include "engine/LeftOverCalibration.h"
 #include "engine/NvramBlockTable.h"
 #include "engine/ReconnectAtSessionRate.h"
+#include "engine/SavedDataKept.h"
 #include "engine/WriteBlock.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -61,9 +62,16 @@ void WriteRecordOrEnd(const NvramBlock& block, const CalibrationRecord& record)
     for (int nAttempt = 0; nAttempt < kWriteAttempts; ++nAttempt) {
         if (WriteBlock(block, record.data.data(), record.data.size())) return;
     }
-    if (!block.bRequired) return;
+    // A block the calibration can do without is named and the restore goes on; the read-back
+    // after the upgrade finds out whether the instrument holds it, and the backup stays until then.
+    if (!block.bRequired) {
+        CUserInterface& ui = CRuntime::UserInterface();
+        ui.SetActivityText(ui.GetActivityText() + "    " + block.pszName + " could not be restored to NVRAM.\n");
+        return;
+    }
     EndWithError(std::string("An error occured trying to restore ") + block.pszName + " to the NVRAM\n" +
-                 "Please attempt to restore the calibration data\n" + "again, by re-running this utility.\n");
+                 "Please attempt to restore the calibration data\n" + "again, by re-running this utility.\n" +
+                 SavedDataKeptText());
 }
 
 // 5.6. and 5.7. Still in the sub-mode after a block? A carriage return answers "%" there. The

@@ -9,11 +9,13 @@
 // ("@N", "J020100"), back to the session's rate, and sends the closing configuration commands
 // and the session's closing command. Expects m_serial and m_calFile closed; leaves m_calFile
 // closed and m_serial open. Ends the process, with the file left for the next run, when the
-// file cannot be used, a required block is not taken, or the instrument stops answering.
+// file cannot be used, a required block is not taken, or the instrument stops answering. A
+// block the calibration can do without that is not taken is named in the activity text.
 //
 // RestoreTransformMatrix: sends the four lines of the matrix file (m_strXformFilePath) to the
 // instrument's matrix entry ("&V"), then the session's closing command. Expects m_xformFile
-// closed and leaves it closed. A file that does not hold four lines of four integers is not
-// sent: the user is told that the matrix was not restored, and the call returns.
+// closed and leaves it closed. Every answer of the matrix entry is awaited. A file that does
+// not hold four lines of four integers is not sent; such a file, or an instrument that does not
+// answer the entry, ends the process with the files kept for the next run.
 void RestoreCalibration();
 void RestoreTransformMatrix();

@@ -2,11 +2,13 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
+#include "engine/SavedDataKept.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -37,28 +39,38 @@ void RestoreTransformMatrix()
     std::string strReason;
     if (!ReadTemporaryFile(app.m_xformFile, app.m_strXformFilePath, kMaxMatrixFileBytes, bytes, strReason) ||
         !ParseMatrixFile(std::string(bytes.begin(), bytes.end()), lines, strReason)) {
-        ui.ShowError("The transformation matrix file " + app.m_strXformFilePath + " cannot be used: " + strReason +
-                     ".\nThe transformation matrix was not restored to the " + app.m_strUnit + ".");
-        return;
+        EndWithError("The transformation matrix file " + app.m_strXformFilePath + " cannot be used: " + strReason +
+                     ".\nThe transformation matrix was not restored to the " + app.m_strUnit + ".\n" +
+                     SavedDataKeptText());
     }
 
     // 3. The instrument at the session's rate.
     app.m_serial.Close();
     ReconnectAtSessionRate();
 
-    // 4. and 5. The matrix entry, row by row.
+    // 4. and 5. The matrix entry, row by row. Every answer is awaited: a row the instrument did
+    //    not take leaves it without its matrix, and the file must then stay for the next run.
     SendToInstrument(kMatrixEntry);
-    WaitForInstrument(kRowPrompt);
-    for (size_t nRow = 0; nRow < lines.size(); ++nRow) {
+    bool bTaken = WaitForInstrument(kRowPrompt);
+    for (size_t nRow = 0; bTaken && nRow < lines.size(); ++nRow) {
         SendToInstrument(lines[nRow]);
-        WaitForInstrument(nRow + 1 < lines.size() ? kRowPrompt : kConfirmPrompt);
+        bTaken = WaitForInstrument(nRow + 1 < lines.size() ? kRowPrompt : kConfirmPrompt);
     }
 
     // 6. and 7. Confirmed, then woken again.
-    SendToInstrument(kConfirm);
-    WaitForInstrument(kPrompt);
-    app.m_serial.SendBreak(kEngineBreakMs);
-    WaitForInstrument(kPrompt);
+    if (bTaken) {
+        SendToInstrument(kConfirm);
+        bTaken = WaitForInstrument(kPrompt);
+    }
+    if (bTaken) {
+        app.m_serial.SendBreak(kEngineBreakMs);
+        bTaken = WaitForInstrument(kPrompt);
+    }
+    if (!bTaken) {
+        EndWithError("The " + app.m_strUnit + " did not answer while its transformation matrix was written.\n" +
+                     "The matrix may not have been restored.\n" + SavedDataKeptText() +
+                     "Please cycle the power of the " + app.m_strUnit + ", run Firmlift again and use the saved data.");
+    }
 
     // 8. and 9. The session's closing command; the file is closed already.
     app.SendClosingCommand();

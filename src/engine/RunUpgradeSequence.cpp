@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/CFirmliftApp.h"
 #include "engine/DownloadFirmware.h"
@@ -9,10 +10,15 @@
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
+#include "engine/MatrixFileFormat.h"
+#include "engine/OfferSavedData.h"
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
 #include "engine/SaveCalibration.h"
+#include "engine/SavedDataKept.h"
+#include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/VerifyRestoredData.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -78,27 +84,73 @@ void SecureFilesBeforeDownload()
     }
 }
 
-// A file whose data went back into the instrument is deleted; one that cannot be is reported
-// and the upgrade goes on (the instrument has its firmware and its data by then).
-void DeleteRestoredFile(const std::string& strPath)
+// A saved file (and its owner file) whose data the read-back found in the instrument is
+// deleted; one that cannot be is reported and the upgrade goes on (the instrument has its
+// firmware and its data by then).
+void DeleteVerifiedFile(const std::string& strPath)
 {
+    CQuorvaFile probe;
+    if (strPath.empty() || !TemporaryFileExists(probe, strPath)) return;
     std::string strReason;
-    if (DeleteTemporaryFile(strPath, strReason)) return;
+    if (DeleteTemporaryFile(strPath, strReason)) {
+        DeleteTemporaryFile(SavedDataOwnerPath(strPath), strReason);
+        return;
+    }
     CRuntime::UserInterface().ShowError("The temporary file " + strPath + " could not be deleted: " + strReason +
                                         ".\nIts data have been restored; please delete it before the next upgrade.");
 }
 
-void RestoreCalibrationAndDelete()
-{
-    RestoreCalibration();
-    DeleteRestoredFile(TheApp().m_strCalFilePath);
-}
-
-void RestoreMatrixAndDelete()
+// 7. and 8. The calibration that goes back: this run's backup, or one an interrupted upgrade
+//    left (offered to the user, who knows whether it is still wanted).
+void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
 {
     CFirmliftApp& app = TheApp();
+    CQuorvaFile probe;
+    const bool bUse = bBackupMade ? TemporaryFileExists(probe, app.m_strCalFilePath)
+                                  : OfferLeftOverCalibration() == SAVED_DATA_USE;
+    if (!bUse) return;
+    RestoreCalibration();
+    std::string strReason;
+    restored.bBlocks = ReadCalibrationBackup(restored.blocks, strReason);
+}
+
+// 9. The matrix that goes back: the one the configuration page captured or took, or, for an
+//    instrument whose matrix was not read there (boot firmware), a file an interrupted upgrade
+//    left, offered to the user.
+void RestoreMatrixOf(RestoredData& restored)
+{
+    CFirmliftApp& app = TheApp();
+    CQuorvaFile probe;
+    if (app.m_strXformFilePath.empty() || !TemporaryFileExists(probe, app.m_strXformFilePath)) return;
+    if (!app.m_bMatrixCaptured && OfferLeftOverMatrix() != SAVED_DATA_USE) return;
     RestoreTransformMatrix();
-    DeleteRestoredFile(app.m_strXformFilePath);
+    std::vector<uint8_t> bytes;
+    std::string strReason;
+    restored.bMatrix =
+        ReadTemporaryFile(app.m_xformFile, app.m_strXformFilePath, kMaxMatrixFileBytes, bytes, strReason) &&
+        ParseMatrixFile(std::string(bytes.begin(), bytes.end()), restored.matrixLines, strReason);
+}
+
+// The read-back: only an upgrade whose instrument holds what was saved is completed. Anything
+// else ends the run with every saved file kept.
+void VerifyOrEnd(const RestoredData& restored)
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+    ui.SetActivityText(ui.GetActivityText() + "Reading back the firmware version" +
+                       (restored.bBlocks || restored.bMatrix ? " and the restored calibration" : "") + "\n");
+    const std::vector<std::string> differences = VerifyRestoredData(restored);
+    if (!differences.empty()) {
+        std::string strList;
+        for (const std::string& strWhat : differences) strList += "    " + strWhat + "\n";
+        EndWithError("The upgrade did not complete: what was read back from the " + app.m_strUnit +
+                     " differs from what was saved:\n" + strList + SavedDataKeptText() +
+                     "Please run Firmlift again and use the saved data when asked.");
+    }
+    std::string strVerified = "Verified: firmware " + app.m_strVersion;
+    if (restored.bBlocks) strVerified += ", " + std::to_string(restored.blocks.size()) + " parameter blocks";
+    if (restored.bMatrix) strVerified += ", the transformation matrix";
+    ui.SetActivityText(ui.GetActivityText() + strVerified + " read back as saved.\n");
 }
 
 bool NamesFailedTempOffset(const std::string& strLine)
@@ -109,8 +161,8 @@ bool NamesFailedTempOffset(const std::string& strLine)
     return true;
 }
 
-// 10. to 16. The instrument found at the session's rate, its wake-up report read, and the
-// closing commands.
+// 10. to 15. The instrument found at the session's rate, its wake-up report read, and the
+// closing configuration commands.
 void FinishUpgrade()
 {
     CFirmliftApp& app = TheApp();
@@ -137,7 +189,6 @@ void FinishUpgrade()
         SendToInstrument(pszCommand);
         WaitForInstrument(kPrompt);
     }
-    app.SendClosingCommand();
 }
 
 } // namespace
@@ -163,26 +214,20 @@ void RunUpgradeSequence()
     SecureFilesBeforeDownload();
     if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) DownloadFirmware(app.m_strFirmwareFile);
 
-    // 6. The temporary files there are now.
-    CQuorvaFile probe;
-    const bool bCalibrationFile = TemporaryFileExists(probe, app.m_strCalFilePath);
-    const bool bMatrixFile = TemporaryFileExists(probe, app.m_strXformFilePath);
+    // 6. to 9. The saved data back into the instrument.
+    RestoredData restored;
+    RestoreCalibrationOf(bBackupMade, restored);
+    RestoreMatrixOf(restored);
 
-    if (bBackupMade) {
-        // 7. The backup of this run goes back, then the matrix.
-        RestoreCalibrationAndDelete();
-    } else if (bCalibrationFile) {
-        // 8. A backup left by an upgrade that did not finish: only the user knows whether it
-        //    belongs to this instrument. No keeps it for a later run and ends the page here.
-        if (!ui.AskYesNo(kLeftOverCalibrationQuestion)) return;
-        RestoreCalibrationAndDelete();
-    }
-
-    // 9. The matrix captured before the upgrade.
-    if (bMatrixFile) {
-        RestoreMatrixAndDelete();
-    }
-
-    // 10. to 16. Back at the session's rate with the closing commands.
+    // 10. to 15. Back at the session's rate with the closing commands.
     FinishUpgrade();
+
+    // The read-back; only then are the saved files of no more use.
+    VerifyOrEnd(restored);
+    DeleteVerifiedFile(app.m_strCalFilePath);
+    DeleteVerifiedFile(app.m_strXformFilePath);
+    app.m_bUpgradeCompleted = true;
+
+    // 16. The session's closing command.
+    app.SendClosingCommand();
 }

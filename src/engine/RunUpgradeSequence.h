@@ -10,10 +10,14 @@
 //     ("Updating ... with ..."), sets the activity text, and disables the wizard's buttons
 //     (WIZB_NONE) for the whole upgrade;
 //   - runs the backup, the up-to-date question, the download, the restores, the reconnection
-//     and the closing commands, asking its questions with AskYesNo and reporting progress
-//     through the activity text and the progress bar;
-//   - returns when the wizard is to move on to the finish page (also after the user declined
-//     the left-over calibration data).
+//     and the closing configuration commands, asking its questions with AskYesNo (about saved
+//     data with AskAboutSavedData) and reporting progress through the activity text and the
+//     progress bar;
+//   - reads back the firmware version and what was restored (VerifyRestoredData.h); only when
+//     all of it equals what was saved are the saved files deleted, m_bUpgradeCompleted set and
+//     the session's closing command sent;
+//   - returns when the wizard is to move on to the finish page.
 // A failure shows its message with ShowError and ends the process with EndProcess(status); the call
-// then never returns, and the temporary files stay for the next run.
+// then never returns, and the temporary files stay for the next run. A question about saved data
+// left unanswered ends the run as cancelled, every file kept.
 void RunUpgradeSequence();

@@ -2,11 +2,10 @@
 
 #include "app/CFirmliftApp.h"
 #include "engine/CCalibrationBackupRun.h"
-#include "engine/CParameterBlockSearch.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/EnterEngineeringMode.h"
-#include "engine/ReadMemoryPage.h"
+#include "engine/ReadParameterBlocks.h"
 #include "engine/SaveCalibration.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -22,8 +21,6 @@ constexpr const char* kPartMark = "art";
 constexpr const char* kEepromMark = "EEPROM";
 
 constexpr char kPrompt = '>';
-constexpr char kFlashSelector = 'F';     // the sub-mode that reads parameter memory
-constexpr const char* kLeaveSubMode = "X";
 
 bool CheckEepromHardware()
 {
@@ -45,36 +42,6 @@ std::string NoHardwareText()
            "Firmware version " + app.m_strVersion + ".  Please contact Quorva Customer Service\n" + "for further help.";
 }
 
-// Reads every page in search order and appends the record of each block found, at the page's
-// base plus its offset. Ends the backup when a read does not come whole.
-void SearchParameterBlocks(CCalibrationBackupRun& run)
-{
-    CUserInterface& ui = CRuntime::UserInterface();
-    CParameterBlockSearch search;
-    search.Reset();
-    uint8_t page[kMemoryPageSize];
-    uint32_t nNextBase = CParameterBlockSearch::kFirstPageBase;
-    uint32_t nBase = 0;
-    do {
-        nBase = nNextBase;
-        ui.SetActivityText(CParameterBlockSearch::SearchingText(nBase));
-        if (!ReadMemoryPage(nBase, page)) run.Fail(CCalibrationBackupRun::RecoverFailedText());
-        nNextBase = search.ScanMemoryPage(page, nBase);
-        ui.SetActivityText(ui.GetActivityText() + search.MissingRequiredText());
-        for (size_t nSlot = 0; nSlot < kSearchSlots; ++nSlot) {
-            const uint8_t nOffset = search.Offset(nSlot);
-            if (nOffset == 0) continue;
-            uint8_t dump[kMemoryPageSize];
-            if (!ReadMemoryPage(nBase + nOffset, dump)) run.Fail(CCalibrationBackupRun::RecoverFailedText());
-            CParameterBlockSearch::AppendFoundBlock(nSlot, dump, run.File());
-        }
-    } while (nNextBase != nBase);
-
-    // Back to the engineering prompt.
-    SendToInstrument(kLeaveSubMode);
-    WaitForInstrument(kPrompt);
-}
-
 } // namespace
 
 void SaveCalibrationByBlockSearch()
@@ -87,10 +54,10 @@ void SaveCalibrationByBlockSearch()
     if (!CheckEepromHardware()) run.Fail(NoHardwareText());
 
     // 5. Engineering mode, sub-mode "F" (parameter memory).
-    if (!EnterEngineeringMode(kFlashSelector)) run.Fail(CCalibrationBackupRun::SetupFailedText());
+    if (!EnterEngineeringMode(kParameterMemorySelector)) run.Fail(CCalibrationBackupRun::SetupFailedText());
 
     // 6. The four pages and the blocks in them.
-    SearchParameterBlocks(run);
+    if (!SearchParameterBlocks(run.File(), true)) run.Fail(CCalibrationBackupRun::RecoverFailedText());
 
     // 7. The file on the disk, the port closed.
     run.Commit();

@@ -7,12 +7,13 @@
 // (values right-aligned in 8 characters, a wider value takes the width it needs; line feed
 // only), nothing else: 144 bytes when every value fits.
 //
-// A file left by an interrupted upgrade is offered first: Yes keeps it unchanged (the matrix
-// just read is dropped), No replaces it.
+// A file left by an interrupted upgrade is offered first (OfferLeftOverMatrix): Yes keeps it
+// unchanged (the matrix just read is dropped), No sets it aside and a new file is written. The
+// new file is written whole, with its owner file (the instrument's serial number and the time).
 //
 // False when no matrix is kept for the restore: a listing without the matrix or with a row that
 // cannot be read (the instrument stays silent or keeps sending past the limits), unless the user
-// takes a left-over file instead; a file that cannot be deleted, created or written. The
+// takes a left-over file instead; a file that cannot be created or written. The
 // configuration run then refuses the upgrade: the download would lose the matrix for good.
 
 bool CaptureTransformMatrix();

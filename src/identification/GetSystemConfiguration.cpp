@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/CFirmliftApp.h"
+#include "engine/SetSavedDataAside.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CaptureTransformMatrix.h"
 #include "identification/CompactLine.h"
@@ -12,6 +13,7 @@
 #include "identification/IsUpgradeCompatible.h"
 #include "identification/ListingScan.h"
 #include "identification/ProductTable.h"
+#include "identification/SystemListing.h"
 #include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
 #include "platform/CRuntime.h"
@@ -34,20 +36,12 @@ constexpr const char* kMakerName = "Quorva";   // named by the application firmw
 constexpr uint8_t kBootProbe[] = {0x0D, 0x00};
 constexpr char kBootProbeAnswer = 'X';
 constexpr int kBootProbes = 3;
-// "PS0": the lines read at most (the prompt's line included), and the time the listing may
-// take even at a slow rate; the entries found by then decide.
-constexpr const char* kSystemListingCommand = "PS0\n";
-constexpr int kMaxListingLines = 40;
-constexpr uint32_t kListingTimeLimitMs = 30000;
 
 // ---- The listing's entries ----------------------------------------------------------------
 constexpr const char* kSerialMark = "Instrument S/N:";
 constexpr const char* kSerialPattern = "Instrument S/N: %d";
 constexpr const char* kBootMark = "Actual:";
 constexpr const char* kBootPattern = "Boot Code Ver: Required: %d.%02d Actual: %d.%02d";
-constexpr const char* kFirmwareMark = "CPU Firmware:";
-constexpr const char* kFirmwarePattern = "CPU Firmware: %d.%02d%s";   // a word must follow the version
-constexpr int32_t kVersionPartMax = 255;                             // version parts are 8-bit
 
 // The reserved reference units: their firmware is never changed.
 constexpr int32_t kReferenceUnits[] = {2013, 2867};
@@ -192,6 +186,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     app.m_bSaveCalibrationAlt = 0;
     app.m_bSendAfSequence = 0;
     app.m_bNeedCompassCal = 0;
+    app.m_bMatrixCaptured = false;
 
     // 1.
     CRuntime::UserInterface().SetStatusLine(kStatusReading);
@@ -201,6 +196,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     CRuntime::Clock().Sleep(kAfterBreakPauseMs);
 
     // 4. and 5. The report up to its prompt; an instrument that never gets there is lost.
+    app.m_nSerialNumber = -1;
     bool bMaker = false;
     if (!ReadWakeUpReport(serial, bMaker)) return kLostConnection;
     serial.FlushInput();
@@ -222,6 +218,8 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
         return Format(kListingUnreadable, entries.bSerialFound ? 1 : 0, entries.bBootFound ? 1 : 0,
                       entries.bFirmwareFound ? 1 : 0);
     }
+
+    app.m_nSerialNumber = entries.bSerialFound ? entries.nSerialNumber : -1;
 
     // 9. The reference units are never changed.
     bRefused = true;
@@ -247,9 +245,17 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     }
 
     bRefused = false;
+    // Data of this instrument set aside while another instrument was upgraded are its own
+    // left-over data again.
+    ClaimSetAsideData(app.m_strCalFilePath, app.m_nSerialNumber);
+    ClaimSetAsideData(app.m_strXformFilePath, app.m_nSerialNumber);
+
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.
-    if (CapturesMatrix(app.m_nUnitMajor) && !CaptureTransformMatrix()) return kMatrixUnreadable;
+    if (CapturesMatrix(app.m_nUnitMajor)) {
+        if (!CaptureTransformMatrix()) return kMatrixUnreadable;
+        app.m_bMatrixCaptured = true;
+    }
     return std::string();
 }
 

@@ -1,0 +1,9 @@
+#pragma once
+// Where the saved data of this run are kept, for the messages that end an upgrade before its
+// read-back found everything equal.
+
+#include <string>
+
+// "The saved data are kept in:\n    <file>\n..." for each of the two temporary files that is
+// there (ending with a line feed); the empty text when neither is.
+std::string SavedDataKeptText();

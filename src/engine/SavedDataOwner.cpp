@@ -1,0 +1,104 @@
+#include "engine/SavedDataOwner.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "engine/CQuorvaFile.h"
+#include "engine/TemporaryFileStore.h"
+
+namespace {
+
+constexpr const char* kOwnerSuffix = ".id";
+constexpr const char* kSerialKey = "Serial Number=";
+constexpr const char* kSavedKey = "Saved=";
+constexpr const char* kSavedAtFormat = "%Y-%m-%d %H:%M UTC";
+// An owner file is two short lines; anything longer is not one of ours.
+constexpr size_t kMaxOwnerFileBytes = 256;
+constexpr size_t kMaxSavedAtChars = 40;
+constexpr int32_t kMaxSerialDigits = 9;
+
+bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
+
+// A serial number of digits only, as the owner file writes it; -1 for anything else.
+int32_t ParseSerial(const std::string& strDigits)
+{
+    if (strDigits.empty() || strDigits.size() > static_cast<size_t>(kMaxSerialDigits)) return -1;
+    int32_t n = 0;
+    for (const char c : strDigits) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A recorded time is shown to the user: printable characters only.
+bool IsPrintable(const std::string& str)
+{
+    for (const char c : str) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string SavedDataOwnerPath(const std::string& strDataPath) { return strDataPath + kOwnerSuffix; }
+
+std::string UtcTimeNow(const char* pszFormat)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &t);
+#else
+    gmtime_r(&t, &utc);
+#endif
+    char sz[64];
+    if (std::strftime(sz, sizeof sz, pszFormat, &utc) == 0) return std::string();
+    return sz;
+}
+
+bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason)
+{
+    std::string strText;
+    if (nSerialNumber >= 0) strText += kSerialKey + std::to_string(nSerialNumber) + "\n";
+    strText += kSavedKey + UtcTimeNow(kSavedAtFormat) + "\n";
+    const std::string strPath = SavedDataOwnerPath(strDataPath);
+    CQuorvaFile file;
+    if (!CreateTemporaryFile(file, strPath, strReason)) return false;
+    return CommitTemporaryFile(file, strPath, std::vector<uint8_t>(strText.begin(), strText.end()), strReason);
+}
+
+SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)
+{
+    SavedDataOwner owner;
+    CQuorvaFile file;
+    std::vector<uint8_t> bytes;
+    std::string strReason;
+    if (!ReadTemporaryFile(file, SavedDataOwnerPath(strDataPath), kMaxOwnerFileBytes, bytes, strReason)) return owner;
+    const std::string strText(bytes.begin(), bytes.end());
+    size_t nStart = 0;
+    while (nStart < strText.size()) {
+        size_t nEnd = strText.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strText.size();
+        std::string strLine = strText.substr(nStart, nEnd - nStart);
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        if (StartsWith(strLine, kSerialKey)) owner.nSerialNumber = ParseSerial(strLine.substr(std::string(kSerialKey).size()));
+        if (StartsWith(strLine, kSavedKey)) {
+            const std::string strAt = strLine.substr(std::string(kSavedKey).size());
+            if (strAt.size() <= kMaxSavedAtChars && IsPrintable(strAt)) owner.strSavedAt = strAt;
+        }
+        nStart = nEnd + 1;
+    }
+    return owner;
+}
+
+std::string DescribeSavedDataOwner(const SavedDataOwner& owner)
+{
+    const std::string strWhose = owner.KnowsSerial() ? "the instrument with serial number " + std::to_string(owner.nSerialNumber)
+                                                     : "an instrument whose serial number was not recorded";
+    const std::string strWhen = owner.strSavedAt.empty() ? "at a time not recorded" : "on " + owner.strSavedAt;
+    return "It was saved from " + strWhose + ", " + strWhen + ".";
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Whose calibration a saved file holds. Beside each temporary backup file (the calibration
+// backup and the matrix file, whose own formats have no room for it) lies a small text file of
+// the same name with ".id" added:
+//   Serial Number=4471
+//   Saved=2026-12-16 05:20 UTC
+// It is written together with the data, read back before the data are offered, and moved
+// with them. A data file without one (written before such records were kept) is still read;
+// its instrument and date are then unknown.
+
+#include <cstdint>
+#include <string>
+
+struct SavedDataOwner {
+    int32_t nSerialNumber = -1;   // -1: not known
+    std::string strSavedAt;       // empty: not known
+    bool KnowsSerial() const { return nSerialNumber >= 0; }
+};
+
+// The owner file of a data file.
+std::string SavedDataOwnerPath(const std::string& strDataPath);
+
+// Writes the owner file of a data file: the serial number (-1 when the instrument did not tell
+// it) and the present time. False, with the reason, when it could not be written.
+bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason);
+
+// The owner of a data file; unknown fields when there is no owner file or it cannot be read.
+SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath);
+
+// One sentence for the user: whose data and when, or that neither is recorded.
+std::string DescribeSavedDataOwner(const SavedDataOwner& owner);
+
+// The present time in UTC, by a strftime format ("%Y-%m-%d %H:%M UTC" gives what the owner
+// file records).
+std::string UtcTimeNow(const char* pszFormat);

@@ -1,0 +1,24 @@
+#pragma once
+// Saved calibration data that is not to be used now is moved out of the way, never deleted: a
+// file the user declined, a file that cannot be used, or a file of another instrument. The data
+// file and its owner file (SavedDataOwner.h) move together to a free name beside them. The
+// program looks for saved data only under the two usual names, so a file set aside is offered
+// again only when it belongs to the instrument now connected (ClaimSetAsideData).
+
+#include <cstdint>
+#include <string>
+
+enum SetAsideKind : int {
+    SET_ASIDE_KEPT,      // declined or unusable: "<name>.kept-YYYYMMDD-HHMMSS"
+    SET_ASIDE_FOREIGN,   // another instrument's: "<name>.sn<serial>", found again for that instrument
+};
+
+// Moves the data file at strDataPath (and its owner file) to a free name of the kind; for
+// SET_ASIDE_FOREIGN nSerialNumber names the instrument. strNewPath gets the new name. False,
+// with the reason, when the file could not be moved: it then stays where it is.
+bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32_t nSerialNumber,
+                       std::string& strNewPath, std::string& strReason);
+
+// When nothing lies under the usual name and data of this instrument were set aside because
+// another instrument was connected, moves them back under the usual name. True when it did.
+bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber);

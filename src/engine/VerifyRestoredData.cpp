@@ -1,0 +1,122 @@
+#include "engine/VerifyRestoredData.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/CFirmliftApp.h"
+#include "engine/EnginePort.h"
+#include "engine/EnterEngineeringMode.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/NvramBlockTable.h"
+#include "engine/ReadParameterBlocks.h"
+#include "identification/ReadFirmwareVersion.h"
+#include "identification/ReadTransformMatrix.h"
+
+namespace {
+
+// The numbered reads give these blocks at these lengths.
+constexpr uint8_t kFeatureDataBlock = 15;
+constexpr size_t kFeatureDataBytes = 16;
+constexpr uint8_t kSerialNumberBlock = 17;
+constexpr size_t kSerialNumberBytes = 6;
+constexpr const char* kMatrixText = "the transformation matrix";
+
+std::string VersionText(unsigned nMajor, unsigned nMinor)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
+    return sz;
+}
+
+// 1.
+void CheckVersion(std::vector<std::string>& differences)
+{
+    CFirmliftApp& app = TheApp();
+    uint8_t nMajor = 0;
+    uint8_t nMinor = 0;
+    const std::string strTarget = VersionText(app.m_nVersionMajor, app.m_nVersionMinor);
+    if (!ReadFirmwareVersion(app.m_serial, nMajor, nMinor)) {
+        differences.push_back("the firmware version (it could not be read)");
+    } else if (nMajor != app.m_nVersionMajor || nMinor != app.m_nVersionMinor) {
+        differences.push_back("the firmware version (" + VersionText(nMajor, nMinor) + ", not " + strTarget + ")");
+    }
+}
+
+// 2. The matrix file holds the rows as the capture wrote them: four integers per line.
+void CheckMatrix(const std::vector<std::string>& lines, std::vector<std::string>& differences)
+{
+    TransformMatrix rows{};
+    if (!ReadTransformMatrix(TheApp().m_serial, rows)) {
+        differences.push_back(std::string(kMatrixText) + " (it could not be read)");
+        return;
+    }
+    for (size_t nRow = 0; nRow < lines.size() && nRow < static_cast<size_t>(kMatrixRowCount); ++nRow) {
+        long saved[kMatrixColumnCount] = {};
+        if (std::sscanf(lines[nRow].c_str(), "%ld %ld %ld %ld", &saved[0], &saved[1], &saved[2], &saved[3]) !=
+            kMatrixColumnCount) {
+            differences.push_back(kMatrixText);
+            return;
+        }
+        for (int nColumn = 0; nColumn < kMatrixColumnCount; ++nColumn) {
+            if (saved[nColumn] != rows[nRow][nColumn]) {
+                differences.push_back(kMatrixText);
+                return;
+            }
+        }
+    }
+}
+
+const CalibrationRecord* FindRecord(const std::vector<CalibrationRecord>& records, uint8_t nNumber)
+{
+    for (const CalibrationRecord& record : records) {
+        if (record.nNumber == nNumber) return &record;
+    }
+    return nullptr;
+}
+
+// 3.
+void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::string>& differences)
+{
+    CFirmliftApp& app = TheApp();
+    const bool bNumbered = IsNumberedBlockBackup(saved);
+    std::vector<uint8_t> file;
+    bool bRead = EnterEngineeringMode(bNumbered ? kNumberedBlockSelector : kParameterMemorySelector);
+    if (bRead) bRead = bNumbered ? ReadNumberedBlocks(file) : SearchParameterBlocks(file, false);
+    std::vector<CalibrationRecord> readBack;
+    std::string strReason;
+    if (bRead) bRead = ParseCalibrationBackup(file, readBack, strReason);
+
+    for (const CalibrationRecord& record : saved) {
+        const NvramBlock* pBlock = FindNvramBlock(record.nNumber);
+        const std::string strName = pBlock != nullptr ? pBlock->pszName : "block " + std::to_string(record.nNumber);
+        const CalibrationRecord* pBack = FindRecord(readBack, record.nNumber);
+        if (!bRead) differences.push_back(strName + " (it could not be read back)");
+        else if (pBack == nullptr) differences.push_back(strName + " (not found in the NVRAM)");
+        else if (pBack->data != record.data) differences.push_back(strName);
+    }
+
+    // Out of engineering mode: a break brings the instrument back to its command prompt.
+    app.m_serial.SendBreak(kEngineBreakMs);
+    WaitForInstrument(kEnginePrompt);
+}
+
+} // namespace
+
+bool IsNumberedBlockBackup(const std::vector<CalibrationRecord>& blocks)
+{
+    for (const CalibrationRecord& record : blocks) {
+        const bool bFeature = record.nNumber == kFeatureDataBlock && record.data.size() == kFeatureDataBytes;
+        const bool bSerial = record.nNumber == kSerialNumberBlock && record.data.size() == kSerialNumberBytes;
+        if (!bFeature && !bSerial) return false;
+    }
+    return !blocks.empty();
+}
+
+std::vector<std::string> VerifyRestoredData(const RestoredData& restored)
+{
+    std::vector<std::string> differences;
+    CheckVersion(differences);
+    if (restored.bMatrix) CheckMatrix(restored.matrixLines, differences);
+    if (restored.bBlocks && !restored.blocks.empty()) CheckBlocks(restored.blocks, differences);
+    return differences;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The read-back after an upgrade: what the instrument holds once the new firmware runs and the
+// saved data have been written back, compared with what was saved. Only an upgrade whose
+// read-back equals what was saved counts as completed; until then every saved file stays.
+//
+// With the instrument at its command prompt at the session's rate (m_serial open there):
+//   1. the firmware version from the system listing ("PS0") against the target version;
+//   2. when a matrix was restored, the matrix from "PS3" against the matrix file's lines;
+//   3. when parameter blocks were restored, the blocks read by the procedure that saved them:
+//      the parameter-memory search (sub-mode "F") for a backup of tagged blocks, the numbered
+//      reads (sub-mode "E") for a backup of Feature Data (16 bytes) and Serial Number (6 bytes);
+//      each saved block must come back with the same bytes. The instrument is then woken with a
+//      break, back at its command prompt.
+
+#include <string>
+#include <vector>
+
+#include "engine/CalibrationBackupFormat.h"
+
+struct RestoredData {
+    bool bBlocks = false;                       // parameter blocks were written back
+    std::vector<CalibrationRecord> blocks;      // what was written back
+    bool bMatrix = false;                       // the matrix was written back
+    std::vector<std::string> matrixLines;       // the matrix file's four lines
+};
+
+// What differs, one entry per difference in words for the user ("Beam Data", "the
+// transformation matrix", "the firmware version (16.03, not 16.31)"); empty when everything
+// read back equals what was saved.
+std::vector<std::string> VerifyRestoredData(const RestoredData& restored);
+
+// Whether a backup was made by the numbered reads (only blocks 15 and 17 at their lengths).
+bool IsNumberedBlockBackup(const std::vector<CalibrationRecord>& blocks);

@@ -1,0 +1,36 @@
+#include "identification/ReadFirmwareVersion.h"
+
+#include <cstring>
+
+#include "identification/CBoundedLineReader.h"
+#include "identification/CompactLine.h"
+#include "identification/ListingScan.h"
+#include "identification/SystemListing.h"
+#include "serial/CSerial.h"
+
+namespace {
+
+constexpr const char* kPrompt = ">";
+
+} // namespace
+
+bool ReadFirmwareVersion(CSerial& serial, uint8_t& nMajor, uint8_t& nMinor)
+{
+    serial.WriteString(kSystemListingCommand);
+    CBoundedLineReader reader(serial, kMaxListingLines, kListingTimeLimitMs);
+    char szLine[kListingLineSize];
+    bool bFound = false;
+    while (reader.ReadLine(szLine, kListingLineSize)) {
+        CompactLine(szLine, kListingLineSize);
+        int32_t n[3] = {};
+        if (std::strstr(szLine, kFirmwareMark) != nullptr &&
+            ScanListingLine(szLine, kFirmwarePattern, n, 3).nFields == 3 && n[0] >= 0 && n[0] <= kVersionPartMax &&
+            n[1] >= 0 && n[1] <= kVersionPartMax) {
+            nMajor = static_cast<uint8_t>(n[0]);
+            nMinor = static_cast<uint8_t>(n[1]);
+            bFound = true;
+        }
+        if (std::strstr(szLine, kPrompt) != nullptr) break;
+    }
+    return bFound;
+}
