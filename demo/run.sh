@@ -45,7 +45,7 @@ TXT
 # It runs in a session of its own, so that a Ctrl-C meant for the wizard does not stop it.
 launch=""
 command -v setsid >/dev/null 2>&1 && launch="setsid"
-$launch "$build/firmlift-sim" --family 16 --firmware 16.05 --rate 9600 > "$dir/sim.out" 2> "$dir/sim.err" &
+$launch "$build/firmlift-sim" --family 16 --firmware 16.05 --loaded-firmware 16.31 --rate 9600 > "$dir/sim.out" 2> "$dir/sim.err" &
 sim_pid=$!
 device=""
 for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do

@@ -59,9 +59,11 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     sheet.SetTitle(app.m_strTitle);
     frontEnd.RunModal(sheet);
     app.m_pSheet = nullptr;
-    const int nExitStatus = sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
-                            : app.m_bUpgradeCompleted                   ? EXIT_COMPLETED
-                                                                        : EXIT_FAILED;
+    // An upgrade that ran to its verified end is completed, even when a Ctrl-C during it made
+    // the wizard end as cancelled afterwards.
+    const int nExitStatus = app.m_bUpgradeCompleted                           ? EXIT_COMPLETED
+                            : sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
+                                                                           : EXIT_FAILED;
 
     // 9. The instrument back at the settings the user connected at, when the session moved it.
     RestoreSerialParameters(connection.Connection());

@@ -4,8 +4,8 @@
 // runs it through the front end, brings the instrument back to the settings the user connected
 // at, and closes the port. The current CFirmliftApp holds the session. Returns the exit status
 // of the process (an ExitStatus): EXIT_COMPLETED only when the upgrade ran to its end with the
-// calibration read back equal, EXIT_CANCELLED when the wizard was cancelled, EXIT_FAILED when
-// it was finished without a completed upgrade.
+// calibration read back equal, otherwise EXIT_CANCELLED when the wizard was cancelled and
+// EXIT_FAILED when it was finished without a completed upgrade.
 
 class CWizardFrontEnd;
 

@@ -91,7 +91,7 @@ void StayInSubModeOrEnd()
 
 } // namespace
 
-void RestoreCalibration()
+void RestoreCalibration(std::vector<CalibrationRecord>* pRestored)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
@@ -101,6 +101,7 @@ void RestoreCalibration()
 
     // 4. (first) The backup file, whole, before the instrument is touched.
     const std::vector<CalibrationRecord> records = ReadBackupOrEnd();
+    if (pRestored != nullptr) *pRestored = records;
 
     // 2. The instrument at the session's rate.
     ReconnectAtSessionRate();

@@ -1,4 +1,10 @@
 #pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/CalibrationBackupFormat.h"
+
 // Writing the saved data back into the instrument after the download (or from the files of an
 // upgrade that did not finish).
 //
@@ -17,5 +23,7 @@
 // closed and leaves it closed. Every answer of the matrix entry is awaited. A file that does
 // not hold four lines of four integers is not sent; such a file, or an instrument that does not
 // answer the entry, ends the process with the files kept for the next run.
-void RestoreCalibration();
-void RestoreTransformMatrix();
+// pRestored, when given, gets the records that were written back (for the read-back).
+void RestoreCalibration(std::vector<CalibrationRecord>* pRestored = nullptr);
+// pRestoredLines, when given, gets the matrix lines that were written (for the read-back).
+void RestoreTransformMatrix(std::vector<std::string>* pRestoredLines = nullptr);

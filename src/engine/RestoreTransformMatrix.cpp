@@ -25,7 +25,7 @@ constexpr char kPrompt = '>';
 
 } // namespace
 
-void RestoreTransformMatrix()
+void RestoreTransformMatrix(std::vector<std::string>* pRestoredLines)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
@@ -71,6 +71,8 @@ void RestoreTransformMatrix()
                      "The matrix may not have been restored.\n" + SavedDataKeptText() +
                      "Please cycle the power of the " + app.m_strUnit + ", run Firmlift again and use the saved data.");
     }
+
+    if (pRestoredLines != nullptr) *pRestoredLines = lines;
 
     // 8. and 9. The session's closing command; the file is closed already.
     app.SendClosingCommand();

@@ -10,7 +10,6 @@
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
-#include "engine/MatrixFileFormat.h"
 #include "engine/OfferSavedData.h"
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
@@ -89,8 +88,6 @@ void SecureFilesBeforeDownload()
 // firmware and its data by then).
 void DeleteVerifiedFile(const std::string& strPath)
 {
-    CQuorvaFile probe;
-    if (strPath.empty() || !TemporaryFileExists(probe, strPath)) return;
     std::string strReason;
     if (DeleteTemporaryFile(strPath, strReason)) {
         DeleteTemporaryFile(SavedDataOwnerPath(strPath), strReason);
@@ -109,9 +106,8 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
     const bool bUse = bBackupMade ? TemporaryFileExists(probe, app.m_strCalFilePath)
                                   : OfferLeftOverCalibration() == SAVED_DATA_USE;
     if (!bUse) return;
-    RestoreCalibration();
-    std::string strReason;
-    restored.bBlocks = ReadCalibrationBackup(restored.blocks, strReason);
+    RestoreCalibration(&restored.blocks);
+    restored.bBlocks = true;
 }
 
 // 9. The matrix that goes back: the one the configuration page captured or took, or, for an
@@ -123,12 +119,8 @@ void RestoreMatrixOf(RestoredData& restored)
     CQuorvaFile probe;
     if (app.m_strXformFilePath.empty() || !TemporaryFileExists(probe, app.m_strXformFilePath)) return;
     if (!app.m_bMatrixCaptured && OfferLeftOverMatrix() != SAVED_DATA_USE) return;
-    RestoreTransformMatrix();
-    std::vector<uint8_t> bytes;
-    std::string strReason;
-    restored.bMatrix =
-        ReadTemporaryFile(app.m_xformFile, app.m_strXformFilePath, kMaxMatrixFileBytes, bytes, strReason) &&
-        ParseMatrixFile(std::string(bytes.begin(), bytes.end()), restored.matrixLines, strReason);
+    RestoreTransformMatrix(&restored.matrixLines);
+    restored.bMatrix = true;
 }
 
 // The read-back: only an upgrade whose instrument holds what was saved is completed. Anything
@@ -224,8 +216,8 @@ void RunUpgradeSequence()
 
     // The read-back; only then are the saved files of no more use.
     VerifyOrEnd(restored);
-    DeleteVerifiedFile(app.m_strCalFilePath);
-    DeleteVerifiedFile(app.m_strXformFilePath);
+    if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath);
+    if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath);
     app.m_bUpgradeCompleted = true;
 
     // 16. The session's closing command.

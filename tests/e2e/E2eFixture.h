@@ -10,6 +10,16 @@
 #include "e2e/CFirmliftProcess.h"
 #include "support/CScratchDirectory.h"
 
+// The program's exit statuses as README documents them: what a script driving it relies on.
+enum ProgramExitStatus : int {
+    EXIT_COMPLETED = 0,
+    EXIT_FAILED = 1,
+    EXIT_USAGE = 2,
+    EXIT_CANCELLED = 3,
+    EXIT_REFUSED = 4,
+    EXIT_BAD_SETUP = 5,
+};
+
 class E2eFixture : public ::testing::Test {
 protected:
     // Longest any single run may take: a hung program fails the test instead of the suite.

@@ -32,7 +32,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
 TEST_F(ProgramTest, ScriptEndsAsCancelledAtTheEndOfInput)
 {
     WriteWorkFile("setup.ini", kSetup16);
-    EXPECT_EQ(Run("\nbogus\nb\nNe\n"), 0);
+    EXPECT_EQ(Run("\nbogus\nb\nNe\n"), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Welcome to the Firmlift Upgrade Utility ")) << Output();
     EXPECT_TRUE(OutputHas("Keelmark Firmware Version 16.31"));
     EXPECT_TRUE(OutputHas("\nPlease turn on the Keelmark \nand connect the serial cable to your PC \n")) << Output();
@@ -46,7 +46,7 @@ TEST_F(ProgramTest, ReadMeGoesThroughThePagerWithoutTakingScriptLines)
 {
     WriteWorkFile("setup.ini", "[Setup]\nVersion=50.40\n");   // no export notice
     WriteWorkFile("README.TXT", "Release notes of this firmware\n");
-    EXPECT_EQ(Run("readme\ncancel\n", {{"PAGER", "cat"}}), 0);
+    EXPECT_EQ(Run("readme\ncancel\n", {{"PAGER", "cat"}}), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Release notes of this firmware")) << Output();
     EXPECT_TRUE(OutputHas("> cancel"));
     EXPECT_FALSE(OutputHas("Acoustic Doppler"));
@@ -65,7 +65,7 @@ TEST_F(ProgramTest, TerminalGetsColourUnlessNoColorAndCtrlCEndsTheWizard)
         ASSERT_TRUE(process.WaitFor("Export License", 10000)) << process.Output();
         ASSERT_TRUE(process.WaitFor("> ", 10000));
         process.Type("\x03");
-        EXPECT_EQ(process.WaitForExit(10000), 0) << process.Output();
+        EXPECT_EQ(process.WaitForExit(10000), EXIT_CANCELLED) << process.Output();
         EXPECT_EQ(process.Output().find('\033') == std::string::npos, bNoColor) << process.Output();
     }
 }
@@ -77,5 +77,5 @@ TEST_F(ProgramTest, ClosedTerminalEndsTheWizardCleanly)
     ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir())));
     ASSERT_TRUE(process.WaitFor("> ", 10000)) << process.Output();
     process.HangUp();
-    EXPECT_EQ(process.WaitForExit(10000), 0);
+    EXPECT_EQ(process.WaitForExit(10000), EXIT_CANCELLED);
 }

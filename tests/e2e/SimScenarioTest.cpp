@@ -8,11 +8,11 @@ using SimScenarioTest = SimE2eFixture;
 
 } // namespace
 
-TEST_F(SimScenarioTest, ReferenceUnitIsRefusedWithExitStatusZero)
+TEST_F(SimScenarioTest, ReferenceUnitIsRefusedWithTheRefusedExitStatus)
 {
     WriteSetupAndImage("16.31", TestFirmwareBytes(256));
     StartSim({"--fast", "--serial", "2013"});
-    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), EXIT_REFUSED);
     EXPECT_TRUE(OutputHas("Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n")) << Output();
     EXPECT_TRUE(OutputHas("Getting System Configuration, Please Wait."));
     StopSim();
@@ -23,7 +23,7 @@ TEST_F(SimScenarioTest, DetectionFinds115200AndThePageConnectsThere)
 {
     WriteSetupAndImage("16.31", TestFirmwareBytes(256));
     StartSim({"--fast", "--rate", "115200"});
-    EXPECT_EQ(Run(ToConnectionPage() + "detect\nback\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "detect\nback\n"), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Auto Detection in Progress...")) << Output();
     EXPECT_TRUE(OutputHas(", 9600, 8, None, 1")) << Output();
     EXPECT_TRUE(OutputHas("BAUD rate    [115200] 57600"));
@@ -32,7 +32,7 @@ TEST_F(SimScenarioTest, DetectionFinds115200AndThePageConnectsThere)
     EXPECT_TRUE(OutputHas("> back\n"));
 
     // A script that ends with "detect" has not pressed Cancel: the search still finds 115200.
-    EXPECT_EQ(Run(ToConnectionPage() + "detect\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "detect\n"), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Found: ")) << Output();
     EXPECT_TRUE(OutputHas("Lamp: GREEN")) << Output();
     EXPECT_FALSE(OutputHas("Detection cancelled."));
@@ -46,7 +46,7 @@ TEST_F(SimScenarioTest, BadInputAtTheConnectionPageGetsAShortAnswer)
     WriteWorkFile("plain.txt", "not a device\n");
     EXPECT_EQ(Run("next\nport 999\nport " + WorkDir() + "/plain.txt\nport /no/such/tty\nbaud 14400\nparity weird\n"
                   "stop 3\ndata 7\nconnect\nnext\nfrobnicate\n"),
-              0);
+              EXIT_CANCELLED);
     for (const char* pszText : {"No port 999 in the list", "plain.txt is not a serial device.", "/no/such/tty: ",
                                 "\"14400\" is not in the list", "Type parity and one of", "Type stop 1 or stop 2.",
                                 "Only 8 data bits", "Choose a port first", "Next is available once the instrument",

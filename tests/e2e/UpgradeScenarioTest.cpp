@@ -31,8 +31,9 @@ protected:
 };
 
 // A family-16 instrument whose firmware is old enough that its calibration must be saved
-// before the download and written back after it (a download resets it).
-const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05"};
+// before the download and written back after it (a download resets it); the download brings
+// 16.31, the version the setup file names.
+const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
 
 std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -46,7 +47,7 @@ TEST_F(UpgradeScenarioTest, Family16UpgradeKeepsTheCalibrationAndEndsAtTheUsersR
 
     StartSim(kFamily16WithBackup);
     // Connect at 9600, raise the upgrade rate to 115200, upgrade, finish.
-    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nbaud 115200\nnext\nfinish\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nbaud 115200\nnext\nfinish\n"), EXIT_COMPLETED) << Output();
     EXPECT_TRUE(OutputHas("Updating Keelmark 16.05 with Keelmark 16.31.")) << Output();
     EXPECT_TRUE(OutputHas("Saving system calibration data"));
     EXPECT_TRUE(OutputHas("Download: 100%"));
@@ -72,11 +73,11 @@ TEST_F(UpgradeScenarioTest, InterruptedUpgradeIsResumedFromTheTemporaryFiles)
     std::vector<std::string> options = kFamily16WithBackup;
     options.insert(options.end(), {"--fault", "power-cycle:RECORD:40"});
     StartSim(options);
-    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), EXIT_FAILED);
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
 
     // The next run finds the instrument in its boot code and the calibration in the files.
-    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\nfinish\n"), 0);
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\ny\nfinish\n"), EXIT_COMPLETED) << Output();
     EXPECT_TRUE(OutputHas("The ADCP is running boot firmware")) << Output();
     EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
     StopSim();
@@ -92,7 +93,7 @@ TEST_F(UpgradeScenarioTest, TerminalShowsColourAndABarAndCtrlCNeverCutsTheDownlo
     const std::vector<uint8_t> firmware = TestFirmwareBytes(32 * 400);
     WriteSetupAndImage("16.31", firmware);
     // Each record takes a few ms to program: the download lasts long enough to be interrupted.
-    StartSim({"--fast", "--record-program", "8"});
+    StartSim({"--fast", "--record-program", "8", "--loaded-firmware", "16.31"});
 
     CFirmliftProcess process;
     ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir())));
@@ -110,7 +111,7 @@ TEST_F(UpgradeScenarioTest, TerminalShowsColourAndABarAndCtrlCNeverCutsTheDownlo
     process.Type("\x03");
     ASSERT_TRUE(process.WaitFor("Interrupt noted", 20000)) << process.Output();
     process.Type("\x03");   // a second one is ignored
-    EXPECT_EQ(process.WaitForExit(60000), 0) << process.Output();
+    EXPECT_EQ(process.WaitForExit(60000), EXIT_COMPLETED) << process.Output();
     EXPECT_NE(process.Output().find("records/s"), std::string::npos);
     StopSim();
     // The download went to its end, and so did the upgrade.

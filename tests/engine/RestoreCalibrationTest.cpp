@@ -124,6 +124,9 @@ TEST_F(RestoreCalibrationTest, BlocksTheInstrumentRefusesAreSkippedUnlessRequire
     WriteBackup({{16, {}}, {12, std::vector<uint8_t>(255, 0xFF)}, {2, tilt}});
     RestoreCalibration();
     EXPECT_TRUE(m_ui.Errors().empty());
+    // Each is named, so that the user knows the read-back will look at it.
+    EXPECT_NE(m_ui.GetActivityText().find("    ExpertMode could not be restored to NVRAM.\n"), std::string::npos);
+    EXPECT_NE(m_ui.GetActivityText().find("    Frequency Data could not be restored to NVRAM.\n"), std::string::npos);
     EXPECT_EQ(Count(std::string(1, '\x0C') + std::string(255, '\xFF') + "\xFE\x01"), 3);
     EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
     EXPECT_EQ(m_pSim->BlockWritesAccepted(), 1);
@@ -141,7 +144,10 @@ TEST_F(RestoreCalibrationTest, BlocksTheInstrumentRefusesAreSkippedUnlessRequire
         EXPECT_TRUE(Ends([] { RestoreCalibration(); })) << c.pszName;
         EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{std::string("An error occured trying to restore ") + c.pszName +
                                                           " to the NVRAM\nPlease attempt to restore the calibration data\n"
-                                                          "again, by re-running this utility.\n"});
+                                                          "again, by re-running this utility.\n"
+                                                          "The saved data are kept in:\n    " +
+                                                          m_app.m_strCalFilePath + "\n"});
+        EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
         EXPECT_EQ(Count("W"), 3) << c.pszName;
         EXPECT_TRUE(Exists(m_app.m_strCalFilePath)) << c.pszName;
         m_app.m_serial.Close();
@@ -263,10 +269,15 @@ TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSen
         } else if (c.bytes != "NONE") {
             m_dir.WriteFile("quorva_xform.tmp", c.bytes);
         }
-        EXPECT_FALSE(Ends([] { RestoreTransformMatrix(); })) << c.pszWhat;
+        // The run ends unsuccessfully: the matrix the download reset is not back.
+        EXPECT_TRUE(Ends([] { RestoreTransformMatrix(); })) << c.pszWhat;
+        EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED) << c.pszWhat;
         ASSERT_EQ(m_ui.Errors().size(), 1u) << c.pszWhat;
         EXPECT_NE(m_ui.Errors()[0].find("The transformation matrix was not restored to the Keelmark."), std::string::npos)
             << c.pszWhat;
+        EXPECT_EQ(std::filesystem::symlink_status(m_app.m_strXformFilePath).type() != std::filesystem::file_type::not_found,
+                  c.bytes != "NONE")
+            << c.pszWhat << ": whatever was there stays";
         EXPECT_EQ(Received(), "") << c.pszWhat << ": no \"&V\" starts";
         EXPECT_EQ(m_pSim->Matrix(), options.matrix) << c.pszWhat;
     }

@@ -7,10 +7,14 @@
 
 namespace {
 
+// A left-over file of an earlier program, without the record of its instrument.
 constexpr const char* kLeftOverQuestion =
-    "A temporary instrument transformation data file from an incomplete upgrade was found.\n\n"
+    "A temporary instrument transformation data file from an incomplete upgrade was found.\n"
+    "It was saved from an instrument whose serial number was not recorded, at a time not recorded.\n\n"
     "Use this data?\n    Yes if an upgrade just failed.\n    No  for a file with old data.\n";
-constexpr const char* kOldMatrix = "       1        2        3        4\n";
+constexpr const char* kOldMatrix =
+    "       1        2        3        4\n       5        6        7        8\n"
+    "       9       10       11       12\n      13       14       15       16\n";
 
 // A matrix listing with the given rows after the "Q14" line.
 std::string MatrixListing(const std::string& strRows)
@@ -73,6 +77,8 @@ TEST(CaptureTransformMatrix, LeftOverFileIsKeptOnYesAndReplacedOnNo)
         EXPECT_EQ(world.m_ui.Questions(), std::vector<std::string>{kLeftOverQuestion});
         EXPECT_TRUE(world.Sent("PS3\n"));
         EXPECT_EQ(world.MatrixFile(), bYes ? kOldMatrix : CConfigurationWorld::ExpectedMatrixFile(options.matrix));
+        // A declined file is set aside, never deleted.
+        EXPECT_EQ(world.SetAsideFiles().size(), bYes ? 0u : 1u);
     }
 }
 
@@ -120,8 +126,9 @@ TEST(CaptureTransformMatrix, RowThatCannotBeReadRefusesTheUpgradeUnlessALeftOver
                                                        "transformation matrix\nfrom the PS3 command.\n");
             EXPECT_EQ(world.m_ui.Questions(), f.bLeftOver ? std::vector<std::string>{kLeftOverQuestion}
                                                           : std::vector<std::string>{});
-            // An older file stays as it was.
-            EXPECT_EQ(world.MatrixFile(), f.bLeftOver ? kOldMatrix : "");
+            // An older file stays as it was: taken, or set aside when declined.
+            EXPECT_EQ(world.MatrixFile(), bGoesOn ? kOldMatrix : "");
+            EXPECT_EQ(world.SetAsideFiles().size(), f.bLeftOver && !f.bTake ? 1u : 0u);
             EXPECT_LT(world.Now() - tStart, 60000u);
         }
     }

@@ -88,6 +88,8 @@ public:
     std::string MatrixPath() const { return m_tempDir / "quorva_xform.tmp"; }
     bool MatrixFileExists() const { return std::filesystem::exists(std::filesystem::symlink_status(MatrixPath())); }
     std::string MatrixFile() const { return ReadFile(MatrixPath()); }
+    // Matrix files set aside (declined or unusable), never deleted.
+    std::vector<std::string> SetAsideFiles() const { return m_tempDir.NamesStartingWith("quorva_xform.tmp.kept-"); }
 
     static std::string ReadFile(const std::string& strPath)
     {

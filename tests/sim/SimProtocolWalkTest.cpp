@@ -155,6 +155,16 @@ protected:
         return GetSystemConfiguration();
     }
 
+    // The target version as the setup file gives it (text and parts).
+    void SetTarget(const std::string& strVersion)
+    {
+        m_app.m_strVersion = strVersion;
+        int nMajor = 0, nMinor = 0;
+        EXPECT_EQ(std::sscanf(strVersion.c_str(), "%d.%d", &nMajor, &nMinor), 2);
+        m_app.m_nVersionMajor = static_cast<uint8_t>(nMajor);
+        m_app.m_nVersionMinor = static_cast<uint8_t>(nMinor);
+    }
+
     // The image in the working directory, named as the setup file names it.
     void PutImage(const Image& image)
     {
@@ -524,18 +534,19 @@ TEST_F(SimProtocolWalkTest, UpToDateInstrumentDeclinedStillGetsTheClosingCommand
     const Case cases[] = {
         {"53.21", true, MODE_ASLEEP, "CZ\r"},
         {"30.05", false, MODE_APPLICATION, "CG\r"},
-        {"11.20", true, MODE_APPLICATION, "CK\r"},
+        {"11.20", true, MODE_APPLICATION, "PS0\n"},   // no closing command after the read-back
     };
     for (const Case& c : cases) {
         SimOptions options;
         options.eBanner = BANNER_TEMP_OFFSET;
-        Start(options);
-        m_app.m_serial.SetPortName("COM1");
         int nMajor = 0, nMinor = 0;
         ASSERT_EQ(std::sscanf(c.szTarget, "%d.%d", &nMajor, &nMinor), 2);
+        options.firmware = {static_cast<uint8_t>(nMajor), static_cast<uint8_t>(nMinor)};
+        Start(options);
+        m_app.m_serial.SetPortName("COM1");
         m_app.m_nUnitMajor = static_cast<uint8_t>(nMajor);
         m_app.m_nUnitMinor = static_cast<uint8_t>(nMinor);
-        m_app.m_strVersion = c.szTarget;
+        SetTarget(c.szTarget);
         m_app.m_bSendAfSequence = c.bAf;
         m_hookedUi.ScriptAnswers({false});
         const size_t nQuestions = m_hookedUi.Questions().size();
@@ -621,10 +632,13 @@ TEST_F(SimProtocolWalkTest, BackupFileThatCannotBeDeletedIsReportedAndTheUpgrade
     ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
     EXPECT_TRUE(StartsWith(m_hookedUi.Errors()[0], "The temporary file " + m_app.m_strCalFilePath + " could not be deleted: "))
         << m_hookedUi.Errors()[0];
-    // The matrix and the closing commands still follow.
+    // The matrix, the read-back and the closing commands still follow.
     EXPECT_EQ(NotesOf("matrix stored"), 1);
     EXPECT_FALSE(std::filesystem::exists(m_app.m_strXformFilePath));
-    EXPECT_EQ(Occurrences("CR1\rCK\rCZ\r"), 1);
+    EXPECT_EQ(Occurrences("CR1\rCK\rPS0\n"), 1);
+    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
+    const std::string strReceived = m_pSim->Transcript().ReceivedText();
+    EXPECT_EQ(strReceived.substr(strReceived.size() - 3), "CZ\r");
 }
 
 TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutAQuestion)
@@ -637,7 +651,7 @@ TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutA
     m_app.m_serial.SetPortName("COM1");
     m_app.m_nUnitMajor = 16;
     m_app.m_nUnitMinor = 3;
-    m_app.m_strVersion = "16.3";
+    SetTarget("16.3");
     const Image image = MakeImage();
     PutImage(image);
     EXPECT_FALSE(RunUpgrade());
@@ -649,11 +663,15 @@ TEST_F(SimProtocolWalkTest, VersionTextsThatDifferOnlyInWritingStillLoadWithoutA
     m_hookedUi = CHookedUserInterface();
     m_app.m_nUnitMajor = 8;
     m_app.m_nUnitMinor = 5;
-    m_app.m_strVersion = "8.05";
+    SetTarget("8.05");
     m_hookedUi.ScriptAnswers({false});
-    EXPECT_FALSE(RunUpgrade());
+    // The instrument here runs 16.03 all along: the read-back does not let that pass as done.
+    EXPECT_TRUE(RunUpgrade());
     EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Keelmark  8.05 with Keelmark 8.05."});
     EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
+    ASSERT_EQ(m_hookedUi.Errors().size(), 1u);
+    EXPECT_NE(m_hookedUi.Errors()[0].find("    the firmware version (16.03, not 8.05)\n"), std::string::npos)
+        << m_hookedUi.Errors()[0];
 }
 
 // ---- An upgrade cut off in the download, and the next run ------------------------------------
@@ -708,13 +726,19 @@ TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheN
         EXPECT_EQ(m_app.m_bSaveCalibration + m_app.m_bSaveCalibrationAlt, 0);
         EXPECT_EQ(FileBytes(m_app.m_strCalFilePath), backup) << "the configuration page leaves the backup alone";
         m_hookedUi = CHookedUserInterface();
-        m_hookedUi.ScriptAnswers({true});
+        m_hookedUi.ScriptAnswers({true, true});
         EXPECT_FALSE(RunUpgrade());
-        EXPECT_TRUE(m_hookedUi.Errors().empty());
-        EXPECT_EQ(m_hookedUi.Questions(),
-                  std::vector<std::string>{"A temporary calibration data file from an incomplete upgrade was found.\n\n"
-                                           "Use this data?\n    Yes if an upgrade just failed.\n"
-                                           "    No  for a file with old data.\n"});
+        EXPECT_TRUE(m_hookedUi.Errors().empty()) << m_hookedUi.Errors()[0];
+        // The boot firmware cannot tell whose it is: both files are offered naming the
+        // instrument they were saved from.
+        ASSERT_EQ(m_hookedUi.Questions().size(), 2u);
+        EXPECT_TRUE(StartsWith(m_hookedUi.Questions()[0],
+                               "A temporary calibration data file from an incomplete upgrade was found.\n"
+                               "It was saved from the instrument with serial number 4471, on "));
+        EXPECT_TRUE(StartsWith(m_hookedUi.Questions()[1],
+                               "A temporary instrument transformation data file from an incomplete upgrade was found.\n"
+                               "It was saved from the instrument with serial number 4471, on "));
+        EXPECT_TRUE(m_app.m_bUpgradeCompleted);
         ExpectFlashHolds(image);
         EXPECT_TRUE(CalibrationNow().Holds(before)) << "the calibration is back, byte for byte: " << CalibrationNow();
         EXPECT_EQ(m_pSim->Matrix(), options.matrix);
@@ -764,32 +788,73 @@ TEST_F(SimProtocolWalkTest, BackupOfAFailedRestoreIsOfferedBeforeANewBackupWould
     EXPECT_TRUE(TemporaryFilesGone());
 }
 
-TEST_F(SimProtocolWalkTest, LeftOverCalibrationDeclinedStaysForALaterRun)
+TEST_F(SimProtocolWalkTest, LeftOverDataIsNeverDeletedNorCrossedToAnotherInstrument)
 {
-    // A backup and a matrix file from an earlier run; the user answers No: both stay, nothing
-    // is written back and no closing command is sent.
-    SimOptions options;
-    options.loadedFirmware = {16, 31};
-    Start(options);
-    m_app.m_strCalFilePath = m_tempDir / "quorva_flash.tmp";
-    m_app.m_strXformFilePath = m_tempDir / "quorva_xform.tmp";
+    // A backup and a matrix file from an earlier run, offered after the download of an
+    // instrument that needs no backup of its own (16.31 to 16.31).
     const std::string strBackup = std::string("\x0F\x10", 2) + std::string(16, '\x21') + std::string(1, '\0');
-    m_tempDir.WriteFile("quorva_flash.tmp", strBackup);
-    m_tempDir.WriteFile("quorva_xform.tmp", MatrixFile(options.matrix));
-    m_app.m_serial.SetPortName("COM1");
-    m_app.m_nUnitMajor = 16;
-    m_app.m_nUnitMinor = 30;
-    m_app.m_strVersion = "16.31";
-    PutImage(MakeImage());
-    m_hookedUi.ScriptAnswers({false});
-    EXPECT_FALSE(RunUpgrade());
-    EXPECT_EQ(m_hookedUi.Questions().size(), 1u);
-    const std::vector<uint8_t> kept = FileBytes(m_app.m_strCalFilePath);
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), strBackup);
-    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
-    EXPECT_EQ(Occurrences("&V"), 0);
-    EXPECT_EQ(Occurrences("CZ\r"), 0);
-    EXPECT_FALSE(m_app.m_xformFile.IsOpen());
+    const struct Case {
+        const char* pszWhat;
+        std::string strOwner;          // the owner file beside both; empty for none
+        std::string strCalibration;    // the backup file's bytes
+        std::vector<QuestionAnswer> answers;
+        int nQuestions;
+        bool bEnds;                    // the run ends before it completes
+        int nExitStatus;
+        bool bKeptInPlace;             // both files still under their usual names
+        const char* pszSetAsidePrefix; // where the backup went otherwise
+    } cases[] = {
+        {"declined", "", strBackup, {ANSWER_NO, ANSWER_NO}, 2, false, -1, false, "quorva_flash.tmp.kept-"},
+        {"no answer (end of input, Ctrl-C)", "", strBackup, {ANSWER_NONE}, 1, true, EXIT_CANCELLED, true, ""},
+        {"of another instrument", "Serial Number=9999\nSaved=2026-12-01 10:00 UTC\n", strBackup, {}, 0, false, -1,
+         false, "quorva_flash.tmp.sn9999"},
+        {"empty backup", "", "", {ANSWER_NO}, 1, false, -1, false, "quorva_flash.tmp.kept-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        CScratchDirectory dir;
+        m_platform.m_strTempDirectory = dir.PathText() + "/";
+        SimOptions options;
+        options.firmware = {16, 31};
+        options.loadedFirmware = {16, 31};
+        Start(options);
+        m_hookedUi = CHookedUserInterface();
+        m_app.m_strCalFilePath = dir / "quorva_flash.tmp";
+        m_app.m_strXformFilePath = dir / "quorva_xform.tmp";
+        dir.WriteFile("quorva_flash.tmp", c.strCalibration);
+        dir.WriteFile("quorva_xform.tmp", MatrixFile(options.matrix));
+        if (!c.strOwner.empty()) {
+            dir.WriteFile("quorva_flash.tmp.id", c.strOwner);
+            dir.WriteFile("quorva_xform.tmp.id", c.strOwner);
+        }
+        m_app.m_serial.SetPortName("COM1");
+        m_app.m_nSerialNumber = 4471;
+        m_app.m_nUnitMajor = 16;
+        m_app.m_nUnitMinor = 30;
+        m_app.m_bUpgradeCompleted = false;
+        SetTarget("16.31");
+        PutImage(MakeImage());
+        for (const QuestionAnswer eAnswer : c.answers) {
+            if (eAnswer == ANSWER_NONE) m_hookedUi.ScriptNoAnswer();
+            else m_hookedUi.ScriptAnswers({eAnswer == ANSWER_YES});
+        }
+
+        EXPECT_EQ(RunUpgrade(), c.bEnds);
+        EXPECT_EQ(m_hookedUi.ExitStatus(), c.nExitStatus);
+        EXPECT_EQ(m_hookedUi.Questions().size(), static_cast<size_t>(c.nQuestions));
+        EXPECT_EQ(m_app.m_bUpgradeCompleted, !c.bEnds);
+        // Nothing of the saved data reached the instrument.
+        EXPECT_EQ(Occurrences("&V"), 0);
+        EXPECT_EQ(m_pSim->BlockWritesAccepted(), 0);
+        // Every byte is still on the disk, in place or set aside.
+        const std::string strCalibrationPath =
+            c.bKeptInPlace ? dir / "quorva_flash.tmp" : dir / dir.NamesStartingWith(c.pszSetAsidePrefix).at(0);
+        const std::vector<uint8_t> kept = FileBytes(strCalibrationPath);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), c.strCalibration);
+        EXPECT_EQ(std::filesystem::exists(dir / "quorva_flash.tmp"), c.bKeptInPlace);
+        EXPECT_EQ(dir.NamesStartingWith("quorva_xform.tmp").size(), c.strOwner.empty() ? 1u : 2u);
+        m_app.m_serial.Close();
+    }
 }
 
 } // namespace

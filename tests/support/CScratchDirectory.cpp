@@ -1,5 +1,6 @@
 #include "support/CScratchDirectory.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -42,4 +43,15 @@ std::string CScratchDirectory::WriteFile(const std::string& strName, const std::
     file.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
     if (!file) throw std::runtime_error("cannot write " + strPath);
     return strPath;
+}
+
+std::vector<std::string> CScratchDirectory::NamesStartingWith(const std::string& strPrefix) const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+        const std::string strName = entry.path().filename().string();
+        if (strName.rfind(strPrefix, 0) == 0) names.push_back(strName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class CScratchDirectory {
 public:
@@ -19,6 +20,9 @@ public:
 
     // Writes bytes to a file in the directory (created or replaced); returns its path.
     std::string WriteFile(const std::string& strName, const std::string& strBytes) const;
+
+    // The names of the directory's entries that begin with strPrefix, sorted.
+    std::vector<std::string> NamesStartingWith(const std::string& strPrefix) const;
 
 private:
     std::filesystem::path m_path;

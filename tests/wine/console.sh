@@ -1,11 +1,12 @@
 #!/bin/sh
 # firmlift.exe, the terminal wizard on the Windows console, under wine: scripted runs against
 # firmlift-sim on COM5, the link $WINEPREFIX/dosdevices/com5 to the simulator's pseudo-terminal.
-#  1. A reference unit ("Golden System") is refused and nothing is loaded.
+#  1. A reference unit ("Golden System") is refused with exit status 4 and nothing is loaded.
 #  2. A whole upgrade of a family-16 instrument whose calibration must be saved and written
-#     back: every record is loaded, the NVRAM is as before, no temporary file is left.
+#     back: every record is loaded, the NVRAM is as before, no temporary file is left, exit
+#     status 0.
 #  3. On a console (wine's, on a pseudo-terminal made by script(1)): colour unless NO_COLOR is
-#     set, and Ctrl-C at a prompt ends the wizard with exit status 0.
+#     set, and Ctrl-C at a prompt ends the wizard as cancelled (exit status 3).
 # Cases 2 and 3 run in real time and get a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
 # Usage: tests/wine/console.sh EXE SIM
@@ -81,21 +82,22 @@ console_run() {
   [ "$prompted" = yes ] || console_status=none
 }
 
-# One console run, which must end with status 0. This script ignores SIGINT (and SIGPIPE,
+# One console run, which must end as cancelled (status 3). This script ignores SIGINT (and SIGPIPE,
 # should the console end early) meanwhile, so that the Ctrl-C typed there can end nothing here.
 console_attempt() {
   trap '' INT PIPE
   console_run "$@"
   trap - INT PIPE
-  [ "$console_status" = 0 ] || fail "firmlift.exe on the console${1:+ ($1)} ended with status $console_status"
+  [ "$console_status" = 3 ] || fail "firmlift.exe on the console${1:+ ($1)} ended with status $console_status"
 }
 
-# Runs the wizard in the work directory with the script as its standard input.
+# Runs the wizard in the work directory with the script as its standard input; it must end
+# with the exit status given second.
 run_wizard() {
   status=0
   (cd "$dir/work" && printf '%b' "$1" | timeout 300 wine "$EXE" > "$dir/out.txt" 2>&1) || status=$?
-  if [ "$status" -ne 0 ]; then
-    fail "firmlift.exe ended with status $status"
+  if [ "$status" -ne "$2" ]; then
+    fail "firmlift.exe ended with status $status, not $2"
   fi
 }
 
@@ -160,7 +162,7 @@ to_connection_page='next\nnext\nport COM5\n'
 
 case_name="reference unit refused"
 start_sim --fast --golden
-run_wizard "${to_connection_page}connect\nnext\nnext\n\n"
+run_wizard "${to_connection_page}connect\nnext\nnext\n\n" 4
 stop_sim
 expect_output "Lamp: GREEN"
 expect_output "Unable to upgrade firmware."
@@ -175,7 +177,7 @@ upgrade_attempt() {
   stop_sim
   cp "$dir/nvram.txt" "$dir/nvram-before.txt"
   start_sim --fast --firmware 16.05 --loaded-firmware 16.31
-  run_wizard "${to_connection_page}connect\nnext\nbaud 115200\nnext\nfinish\n"
+  run_wizard "${to_connection_page}connect\nnext\nbaud 115200\nnext\nfinish\n" 0
   stop_sim
   expect_output "Updating Keelmark 16.05 with Keelmark 16.31."
   expect_output "Saving system calibration data"

@@ -42,11 +42,15 @@ std::string ProgramHelp()
            "any unique beginning and are not case-sensitive.\n"
            "\n"
            "Scripted use: when standard input is not a terminal, one line is taken per prompt.\n"
-           "At the end of input a message takes OK, a question No and a page Cancel. Ctrl-C\n"
-           "ends the wizard as if cancelled; during the upgrade it ends after the upgrade.\n"
+           "At the end of input a message takes OK, a question No and a page Cancel; a\n"
+           "question about saved calibration data left unanswered ends the run as cancelled,\n"
+           "every file kept. Ctrl-C ends the wizard as if cancelled; during the upgrade it\n"
+           "ends after the upgrade.\n"
            "Colour only on a terminal and never when NO_COLOR is set.\n"
            "\n" + TemporaryFilesHelp() +
            "\n"
-           "Exit status: 0 (also when the instrument is refused or the upgrade fails; the\n"
-           "message says why), 2 for a usage error.\n";
+           "Exit status: 0 upgrade completed and read back equal to what was saved,\n"
+           "1 failed (the message says where the saved calibration is kept), 2 usage error,\n"
+           "3 cancelled (every saved file kept), 4 instrument refused, 5 setup.ini or the\n"
+           "firmware image cannot be used (nothing sent).\n";
 }
