@@ -51,9 +51,12 @@ std::string UtcTimeNow(const char* pszFormat)
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
 #ifdef _WIN32
-    gmtime_s(&utc, &t);
+    // The Windows C runtime keeps gmtime's result per thread.
+    const std::tm* pUtc = std::gmtime(&t);
+    if (pUtc == nullptr) return std::string();
+    utc = *pUtc;
 #else
-    gmtime_r(&t, &utc);
+    if (gmtime_r(&t, &utc) == nullptr) return std::string();
 #endif
     char sz[64];
     if (std::strftime(sz, sizeof sz, pszFormat, &utc) == 0) return std::string();

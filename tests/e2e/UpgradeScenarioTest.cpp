@@ -76,6 +76,12 @@ TEST_F(UpgradeScenarioTest, InterruptedUpgradeIsResumedFromTheTemporaryFiles)
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), EXIT_FAILED);
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
 
+    // A script that ends at the question about the saved calibration (as a re-run of the same
+    // script does) ends as cancelled: nothing is written, every file stays.
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n"), EXIT_CANCELLED) << Output();
+    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
+    EXPECT_TRUE(TemporaryFilesLeft()) << Output();
+
     // The next run finds the instrument in its boot code and the calibration in the files.
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\ny\nfinish\n"), EXIT_COMPLETED) << Output();
     EXPECT_TRUE(OutputHas("The ADCP is running boot firmware")) << Output();

@@ -1,0 +1,97 @@
+// Saved data bound to its instrument: the owner file beside a temporary backup file, and files
+// set aside (never deleted) when they are not to be used now.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EngineFixture.h"
+#include "engine/SavedDataOwner.h"
+#include "engine/SetSavedDataAside.h"
+
+namespace {
+
+using SavedDataTest = EngineFixture;
+
+} // namespace
+
+TEST_F(SavedDataTest, OwnerFileNamesTheInstrumentAndTheTime)
+{
+    m_dir.WriteFile("quorva_flash.tmp", "data");
+    std::string strReason;
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason)) << strReason;
+    const SavedDataOwner owner = ReadSavedDataOwner(m_app.m_strCalFilePath);
+    EXPECT_EQ(owner.nSerialNumber, 4471);
+    ASSERT_EQ(owner.strSavedAt.size(), std::string("2026-12-16 05:20 UTC").size()) << owner.strSavedAt;
+    EXPECT_EQ(DescribeSavedDataOwner(owner),
+              "It was saved from the instrument with serial number 4471, on " + owner.strSavedAt + ".");
+
+    // An instrument that told no serial number (boot firmware): only the time is recorded.
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, -1, strReason)) << strReason;
+    EXPECT_FALSE(ReadSavedDataOwner(m_app.m_strCalFilePath).KnowsSerial());
+}
+
+TEST_F(SavedDataTest, OwnerFileThatIsDamagedOrForeignTellsNothing)
+{
+    const struct {
+        const char* pszWhat;
+        std::string strText;
+        int32_t nSerial;
+        std::string strSavedAt;
+    } cases[] = {
+        {"no owner file (written by an earlier version)", "NONE", -1, ""},
+        {"empty", "", -1, ""},
+        {"serial with letters", "Serial Number=44x1\nSaved=2026-12-01 10:00 UTC\n", -1, "2026-12-01 10:00 UTC"},
+        {"serial beyond nine digits", "Serial Number=1234567890\n", -1, ""},
+        {"carriage returns", "Serial Number=17\r\nSaved=2026-12-01 10:00 UTC\r\n", 17, "2026-12-01 10:00 UTC"},
+        {"control characters in the time", "Saved=2026\x1b[2J\n", -1, ""},
+        {"longer than any owner file", std::string(300, 'S'), -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::filesystem::remove(m_app.m_strCalFilePath + ".id");
+        if (c.strText != "NONE") m_dir.WriteFile("quorva_flash.tmp.id", c.strText);
+        const SavedDataOwner owner = ReadSavedDataOwner(m_app.m_strCalFilePath);
+        EXPECT_EQ(owner.nSerialNumber, c.nSerial);
+        EXPECT_EQ(owner.strSavedAt, c.strSavedAt);
+    }
+    EXPECT_EQ(DescribeSavedDataOwner(SavedDataOwner{}),
+              "It was saved from an instrument whose serial number was not recorded, at a time not recorded.");
+}
+
+TEST_F(SavedDataTest, SetAsideNeverOverwritesAndTheOwnInstrumentClaimsItsDataBack)
+{
+    // Two backups of instrument 4471 set aside in turn: both kept, under different names, each
+    // with its owner file.
+    std::string strReason;
+    for (const char* pszData : {"first", "second"}) {
+        m_dir.WriteFile("quorva_flash.tmp", pszData);
+        ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason));
+        std::string strNewPath;
+        ASSERT_TRUE(SetSavedDataAside(m_app.m_strCalFilePath, SET_ASIDE_FOREIGN, 4471, strNewPath, strReason))
+            << strReason;
+        EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+        EXPECT_TRUE(Exists(strNewPath + ".id"));
+    }
+    EXPECT_EQ(m_dir.NamesStartingWith("quorva_flash.tmp.sn4471"),
+              (std::vector<std::string>{"quorva_flash.tmp.sn4471", "quorva_flash.tmp.sn4471-2",
+                                        "quorva_flash.tmp.sn4471-2.id", "quorva_flash.tmp.sn4471.id"}));
+
+    // Another instrument claims nothing; 4471 gets its first file back under the usual name,
+    // but never over a file that is there.
+    EXPECT_FALSE(ClaimSetAsideData(m_app.m_strCalFilePath, 9999));
+    m_dir.WriteFile("quorva_flash.tmp", "present");
+    EXPECT_FALSE(ClaimSetAsideData(m_app.m_strCalFilePath, 4471));
+    std::filesystem::remove(m_app.m_strCalFilePath);
+    EXPECT_TRUE(ClaimSetAsideData(m_app.m_strCalFilePath, 4471));
+    const std::vector<uint8_t> bytes = Bytes(m_app.m_strCalFilePath);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first");
+    EXPECT_EQ(ReadSavedDataOwner(m_app.m_strCalFilePath).nSerialNumber, 4471);
+
+    // A declined file goes to a name of its own with the time.
+    std::string strKept;
+    ASSERT_TRUE(SetSavedDataAside(m_app.m_strCalFilePath, SET_ASIDE_KEPT, -1, strKept, strReason));
+    EXPECT_EQ(strKept.rfind(m_app.m_strCalFilePath + ".kept-", 0), 0u) << strKept;
+    EXPECT_TRUE(Exists(strKept + ".id"));
+}
