@@ -82,10 +82,15 @@ TEST_F(UpgradeScenarioTest, InterruptedUpgradeIsResumedFromTheTemporaryFiles)
     EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
 
-    // The next run finds the instrument in its boot code and the calibration in the files.
-    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\ny\nfinish\n"), EXIT_COMPLETED) << Output();
     EXPECT_TRUE(OutputHas("The ADCP is running boot firmware")) << Output();
-    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
+
+    // That run loaded the firmware before it asked; the next one finds the new firmware running,
+    // and the user takes the saved matrix, loads the firmware once more and takes the saved
+    // calibration.
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\ny\ny\ny\nfinish\n"), EXIT_COMPLETED) << Output();
+    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.\n"
+                          "It was saved from the instrument with serial number ")) << Output();
+    EXPECT_TRUE(OutputHas("Firmware installation completed")) << Output();
     StopSim();
 
     EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
