@@ -13,6 +13,8 @@ namespace {
 // Free names are tried with "-2", "-3", ... after the first; a directory that has this many
 // is not one to fill further.
 constexpr int kMaxNameTries = 100;
+// Another instrument's data: the name, this mark and that instrument's serial number.
+constexpr const char* kForeignMark = ".sn";
 
 bool NameIsTaken(const std::string& strPath)
 {
@@ -23,7 +25,7 @@ bool NameIsTaken(const std::string& strPath)
 
 std::string BaseName(const std::string& strDataPath, SetAsideKind eKind, int32_t nSerialNumber)
 {
-    if (eKind == SET_ASIDE_FOREIGN) return strDataPath + ".sn" + std::to_string(nSerialNumber);
+    if (eKind == SET_ASIDE_FOREIGN) return strDataPath + kForeignMark + std::to_string(nSerialNumber);
     return strDataPath + ".kept-" + UtcTimeNow("%Y%m%d-%H%M%S");
 }
 
@@ -63,4 +65,30 @@ bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
     if (!NameIsTaken(strAside)) return false;
     std::string strReason;
     return MoveWithOwner(strAside, strDataPath, strReason);
+}
+
+bool ClaimLatestSetAsideData(const std::string& strDataPath)
+{
+    if (NameIsTaken(strDataPath)) return false;
+    const std::filesystem::path path(strDataPath);
+    const std::string strPrefix = path.filename().string() + kForeignMark;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error);
+    std::string strLatest;
+    std::filesystem::file_time_type tLatest{};
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string strName = it->path().filename().string();
+        if (strName.rfind(strPrefix, 0) != 0 || strName.size() < 3 || strName.compare(strName.size() - 3, 3, ".id") == 0) {
+            continue;
+        }
+        std::error_code timeError;
+        if (!it->is_regular_file(timeError) || timeError) continue;
+        const std::filesystem::file_time_type t = it->last_write_time(timeError);
+        if (timeError || (!strLatest.empty() && t <= tLatest)) continue;
+        strLatest = it->path().string();
+        tLatest = t;
+    }
+    if (strLatest.empty()) return false;
+    std::string strReason;
+    return MoveWithOwner(strLatest, strDataPath, strReason);
 }

@@ -22,3 +22,8 @@ bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32
 // When nothing lies under the usual name and data of this instrument were set aside because
 // another instrument was connected, moves them back under the usual name. True when it did.
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber);
+
+// The same for an instrument that cannot tell its serial number (its boot firmware): the data
+// of another instrument set aside most recently come back under the usual name, to be offered
+// with the serial number they were saved from, for the user to decide. True when it did.
+bool ClaimLatestSetAsideData(const std::string& strDataPath);

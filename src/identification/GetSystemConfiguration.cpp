@@ -177,6 +177,17 @@ bool CapturesMatrix(uint8_t nFamily)
     return false;
 }
 
+// Data set aside while another instrument was upgraded come back under the usual names: those of
+// this instrument, or, for an instrument that cannot tell its serial number, the latest, which
+// the question then names for the user to decide.
+void ClaimSavedData(CFirmliftApp& app)
+{
+    for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
+        if (app.m_nSerialNumber >= 0) ClaimSetAsideData(*pPath, app.m_nSerialNumber);
+        else ClaimLatestSetAsideData(*pPath);
+    }
+}
+
 // Steps 1 to 13 with the port open; the caller closes it. A refusal of the instrument (as
 // against an instrument that could not be read) sets bRefused.
 std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
@@ -207,6 +218,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
         if (ProbeBootFirmware(app)) {
             serial.FlushInput();
             app.m_bBootCodeMode = 1;
+            ClaimSavedData(app);
             return std::string();
         }
         serial.FlushInput();
@@ -245,10 +257,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     }
 
     bRefused = false;
-    // Data of this instrument set aside while another instrument was upgraded are its own
-    // left-over data again.
-    ClaimSetAsideData(app.m_strCalFilePath, app.m_nSerialNumber);
-    ClaimSetAsideData(app.m_strXformFilePath, app.m_nSerialNumber);
+    ClaimSavedData(app);
 
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.

@@ -1,0 +1,163 @@
+// The read-back after an upgrade, and saved data bound to its instrument, over whole upgrades
+// of the program (configuration page and upgrade page) against the simulated instrument.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.h"
+#include "engine/RunUpgradeSequence.h"
+#include "identification/GetSystemConfiguration.h"
+
+namespace {
+
+class VerifyAfterRestoreTest : public EngineFixture {
+protected:
+    // The configuration page on an instrument of the options, target 16.31 (boot code 1.12);
+    // the refusal, empty on success.
+    std::string Configure(const SimOptions& options)
+    {
+        Start(options);
+        return ConfigureAgain();
+    }
+
+    // The configuration page again, on the instrument attached now, as the connection page
+    // finds it.
+    std::string ConfigureAgain()
+    {
+        m_app.m_bBootCodeMode = m_pSim->Mode() == MODE_BOOT_CODE ? 1 : 0;
+        if (m_app.m_bBootCodeMode) m_app.m_nBaudRate = 9600;
+        m_app.m_strVersion = "16.31";
+        m_app.m_nVersionMajor = 16;
+        m_app.m_nVersionMinor = 31;
+        m_app.m_nBootMajor = 1;
+        m_app.m_nBootMinor = 12;
+        m_app.m_bUpgradeCompleted = false;
+        m_app.m_strFirmwareFile = m_dir.WriteFile("os.a0", SRecordLine(0, 0, 2, {'F', 'W'}) +
+                                                               SRecordLine(2, 0x10000, 3, std::vector<uint8_t>(32, 0x5A)) +
+                                                               SRecordLine(8, 0x10000, 3, {}));
+        return GetSystemConfiguration();
+    }
+
+    // The upgrade page; true when it ended the process.
+    bool RunUpgrade() { return Ends([] { RunUpgradeSequence(); }); }
+};
+
+SimOptions Instrument(SimVersion firmware, int nSerialNumber)
+{
+    SimOptions options;
+    options.firmware = firmware;
+    options.loadedFirmware = {16, 31};
+    options.nSerialNumber = nSerialNumber;
+    return options;
+}
+
+} // namespace
+
+TEST_F(VerifyAfterRestoreTest, ReadBackThatFindsABlockDifferentEndsUnsuccessfullyWithTheFilesKept)
+{
+    // A family-8 instrument whose Frequency Data block (one the calibration can do without) is
+    // refused on every write: the restore goes on, but the block is not what was saved.
+    SimOptions options = Instrument({8, 20}, 4471);
+    options.faults.push_back({SimFault::FAULT_NO_ACK, "SUM12", 1, 3});
+    ASSERT_EQ(Configure(options), "");
+    ASSERT_EQ(m_app.m_bSaveCalibration, 1);
+
+    EXPECT_TRUE(RunUpgrade());
+    EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
+    EXPECT_FALSE(m_app.m_bUpgradeCompleted);
+    bool bNamed = false;
+    for (const std::string& strText : m_ui.TextsOf("SetActivityText")) {
+        bNamed |= strText.find("    Frequency Data could not be restored to NVRAM.\n") != std::string::npos;
+    }
+    EXPECT_TRUE(bNamed) << "the block that was not taken is named";
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    const std::string strError = m_ui.Errors()[0];
+    EXPECT_EQ(strError.rfind("The upgrade did not complete: what was read back from the Keelmark differs from what "
+                             "was saved:\n    Frequency Data\nThe saved data are kept in:\n",
+                             0),
+              0u)
+        << strError;
+    EXPECT_NE(strError.find(m_app.m_strCalFilePath), std::string::npos);
+    EXPECT_NE(strError.find(m_app.m_strXformFilePath), std::string::npos);
+    // Both files stay for the next run, and the instrument was not put to sleep.
+    EXPECT_TRUE(Exists(m_app.m_strCalFilePath));
+    EXPECT_TRUE(Exists(m_app.m_strXformFilePath));
+    EXPECT_EQ(Received().find("CZ\r", Received().rfind("PS0\n")), std::string::npos);
+}
+
+TEST_F(VerifyAfterRestoreTest, MatrixEntryThatGoesUnansweredIsNoCompletedUpgrade)
+{
+    // The instrument falls silent when the matrix entry begins, after its blocks went back.
+    for (const SimFault::Kind eKind : {SimFault::FAULT_SILENCE, SimFault::FAULT_POWER_CYCLE}) {
+        SCOPED_TRACE(eKind == SimFault::FAULT_SILENCE ? "silent" : "power-cycled");
+        m_ui = CRecordingUserInterface();
+        std::filesystem::remove(m_app.m_strCalFilePath);
+        std::filesystem::remove(m_app.m_strXformFilePath);
+        SimOptions options = Instrument({16, 3}, 4471);
+        options.faults.push_back({eKind, "&V", 1, 0});
+        ASSERT_EQ(Configure(options), "");
+        EXPECT_TRUE(RunUpgrade());
+        EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
+        ASSERT_EQ(m_ui.Errors().size(), 1u);
+        EXPECT_NE(m_ui.Errors()[0].find("did not answer while its transformation matrix was written"), std::string::npos)
+            << m_ui.Errors()[0];
+        EXPECT_TRUE(Exists(m_app.m_strCalFilePath));
+        EXPECT_TRUE(Exists(m_app.m_strXformFilePath));
+        m_app.m_serial.Close();
+    }
+}
+
+TEST_F(VerifyAfterRestoreTest, TwoInstrumentsOneBackupNeverCrossed)
+{
+    // Instrument 4471 loses its power in the download: its calibration is in the files.
+    SimOptions first = Instrument({16, 3}, 4471);
+    first.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
+    ASSERT_EQ(Configure(first), "");
+    const std::map<int, std::vector<uint8_t>> firstBlocks = m_pSim->Nvram().NumberedBlocks();
+    EXPECT_TRUE(RunUpgrade());
+    const std::vector<uint8_t> firstBackup = Bytes(m_app.m_strCalFilePath);
+    ASSERT_FALSE(firstBackup.empty());
+    m_app.m_serial.Close();
+    std::unique_ptr<CSimInstrument> pFirst = std::move(m_pSim);
+
+    // Instrument 9999 on the same computer: the files of 4471 are never offered for it nor
+    // written into it; they are set aside under 4471's name, and 9999 is upgraded with its own.
+    m_ui = CRecordingUserInterface();
+    SimOptions second = Instrument({16, 3}, 9999);
+    second.matrix[0] = 11111;   // a matrix of its own
+    ASSERT_EQ(Configure(second), "");
+    const std::map<int, std::vector<uint8_t>> secondBlocks = m_pSim->Nvram().NumberedBlocks();
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
+    EXPECT_TRUE(m_ui.Questions().empty());
+    ASSERT_EQ(m_ui.TextsOf("ShowInformation").size(), 2u);
+    EXPECT_NE(m_ui.TextsOf("ShowInformation")[0].find("serial number 4471, not of this one (serial number 9999)"),
+              std::string::npos);
+    EXPECT_EQ(m_pSim->Nvram().NumberedBlocks(), secondBlocks);
+    EXPECT_EQ(m_pSim->Matrix(), second.matrix);
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), firstBackup);
+    m_app.m_serial.Close();
+
+    // 4471 again, powered up in its boot code (which cannot tell its serial number): its own
+    // files are offered, naming it, and its calibration comes back.
+    m_ui = CRecordingUserInterface();
+    m_pSim = std::move(pFirst);
+    m_pSim->Attach(m_line);
+    m_pSim->PowerCycle();
+    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+    ASSERT_EQ(ConfigureAgain(), "");
+    m_ui.ScriptAnswers({true, true});
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    ASSERT_EQ(m_ui.Questions().size(), 2u);
+    EXPECT_NE(m_ui.Questions()[0].find("the instrument with serial number 4471"), std::string::npos);
+    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
+    for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), firstBlocks.at(nBlock));
+    EXPECT_EQ(m_pSim->Matrix(), first.matrix);
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
