@@ -82,6 +82,20 @@ TEST(CaptureTransformMatrix, LeftOverFileIsKeptOnYesAndReplacedOnNo)
     }
 }
 
+TEST(CaptureTransformMatrix, NoAnswerToTheLeftOverQuestionEndsAsCancelledWithTheFileKept)
+{
+    // Ctrl-C or the end of a script at the question: the saved matrix is never replaced by the
+    // one just read (which a failed upgrade may already have reset).
+    CConfigurationWorld world;
+    world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+    world.m_ui.ScriptNoAnswer();
+    world.StartSim(SimOptions{});
+    EXPECT_TRUE(world.Run().bEnded);
+    EXPECT_EQ(world.m_ui.ExitStatus(), EXIT_CANCELLED);
+    EXPECT_EQ(world.MatrixFile(), kOldMatrix);
+    EXPECT_TRUE(world.SetAsideFiles().empty());
+}
+
 TEST(CaptureTransformMatrix, RowThatCannotBeReadRefusesTheUpgradeUnlessALeftOverFileIsTaken)
 {
     const struct {
