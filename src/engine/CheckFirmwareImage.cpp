@@ -1,0 +1,90 @@
+#include "engine/CheckFirmwareImage.h"
+
+#include <cstdio>
+
+#include "engine/CImageReader.h"
+#include "engine/SRecordLine.h"
+
+namespace {
+
+// Longest line the reader takes, before its line end.
+constexpr size_t kLongestLine = CImageReader::kLineBufferSize - 2;
+
+// What is wrong with one line, as the message says it after "Line N: ".
+std::string LineFaultText(const SRecordLineCheck& check)
+{
+    char sz[160];
+    switch (check.eFault) {
+    case SRECORD_OK:
+        break;
+    case SRECORD_NO_S:
+        return "not an S-record line (it does not begin with \"S\")";
+    case SRECORD_NO_COUNT:
+        return "too short to hold a record type and a byte count";
+    case SRECORD_NOT_HEX: {
+        const unsigned char c = static_cast<unsigned char>(check.cFound);
+        if (c >= 0x20 && c < 0x7F) {
+            std::snprintf(sz, sizeof sz, "character %zu ('%c') is not a hexadecimal digit", check.nColumn + 1, c);
+        } else {
+            std::snprintf(sz, sizeof sz, "character %zu (byte %02X) is not a hexadecimal digit", check.nColumn + 1, c);
+        }
+        return sz;
+    }
+    case SRECORD_COUNT_MISMATCH:
+        if (check.nCount == 0) return "byte count 00 leaves no room for the checksum";
+        std::snprintf(sz, sizeof sz, "byte count %02X does not match the length of the line (%zu digits after it, %u expected)",
+                      check.nCount, check.nDigitsAfterCount, 2 * check.nCount);
+        return sz;
+    case SRECORD_CHECKSUM_MISMATCH:
+        std::snprintf(sz, sizeof sz, "checksum %02X does not match its data (computed %02X)", check.byLineChecksum,
+                      check.byComputedChecksum);
+        return sz;
+    }
+    return "not a good S-record line";
+}
+
+// Where the reader stopped and why, after the image was refused.
+std::string ReadFaultText(const CImageReader& reader)
+{
+    const std::string strLine = "Line " + std::to_string(reader.LineNumber()) + ": ";
+    switch (reader.LastFault()) {
+    case CImageReader::READ_OK:
+    case CImageReader::READ_END_OF_IMAGE:
+        if (reader.LineNumber() == 0) return "It is empty.";
+        return "It ends after line " + std::to_string(reader.LineNumber()) +
+               " without an end record (S5, S8 or S9): it would be loaded only in part.";
+    case CImageReader::READ_LINE_TOO_LONG:
+        return strLine + "longer than " + std::to_string(kLongestLine) + " characters.";
+    case CImageReader::READ_BAD_LINE:
+        return strLine + LineFaultText(reader.LastLineCheck()) + ".";
+    }
+    return strLine + "cannot be read.";
+}
+
+} // namespace
+
+FirmwareImageCheck CheckFirmwareImage(const std::string& strPath)
+{
+    FirmwareImageCheck result;
+    const std::string strImage = "The firmware image " + strPath;
+
+    // 1. The file: there, readable, and of a size an image can have.
+    CImageReader reader;
+    if (!reader.Open(strPath)) {
+        result.strFault = strImage + " cannot be opened: it is missing, or it is not a file that can be read.";
+        return result;
+    }
+    if (reader.Length() > CImageReader::kMaxImageBytes) {
+        result.strFault = strImage + " is too large to be a firmware image (" + std::to_string(reader.Length()) +
+                          " bytes; at most " + std::to_string(CImageReader::kMaxImageBytes) + ").";
+        return result;
+    }
+
+    // 2. Every line up to the end record, as the download reads it.
+    if (reader.CheckWholeImage() == CImageReader::IMAGE_VALID) {
+        result.nRecords = reader.RecordsChecked();
+    } else {
+        result.strFault = strImage + " cannot be loaded.\n" + ReadFaultText(reader);
+    }
+    return result;
+}
