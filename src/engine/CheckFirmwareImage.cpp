@@ -1,6 +1,7 @@
 #include "engine/CheckFirmwareImage.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/CImageReader.h"
 #include "engine/SRecordLine.h"
@@ -10,10 +11,17 @@ namespace {
 // Longest line the reader takes, before its line end.
 constexpr size_t kLongestLine = CImageReader::kLineBufferSize - 2;
 
+// A byte as two upper-case hexadecimal digits, as the image writes it.
+std::string Hex2(unsigned nByte)
+{
+    char sz[3];
+    std::snprintf(sz, sizeof sz, "%02X", nByte & 0xFFu);
+    return sz;
+}
+
 // What is wrong with one line, as the message says it after "Line N: ".
 std::string LineFaultText(const SRecordLineCheck& check)
 {
-    char sz[160];
     switch (check.eFault) {
     case SRECORD_OK:
         break;
@@ -23,22 +31,18 @@ std::string LineFaultText(const SRecordLineCheck& check)
         return "too short to hold a record type and a byte count";
     case SRECORD_NOT_HEX: {
         const unsigned char c = static_cast<unsigned char>(check.cFound);
-        if (c >= 0x20 && c < 0x7F) {
-            std::snprintf(sz, sizeof sz, "character %zu ('%c') is not a hexadecimal digit", check.nColumn + 1, c);
-        } else {
-            std::snprintf(sz, sizeof sz, "character %zu (byte %02X) is not a hexadecimal digit", check.nColumn + 1, c);
-        }
-        return sz;
+        const std::string strFound = c >= 0x20 && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'"
+                                                           : "byte " + Hex2(c);
+        return "character " + std::to_string(check.nColumn + 1) + " (" + strFound + ") is not a hexadecimal digit";
     }
     case SRECORD_COUNT_MISMATCH:
         if (check.nCount == 0) return "byte count 00 leaves no room for the checksum";
-        std::snprintf(sz, sizeof sz, "byte count %02X does not match the length of the line (%zu digits after it, %u expected)",
-                      check.nCount, check.nDigitsAfterCount, 2 * check.nCount);
-        return sz;
+        return "byte count " + Hex2(check.nCount) + " does not match the length of the line (" +
+               std::to_string(check.nDigitsAfterCount) + " digits after it, " + std::to_string(2 * check.nCount) +
+               " expected)";
     case SRECORD_CHECKSUM_MISMATCH:
-        std::snprintf(sz, sizeof sz, "checksum %02X does not match its data (computed %02X)", check.byLineChecksum,
-                      check.byComputedChecksum);
-        return sz;
+        return "checksum " + Hex2(check.byLineChecksum) + " does not match its data (computed " +
+               Hex2(check.byComputedChecksum) + ")";
     }
     return "not a good S-record line";
 }
