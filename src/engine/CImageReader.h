@@ -57,7 +57,8 @@ public:
     size_t RecordsChecked() const { return m_nRecordsChecked; }
 
     // Fills record from the next line. False when that line, or the line read ahead after an S2
-    // line, is missing (the image ended), too long or not a good S-record line.
+    // line, is missing (the image ended), too long or not a good S-record line; a line whose own
+    // checksum does not match its data is not good, and gives no record.
     bool ReadNextRecord(CDownloadRecord& record);
 
     // After ReadNextRecord gave no record: why, and for a bad line what is wrong with it.
