@@ -40,6 +40,9 @@ public:
     // The object TheApp() returns now; null when none exists.
     static CFirmliftApp* Current() { return s_pCurrent; }
 
+    // The setup file's path: the working directory, a separator and setup.ini.
+    static std::string SetupFilePath();
+
     // Reads setup.ini of the working directory into the session (a missing file or key gives
     // the defaults), in the order of the keys: Unit, Version, BootVersion, File, Variation,
     // LoadBootCode, Default Rate, Comm Timeout; then the baud rate from Default Rate; then

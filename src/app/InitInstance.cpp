@@ -1,7 +1,9 @@
 #include "app/InitInstance.h"
 
 #include "app/CFirmliftApp.h"
+#include "app/CheckSetup.h"
 #include "app/RestoreSerialParameters.h"
+#include "engine/EndWithError.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CExportDlg.h"
 #include "ui/CFinishDlg.h"
@@ -16,8 +18,13 @@ int InitInstance(CWizardFrontEnd& frontEnd)
 {
     CFirmliftApp& app = TheApp();
 
-    // 1.-3. The setup file, the program's own version and the title.
+    // 1. The setup file, then what it gives the session checked before any port is opened: a
+    //    setup or an image the upgrade could not use ends the run here, with nothing sent.
     app.ReadSetupFile();
+    const std::string strSetupFault = CheckSetup(app);
+    if (!strSetupFault.empty()) EndWithError(strSetupFault, EXIT_BAD_SETUP);
+
+    // 2. and 3. The program's own version and the title.
     app.ReadVersionInfo();
     app.FormatTitle();
 

@@ -1,27 +1,12 @@
 #include "app/CFirmliftApp.h"
 #include "app/CSetupText.h"
+#include "app/SetupKeys.h"
 #include "platform/CPlatformServices.h"
 #include "platform/CRuntime.h"
 
 namespace {
 
-// The keys of the "Setup" section and what a missing key stands for.
-constexpr const char* kKeyUnit = "Unit";
-constexpr const char* kDefaultUnit = "Keelmark";
-constexpr const char* kKeyVersion = "Version";
-constexpr const char* kDefaultVersion = "xx.xx";
-constexpr const char* kKeyBootVersion = "BootVersion";
-constexpr const char* kDefaultBootVersion = "x.xx";
-constexpr const char* kKeyFile = "File";
-constexpr const char* kDefaultFile = "os.a0";
-constexpr const char* kKeyVariation = "Variation";
-constexpr const char* kDefaultVariation = "1210";
-constexpr const char* kKeyLoadBootCode = "LoadBootCode";
-constexpr const char* kDefaultLoadBootCode = "No";
-constexpr const char* kKeyDefaultRate = "Default Rate";
-constexpr const char* kDefaultDefaultRate = "115200";
-constexpr const char* kKeyCommTimeout = "Comm Timeout";
-constexpr const char* kKeyAccessWord = "AccessWord";
+using namespace SetupKeys;
 
 // The only "Variation" that matters: it switches the compatibility matrix off.
 constexpr const char* kVariationWithoutMatrix = "101";
@@ -30,12 +15,18 @@ constexpr const char* kLoadBootCodeYes = "YES";
 
 } // namespace
 
+std::string CFirmliftApp::SetupFilePath()
+{
+    CPlatformServices& platform = CRuntime::Platform();
+    return platform.GetWorkingDirectory() + platform.PathSeparator() + kSetupFileName;
+}
+
 void CFirmliftApp::ReadSetupFile()
 {
     CPlatformServices& platform = CRuntime::Platform();
     const std::string strDir = platform.GetWorkingDirectory();
     const char cSeparator = platform.PathSeparator();
-    const std::string strPath = strDir + cSeparator + kSetupFileName;
+    const std::string strPath = SetupFilePath();
     auto read = [&](const char* pszKey, const char* pszDefault) {
         return platform.ReadProfileString(kSetupSection, pszKey, pszDefault, strPath, kMaxSetupValueChars);
     };

@@ -1,11 +1,11 @@
 #include "engine/SRecordLine.h"
 
-#include <cstdint>
-
 namespace {
 
 // "S", the type digit and the two count digits come before the address.
 constexpr size_t kHeaderChars = 4;
+constexpr size_t kTypeColumn = 1;
+constexpr size_t kCountColumn = 2;
 
 int HexValue(char c)
 {
@@ -15,18 +15,41 @@ int HexValue(char c)
     return -1;
 }
 
-// The byte of the two hexadecimal digits at nAt; -1 when either is not a digit.
-int HexByte(std::string_view line, size_t nAt)
+SRecordLineCheck Fault(SRecordFault eFault)
+{
+    SRecordLineCheck check;
+    check.eFault = eFault;
+    return check;
+}
+
+SRecordLineCheck NotHex(std::string_view line, size_t nColumn)
+{
+    SRecordLineCheck check = Fault(SRECORD_NOT_HEX);
+    check.nColumn = nColumn;
+    check.cFound = line[nColumn];
+    return check;
+}
+
+// The byte of the two hexadecimal digits at nAt into nByte; otherwise the fault naming the first
+// character that is not a digit.
+bool HexByte(std::string_view line, size_t nAt, int& nByte, SRecordLineCheck& check)
 {
     const int nHigh = HexValue(line[nAt]);
     const int nLow = HexValue(line[nAt + 1]);
-    return nHigh < 0 || nLow < 0 ? -1 : nHigh * 16 + nLow;
+    if (nHigh < 0 || nLow < 0) {
+        check = NotHex(line, nHigh < 0 ? nAt : nAt + 1);
+        return false;
+    }
+    nByte = nHigh * 16 + nLow;
+    return true;
 }
 
 } // namespace
 
-bool ParseSRecordLine(std::string_view line, CDownloadRecord& record)
+SRecordLineCheck ParseSRecordLine(std::string_view line, CDownloadRecord& record)
 {
+    SRecordLineCheck check;
+
     // 1. The line end: a line feed, with or without a carriage return before it (the last line
     //    of a file may have neither).
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -34,29 +57,42 @@ bool ParseSRecordLine(std::string_view line, CDownloadRecord& record)
 
     // 2. "S", the type digit and the count; the count must cover the rest of the line exactly
     //    and hold at least the checksum.
-    if (line.size() < kHeaderChars || line[0] != 'S') return false;
-    const int nType = HexValue(line[1]);
-    const int nCount = HexByte(line, 2);
-    if (nType < 0 || nCount < 1) return false;
-    if (line.size() != kHeaderChars + 2 * static_cast<size_t>(nCount)) return false;
+    if (line.empty() || line[0] != 'S') return Fault(SRECORD_NO_S);
+    if (line.size() < kHeaderChars) return Fault(SRECORD_NO_COUNT);
+    const int nType = HexValue(line[kTypeColumn]);
+    if (nType < 0) return NotHex(line, kTypeColumn);
+    int nCount = 0;
+    if (!HexByte(line, kCountColumn, nCount, check)) return check;
+    const size_t nDigitsAfterCount = line.size() - kHeaderChars;
+    if (nCount < 1 || nDigitsAfterCount != 2 * static_cast<size_t>(nCount)) {
+        check = Fault(SRECORD_COUNT_MISMATCH);
+        check.nCount = static_cast<unsigned>(nCount);
+        check.nDigitsAfterCount = nDigitsAfterCount;
+        return check;
+    }
 
-    // 3. The address and data bytes, summed with the count for the checksum.
+    // 3. The address, data and checksum bytes, as the record carries them after the count.
     uint8_t* pRecord = record.Bytes();
     pRecord[0] = CDownloadRecord::kStartMark;
     pRecord[1] = static_cast<uint8_t>(nType);
     pRecord[2] = static_cast<uint8_t>(nCount);
     unsigned nSum = static_cast<unsigned>(nCount);
-    for (int i = 0; i < nCount - 1; ++i) {
-        const int nByte = HexByte(line, kHeaderChars + 2 * static_cast<size_t>(i));
-        if (nByte < 0) return false;
+    for (int i = 0; i < nCount; ++i) {
+        int nByte = 0;
+        if (!HexByte(line, kHeaderChars + 2 * static_cast<size_t>(i), nByte, check)) return check;
         pRecord[3 + i] = static_cast<uint8_t>(nByte);
-        nSum += static_cast<unsigned>(nByte);
+        if (i < nCount - 1) nSum += static_cast<unsigned>(nByte);
     }
 
-    // 4. The record's checksum is always computed here; the line's own checksum pair must be
-    //    two hexadecimal digits but its value is not used, so a line whose checksum was not
-    //    updated after an edit still goes out with the right one.
-    if (HexByte(line, line.size() - 2) < 0) return false;
-    pRecord[2 + nCount] = static_cast<uint8_t>(~nSum & 0xFF);
-    return true;
+    // 4. The line's own checksum must be the one of its count, address and data: a line changed
+    //    after it was made (a digit edited, a bit flipped on a disk) is refused, never repaired.
+    const uint8_t byComputed = static_cast<uint8_t>(~nSum & 0xFF);
+    const uint8_t byLine = pRecord[2 + nCount];
+    if (byLine != byComputed) {
+        check = Fault(SRECORD_CHECKSUM_MISMATCH);
+        check.byLineChecksum = byLine;
+        check.byComputedChecksum = byComputed;
+        return check;
+    }
+    return check;
 }

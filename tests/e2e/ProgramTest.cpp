@@ -1,13 +1,18 @@
 // The program as a user starts it: arguments, scripted input, the terminal.
 
 #include "e2e/E2eFixture.h"
+#include "e2e/SRecordImage.h"
 
 namespace {
 
 constexpr const char* kSetup16 = "[Setup]\nUnit=Keelmark\nVersion=16.31\nBootVersion=1.12\nFile=os.a0\n"
                                  "Default Rate=9600\n";
 
-using ProgramTest = E2eFixture;
+class ProgramTest : public E2eFixture {
+protected:
+    // The image setup.ini names (os.a0 in kSetup16, and when it names none).
+    void WriteImage() { WriteWorkFile("os.a0", MakeSRecordImage(0x10000, TestFirmwareBytes(256))); }
+};
 
 } // namespace
 
@@ -32,6 +37,7 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
 TEST_F(ProgramTest, ScriptEndsAsCancelledAtTheEndOfInput)
 {
     WriteWorkFile("setup.ini", kSetup16);
+    WriteImage();
     EXPECT_EQ(Run("\nbogus\nb\nNe\n"), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Welcome to the Firmlift Upgrade Utility ")) << Output();
     EXPECT_TRUE(OutputHas("Keelmark Firmware Version 16.31"));
@@ -45,6 +51,7 @@ TEST_F(ProgramTest, ScriptEndsAsCancelledAtTheEndOfInput)
 TEST_F(ProgramTest, ReadMeGoesThroughThePagerWithoutTakingScriptLines)
 {
     WriteWorkFile("setup.ini", "[Setup]\nVersion=50.40\n");   // no export notice
+    WriteImage();
     WriteWorkFile("README.TXT", "Release notes of this firmware\n");
     EXPECT_EQ(Run("readme\ncancel\n", {{"PAGER", "cat"}}), EXIT_CANCELLED);
     EXPECT_TRUE(OutputHas("Release notes of this firmware")) << Output();
@@ -55,6 +62,7 @@ TEST_F(ProgramTest, ReadMeGoesThroughThePagerWithoutTakingScriptLines)
 TEST_F(ProgramTest, TerminalGetsColourUnlessNoColorAndCtrlCEndsTheWizard)
 {
     WriteWorkFile("setup.ini", kSetup16);
+    WriteImage();
     for (bool bNoColor : {false, true}) {
         CFirmliftProcess process;
         std::map<std::string, std::string> extras;
@@ -73,9 +81,44 @@ TEST_F(ProgramTest, TerminalGetsColourUnlessNoColorAndCtrlCEndsTheWizard)
 TEST_F(ProgramTest, ClosedTerminalEndsTheWizardCleanly)
 {
     WriteWorkFile("setup.ini", kSetup16);
+    WriteImage();
     CFirmliftProcess process;
     ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir())));
     ASSERT_TRUE(process.WaitFor("> ", 10000)) << process.Output();
     process.HangUp();
     EXPECT_EQ(process.WaitForExit(10000), EXIT_CANCELLED);
+}
+
+TEST_F(ProgramTest, SetupOrImageThatCannotBeUsedEndsWithStatus5BeforeTheWizard)
+{
+    std::string strImage = MakeSRecordImage(0x10000, TestFirmwareBytes(256));
+    std::string strChanged = strImage;
+    const size_t nLine3 = strChanged.find("S2", strChanged.find("S2") + 2);   // the second data line
+    char& cDigit = strChanged[nLine3 + 20];
+    cDigit = cDigit == '0' ? '1' : '0';
+    const struct {
+        const char* pszWhat;
+        const char* pszSetup;   // null: no setup.ini
+        std::string strImage;   // empty: no image
+        std::string strFault;   // after the working directory and "/"
+    } cases[] = {
+        {"no setup.ini", nullptr, strImage, "setup.ini was not found."},
+        {"Version left at its default", "[Setup]\nFile=os.a0\nDefault Rate=9600\n", strImage,
+         "setup.ini gives \"Version\" the value \"xx.xx\"."},
+        {"a digit of the image changed", kSetup16, strChanged, "os.a0 cannot be loaded.\nLine 3: checksum "},
+        {"the image ends after a data line", kSetup16, strImage.substr(0, strImage.rfind("S8")),
+         "os.a0 cannot be loaded.\nIt ends after line 9 without an end record (S5, S8 or S9)"},
+        {"no image", kSetup16, "", "os.a0 cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::filesystem::remove(WorkDir() + "/setup.ini");
+        std::filesystem::remove(WorkDir() + "/os.a0");
+        if (c.pszSetup != nullptr) WriteWorkFile("setup.ini", c.pszSetup);
+        if (!c.strImage.empty()) WriteWorkFile("os.a0", c.strImage);
+        EXPECT_EQ(Run("next\nnext\n"), EXIT_BAD_SETUP) << Output();
+        EXPECT_TRUE(OutputHas(WorkDir() + "/" + c.strFault)) << Output();
+        EXPECT_TRUE(OutputHas("Nothing has been sent to the instrument.")) << Output();
+        EXPECT_FALSE(OutputHas("Welcome to the Firmlift Upgrade Utility")) << Output();
+    }
 }

@@ -73,8 +73,11 @@ TEST(CImageReader, ImagesTakenOrRefusedBeforeAnythingIsSent)
         {"S3 lines ending with an S7 alone: no end record", "S3090000000001020304EC\nS70500000000FA\n", INVALID, {}},
         {"S2 lines without an end record", strS2a + strS2b, INVALID, {}},
         {"blank line between two S2 lines", strS2a + strS2b + "\n" + strS2a + strS8, INVALID, {}},
-        {"wrong checksums go out corrected", "S2080100000102030400\n" + std::string("S20801000405060708D9\n") + "S8040000007F\n",
-         VALID, {"7F 02 08 01 00 00 01 02 03 04 EC", "7F 02 08 01 00 04 05 06 07 08 D8", "7F 08 04 00 00 00 FB"}},
+        // A line whose checksum does not match its data is refused, never sent with a new one.
+        {"a data digit changed after the checksum was made", strHeader + strS2a + "S20801000405060709D8\n" + strS8,
+         INVALID, {}},
+        {"a wrong checksum on the end record", strHeader + strS2a + "S804000000FA\n", INVALID, {}},
+        {"a wrong checksum on the first line", "S2080100000102030400\n" + strS2b + strS8, NO_SRECORDS, {}},
         {"a checksum that is not hexadecimal", strHeader + strS2a + "S20801000405060708Z8\n" + strS8, INVALID, {}},
         {"a line one character too long for the buffer", strHeader + strS2a + strLongest + "\r\n" + strS8, INVALID, {}},
         {"a field that is not hexadecimal", strHeader + strS2a + "S2080100040506070GD8\n" + strS8, INVALID, {}},

@@ -276,6 +276,9 @@ TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
     const TestImage good = MakeImage(3);
     std::string strBadDigit = good.strText;
     strBadDigit[strBadDigit.find("S2", 40) + 10] = 'G';   // one digit of the second data line
+    std::string strChangedDigit = good.strText;             // the same digit, changed to another one
+    char& cChanged = strChangedDigit[strChangedDigit.find("S2", 40) + 10];
+    cChanged = cChanged == '0' ? '1' : '0';
     struct Case {
         const char* szWhat;
         std::string strImage;   // empty name: no file at all
@@ -292,6 +295,8 @@ TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
          " does not appear to contain valid Motorola SRecords.", ""},
         {"one endless line", std::string(1 << 20, 'S'), true, " does not appear to contain valid Motorola SRecords.", ""},
         {"a digit that is not hexadecimal in the middle", strBadDigit, true, "", "Invalid data found in firmware file\n\nUpgrade aborted"},
+        {"a digit changed in the middle: its checksum no longer fits", strChangedDigit, true, "",
+         "Invalid data found in firmware file\n\nUpgrade aborted"},
         {"no end record", good.strText.substr(0, good.strText.rfind("S8")), true, "",
          "Invalid data found in firmware file\n\nUpgrade aborted"},
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InitInstance.h"
+#include "app/SetupFileFixture.h"
 #include "dialogue/ConnectionFixture.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
@@ -42,6 +43,7 @@ protected:
     {
         m_platform.m_strWorkingDirectory = m_dir.PathText();
         m_dir.WriteFile("setup.ini", "[Setup]\nVersion=50.40\n");
+        m_dir.WriteFile(kDefaultImageName, kSmallGoodImage);
     }
 
     CScratchDirectory m_dir;

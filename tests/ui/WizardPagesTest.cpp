@@ -51,7 +51,7 @@ TEST_F(WizardPagesTest, ExportNoticeOnlyForTheControlledTargetFamilies)
         bool bNotice;
     } cases[] = {
         {"16.31", true}, {"51.3", true}, {"8.20", true}, {"9.1", true},
-        {"50.40", false}, {"xx.xx", false},   // target major 0: no notice
+        {"50.40", false}, {"0.00", false},   // target major 0: no notice
         {"116.0", false},
     };
     for (const auto& c : cases) {
