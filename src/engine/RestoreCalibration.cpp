@@ -21,6 +21,8 @@ namespace {
 
 // A block the instrument does not take is tried this often before it is given up.
 constexpr int kWriteAttempts = 3;
+// The engineering sub-mode is asked for this often before the writes begin regardless.
+constexpr int kEntryTries = 3;
 
 constexpr char kPrompt = '>';
 constexpr char kSubModePrompt = '%';
@@ -106,10 +108,18 @@ void RestoreCalibration(std::vector<CalibrationRecord>* pRestored)
     // 2. The instrument at the session's rate.
     ReconnectAtSessionRate();
 
-    // 3. Engineering mode, sub-mode "E", writes allowed.
-    SendEngineeringEntry(kBlockSelector);
-    SendToInstrument(kAllowWrites);
-    WaitForInstrument(kSubModePrompt);
+    // 3. Engineering mode, sub-mode "E", writes allowed. An instrument that missed the entry
+    //    (it reached it while the instrument was still waking from the break) is woken again
+    //    and asked once more; without the sub-mode no block could be written.
+    for (int nTry = 0; nTry < kEntryTries; ++nTry) {
+        if (nTry > 0) {
+            app.m_serial.SendBreak(kEngineBreakMs);
+            WaitForInstrument(kPrompt);
+        }
+        SendEngineeringEntry(kBlockSelector);
+        SendToInstrument(kAllowWrites);
+        if (WaitForInstrument(kSubModePrompt)) break;
+    }
 
     // 5. Every record, in file order.
     for (const CalibrationRecord& record : records) {

@@ -284,3 +284,18 @@ TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSen
 }
 
 } // namespace
+
+TEST_F(RestoreCalibrationTest, EngineeringEntryTheInstrumentMissedIsAskedForAgain)
+{
+    // The first "ENGRON" reaches an instrument that is not ready for it (it answers with an
+    // error and stays at its prompt): the restore wakes it again and enters the sub-mode then,
+    // instead of sending every block to a prompt that cannot take them.
+    StartFamily8({{SimFault::FAULT_ERROR_REPLY, "ENGRON", 1, 0}});
+    const std::vector<uint8_t> tilt(125, 0x33);
+    WriteBackup({{2, tilt}});
+    RestoreCalibration();
+    EXPECT_TRUE(m_ui.Errors().empty()) << m_ui.Errors()[0];
+    EXPECT_EQ(Count("ENGRON\r"), 2);
+    EXPECT_EQ(m_pSim->Nvram().ReadBlock(2), tilt);
+    EXPECT_EQ(m_pSim->BlockWritesAccepted(), 1);
+}

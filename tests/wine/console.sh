@@ -62,9 +62,11 @@ stop_sim() {
 console_run() {
   rm -f "$dir/in.fifo" "$dir/out.fifo" "$dir/console-status"
   mkfifo "$dir/in.fifo" "$dir/out.fifo"
-  (cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE'" /dev/null \
-     < "$dir/in.fifo" > "$dir/out.fifo" 2>&1
-   echo "$?" > "$dir/console-status") &
+  # The status is taken with || so that set -e does not end the subshell before it is noted.
+  (run_status=0
+   cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE'" /dev/null \
+     < "$dir/in.fifo" > "$dir/out.fifo" 2>&1 || run_status=$?
+   echo "$run_status" > "$dir/console-status") &
   console_pid=$!
   exec 4> "$dir/in.fifo" 5< "$dir/out.fifo"
   : > "$dir/out.txt"
