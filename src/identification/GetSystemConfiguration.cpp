@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/CFirmliftApp.h"
+#include "dialogue/MakerName.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CaptureTransformMatrix.h"
 #include "identification/CompactLine.h"
@@ -29,11 +30,19 @@ constexpr int kLineSize = 512;                 // line buffer of the reports
 constexpr int kMaxWakeUpLines = 40;
 constexpr uint32_t kWakeUpTimeLimitMs = 10000;
 constexpr const char* kPrompt = ">";
-constexpr const char* kMakerName = "Quorva";   // named by the application firmware's banner only
-// The boot firmware answers a carriage return followed by a zero byte with "X".
+// The boot firmware answers a carriage return followed by a zero byte with "X". It takes the
+// carriage return for an empty command line first, so the "X" may follow a line end and its
+// prompt. Only that answer counts: an application firmware that takes the probe for a command
+// answers with text of its own, which may hold an "X" (an error message).
 constexpr uint8_t kBootProbe[] = {0x0D, 0x00};
 constexpr char kBootProbeAnswer = 'X';
 constexpr int kBootProbes = 3;
+constexpr const char* kProbeAnswerFrame = "\r\n>";   // all that may stand around the "X"
+constexpr char kProbeAnswerEnd = '>';                // a prompt after the "X" ends its answer
+// The rest of the boot firmware's answer, if any, follows the "X" at once; text that follows
+// it within this time belongs to the same answer.
+constexpr unsigned kProbeAnswerTailMs = 200;
+constexpr unsigned kMaxProbeAnswer = 255;            // characters read of an answer, each side of the "X"
 // "PS0": the lines read at most (the prompt's line included), and the time the listing may
 // take even at a slow rate; the entries found by then decide.
 constexpr const char* kSystemListingCommand = "PS0\n";
@@ -145,10 +154,31 @@ bool ReadWakeUpReport(CSerial& serial, bool& bMaker)
     char szLine[kLineSize];
     bMaker = false;
     while (reader.ReadLine(szLine, kLineSize)) {
-        if (Contains(szLine, kMakerName)) bMaker = true;
+        if (NamesMaker(szLine)) bMaker = true;
         if (Contains(szLine, kPrompt)) return true;
     }
     return false;
+}
+
+// The text holds nothing but line ends and prompts.
+bool IsProbeAnswerFrame(const char* pszText) { return std::strspn(pszText, kProbeAnswerFrame) == std::strlen(pszText); }
+
+// One probe: true when the answer is the boot firmware's, an "X" with nothing but line ends
+// and prompts around it. Each character of the answer up to the "X" may take the session's
+// time-out; what follows the "X" is read up to a prompt or a short silence.
+bool ProbeAnswered(CFirmliftApp& app)
+{
+    char szBefore[kMaxProbeAnswer + 1];
+    if (app.m_serial.ReadUntil(kBootProbeAnswer, szBefore, kMaxProbeAnswer, app.CommTimeoutMs()) < 0) return false;
+    const size_t nLength = std::strlen(szBefore);
+    // Silence, a full buffer or a quit request before any "X".
+    if (nLength == 0 || szBefore[nLength - 1] != kBootProbeAnswer) return false;
+    szBefore[nLength - 1] = '\0';
+    if (!IsProbeAnswerFrame(szBefore)) return false;
+
+    char szAfter[kMaxProbeAnswer + 1];
+    app.m_serial.ReadUntil(kProbeAnswerEnd, szAfter, kMaxProbeAnswer, kProbeAnswerTailMs);
+    return IsProbeAnswerFrame(szAfter);
 }
 
 // True when the boot firmware answered one of the probes.
@@ -156,7 +186,7 @@ bool ProbeBootFirmware(CFirmliftApp& app)
 {
     for (int n = 0; n < kBootProbes; ++n) {
         app.m_serial.Write(kBootProbe, sizeof kBootProbe);
-        if (app.m_serial.WaitForChar(kBootProbeAnswer, app.CommTimeoutMs()) == 1) return true;
+        if (ProbeAnswered(app)) return true;
     }
     return false;
 }
