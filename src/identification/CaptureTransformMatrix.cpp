@@ -7,6 +7,7 @@
 #include "app/CFirmliftApp.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/ListingScan.h"
+#include "identification/QuitRequested.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -75,7 +76,10 @@ bool CaptureTransformMatrix()
     CFirmliftApp& app = TheApp();
     CQuorvaFile& file = app.m_xformFile;
     MatrixRows rows{};
-    if (!ReadMatrix(app.m_serial, rows)) {
+    const bool bRead = ReadMatrix(app.m_serial, rows);
+    // A quit request cut the listing short or came while it was read: no question, no file.
+    if (QuitRequested()) return false;
+    if (!bRead) {
         // The download resets the matrix of this family, and only this file brings it back:
         // without a matrix read now, a file an interrupted upgrade left is the only other
         // source, and only if the user takes it.

@@ -13,6 +13,7 @@
 #include "identification/IsUpgradeCompatible.h"
 #include "identification/ListingScan.h"
 #include "identification/ProductTable.h"
+#include "identification/QuitRequested.h"
 #include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
 #include "platform/CRuntime.h"
@@ -76,6 +77,8 @@ constexpr const char* kUnknownFamily =
     "Unable to upgrade firmware\nThe ADCP firmware version is %d.%02d\nFirmlift does not recognize this firmware";
 constexpr const char* kModelUnknown = " ";
 constexpr const char* kModelNotFound = "Not found";
+// The user asked to quit during the run: not shown as a refusal (see RunSystemConfiguration).
+constexpr const char* kCancelled = "The system configuration was not read: the user asked to quit.";
 
 template <typename... Args>
 std::string Format(const char* pszFormat, Args... args)
@@ -187,6 +190,7 @@ bool ProbeBootFirmware(CFirmliftApp& app)
     for (int n = 0; n < kBootProbes; ++n) {
         app.m_serial.Write(kBootProbe, sizeof kBootProbe);
         if (ProbeAnswered(app)) return true;
+        if (QuitRequested()) return false;
     }
     return false;
 }
@@ -213,9 +217,10 @@ bool CapturesMatrix(uint8_t nFamily)
     return false;
 }
 
-// Steps 1 to 13 with the port open; the caller closes it. A refusal of the instrument (as
-// against an instrument that could not be read) sets bRefused.
-std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
+// Steps 1 to 13 with the port open; the caller closes it. nExitStatus tells what kind of end
+// it was: completed, failed (the instrument could not be read), refused or cancelled. After a
+// quit request nothing more is sent to the instrument.
+std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
 {
     CSerial& serial = app.m_serial;
     app.m_bSaveCalibration = 0;
@@ -226,35 +231,50 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     // 1.
     CRuntime::UserInterface().SetStatusLine(kStatusReading);
 
+    nExitStatus = EXIT_FAILED;
     // 2. and 3. Wake the instrument and give it time to begin its report.
     if (serial.SendBreak(kBreakMs) == 0) return kLostConnection;
     CRuntime::Clock().Sleep(kAfterBreakPauseMs);
 
     // 4. and 5. The report up to its prompt; an instrument that never gets there is lost.
     bool bMaker = false;
-    if (!ReadWakeUpReport(serial, bMaker)) return kLostConnection;
-    serial.FlushInput();
+    const bool bReport = ReadWakeUpReport(serial, bMaker);
+    if (bReport) serial.FlushInput();
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
+    }
+    if (!bReport) return kLostConnection;
 
     // 6. Without the maker's banner the instrument may be in its boot firmware: then there is
     //    nothing to list or check, the download goes through the boot code at 9600.
     if (!bMaker) {
-        if (ProbeBootFirmware(app)) {
-            serial.FlushInput();
+        const bool bBootFirmware = ProbeBootFirmware(app);
+        serial.FlushInput();
+        if (QuitRequested()) {
+            nExitStatus = EXIT_CANCELLED;
+            return kCancelled;
+        }
+        if (bBootFirmware) {
             app.m_bBootCodeMode = 1;
+            nExitStatus = EXIT_COMPLETED;
             return std::string();
         }
-        serial.FlushInput();
     }
 
     // 7. and 8. The system listing must name the boot code and the firmware.
     const ListingEntries entries = ReadSystemListing(app);
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
+    }
     if (!entries.bBootFound || !entries.bFirmwareFound || entries.bUnreadable) {
         return Format(kListingUnreadable, entries.bSerialFound ? 1 : 0, entries.bBootFound ? 1 : 0,
                       entries.bFirmwareFound ? 1 : 0);
     }
 
     // 9. The reference units are never changed.
-    bRefused = true;
+    nExitStatus = EXIT_REFUSED;
     for (const int32_t nReference : kReferenceUnits) {
         if (entries.bSerialFound && entries.nSerialNumber == nReference) return kReferenceUnit;
     }
@@ -276,10 +296,16 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
         return Format(kUnknownFamily, app.m_nUnitMajor, app.m_nUnitMinor);
     }
 
-    bRefused = false;
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.
-    if (CapturesMatrix(app.m_nUnitMajor) && !CaptureTransformMatrix()) return kMatrixUnreadable;
+    nExitStatus = EXIT_FAILED;
+    const bool bMatrix = !CapturesMatrix(app.m_nUnitMajor) || CaptureTransformMatrix();
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
+    }
+    if (!bMatrix) return kMatrixUnreadable;
+    nExitStatus = EXIT_COMPLETED;
     return std::string();
 }
 
@@ -292,9 +318,9 @@ std::string GetSystemConfiguration(int* pnExitStatus)
     SetTemporaryFilePaths(app);
     PreparePort(app);
 
-    bool bRefused = false;
-    const std::string strResult = IdentifyInstrument(app, bRefused);
-    if (pnExitStatus != nullptr) *pnExitStatus = strResult.empty() ? EXIT_COMPLETED : bRefused ? EXIT_REFUSED : EXIT_FAILED;
+    int nExitStatus = EXIT_FAILED;
+    const std::string strResult = IdentifyInstrument(app, nExitStatus);
+    if (pnExitStatus != nullptr) *pnExitStatus = nExitStatus;
     // 14. The run always leaves the port closed.
     app.m_serial.Close();
     return strResult;

@@ -20,7 +20,9 @@
 // Returns the empty text on success, otherwise the message to show; m_serial is closed in
 // either case. With a message, *pnExitStatus (when given) tells what kind of end it is:
 // EXIT_REFUSED when the instrument may not take this firmware (a reference unit, an
-// incompatible or unknown family), EXIT_FAILED when it could not be read at all.
+// incompatible or unknown family), EXIT_FAILED when it could not be read at all,
+// EXIT_CANCELLED when the user asked to quit while the run waited for the instrument (the
+// waits end early then, so nothing read after the request is judged, and nothing more is sent).
 
 #include <string>
 
