@@ -61,7 +61,6 @@ bool CAutoConnectSearch::StartSearch()
         m_trial.nBaudRate = kFirstRate;
         m_trial.nParity = kFirstParity;
         m_trial.nStopBits = kFirstStopBits;
-        NoteAnswered();
         return true;
     }
     ResetSearch();

@@ -63,7 +63,6 @@ bool CInstrumentConnection::Connect()
         m_bErrorReply = false;
         break;
     }
-    if (m_bConnected) NoteAnswered();
     StepDone();
 
     if (m_bConnected) {
@@ -176,14 +175,9 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
     AddNote("The port " + settings.strPort + " could not be opened" + (strReason.empty() ? "" : ": " + strReason));
 }
 
-void CInstrumentConnection::NoteAnswered() const
-{
-    TheApp().m_answered = {m_settings.strPort, m_settings.nBaudRate, m_settings.nParity, m_settings.nStopBits};
-}
-
 void CInstrumentConnection::NoteConnected()
 {
-    NoteAnswered();
+    TheApp().m_answered = {m_settings.strPort, m_settings.nBaudRate, m_settings.nParity, m_settings.nStopBits};
     m_bHasConnectedSettings = true;
     m_connectedSettings = m_settings;
     m_bConnectedToBootFirmware = m_bBootFirmware;

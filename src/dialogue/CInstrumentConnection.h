@@ -15,8 +15,9 @@
 // reopened there, and ResultMessage tells the user why the rate changed. The port and the
 // instrument thus never end up at different rates without the user being told.
 //
-// Each wake-up that is answered, and each operation that ends connected, notes the settings in
-// the session (CFirmliftApp::m_answered) as the last ones at which the instrument answered.
+// Each operation that ends connected notes its settings in the session
+// (CFirmliftApp::m_answered) as the last ones at which the instrument answered. A wake-up alone
+// does not: at a wrong rate, noise that ends with ">" passes for a reply without the banner.
 //
 // A port that cannot be opened gives the wake-up nothing to read (result 1, "The response is
 // missing or incomplete"); ResultMessage then adds the port's name and the system's reason.
@@ -132,9 +133,8 @@ private:
     // Reopens at the settings in force and, for the application firmware, sends the keep
     // command and checks its reply; a failed check drops the connection.
     void ReopenAndKeep();
-    // The instrument answered at the settings in force: noted in the session (TheApp()).
-    void NoteAnswered() const;
-    // An operation ended connected: the settings in force are where the user connected.
+    // An operation ended connected: the settings in force are where the instrument answers
+    // (noted in the session, TheApp()) and where the user connected.
     void NoteConnected();
     void AppendReplyToPrompt();
     void AddNote(const std::string& strNote);
