@@ -136,11 +136,12 @@ constexpr OptionRow kOptions[] = {
          o.strAccessWord = v;
          return true;
      }},
-    {"banner", "KIND", "wake-up report: normal, no-maker, error or temp-offset",
+    {"banner", "KIND", "wake-up report: normal, no-maker, error, temp-offset or capitals",
      [](SimOptions& o, const std::string& v) {
          static constexpr std::pair<const char*, SimBanner> kKinds[] = {
              {"normal", BANNER_NORMAL}, {"no-maker", BANNER_NO_MAKER},
-             {"error", BANNER_ERROR}, {"temp-offset", BANNER_TEMP_OFFSET}};
+             {"error", BANNER_ERROR}, {"temp-offset", BANNER_TEMP_OFFSET},
+             {"capitals", BANNER_CAPITALS}};
          for (const auto& [szName, eBanner] : kKinds) {
              if (v == szName) {
                  o.eBanner = eBanner;

@@ -25,7 +25,9 @@ std::string SimWakeUpReport(const SimState& state)
     std::string strOut = "\r\n\r\n";
     if (bMaker) strOut += "QUORVA\r\n";
     strOut += Format("Broadband ADCP Version %d.%02d\r\n", state.firmware.nMajor, state.firmware.nMinor);
-    strOut += bMaker ? "Quorva Instruments (c) 1996-2010\r\n" : "(c) 1996-2010\r\n";
+    strOut += state.eBanner == BANNER_CAPITALS ? "QUORVA INSTRUMENTS (c) 1996-2010\r\n"
+              : bMaker                         ? "Quorva Instruments (c) 1996-2010\r\n"
+                                               : "(c) 1996-2010\r\n";
     strOut += "All rights reserved.\r\n";
     if (state.eBanner == BANNER_ERROR) strOut += "ERR 025: Receiver self test Failed\r\n";
     if (state.bTempOffsetFailed) strOut += "ERR 006: Temp. Offset Test Failed\r\n";

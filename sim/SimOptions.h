@@ -18,6 +18,7 @@ enum SimBanner {
     BANNER_NO_MAKER,     // the same without the maker's name
     BANNER_ERROR,        // with a line holding "ERR" (a failed self test)
     BANNER_TEMP_OFFSET,  // with a line holding "ERR", "Failed" and "Temp. Offset" (cleared by "&k")
+    BANNER_CAPITALS,     // names the maker in capitals only ("QUORVA"), as some firmware versions do
 };
 
 // One scripted fault. A fault is triggered by an occurrence of a command: the command's text

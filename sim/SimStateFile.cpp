@@ -15,7 +15,7 @@ constexpr size_t kMaxStateLine = 4096;       // no line of a state file is longe
 constexpr size_t kMaxAccessWord = 64;
 
 constexpr const char* kModeNames[] = {"application", "engineering", "engineering-sub", "boot-code", "loader", "asleep"};
-constexpr const char* kBannerNames[] = {"normal", "no-maker", "error", "temp-offset"};
+constexpr const char* kBannerNames[] = {"normal", "no-maker", "error", "temp-offset", "capitals"};
 
 std::string Settings(const CommLineSettings& s)
 {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/AnsweredSettings.h"
 #include "engine/CQuorvaFile.h"
 #include "serial/CSerial.h"
 
@@ -110,6 +111,9 @@ public:
     // The upgrade ran to its end and what was read back from the instrument equals what was
     // saved: the only outcome with exit status 0.
     bool m_bUpgradeCompleted = false;
+    // Where the instrument last answered on its port (see AnsweredSettings.h): where the
+    // restore after the wizard finds it.
+    AnsweredSettings m_answered;
 
 private:
     static CFirmliftApp* s_pCurrent;

@@ -73,9 +73,10 @@ int InitInstance(CWizardFrontEnd& frontEnd)
                                                                            : EXIT_FAILED;
 
     // 9. The instrument back at the settings the user connected at, when the session moved it.
-    RestoreSerialParameters(connection.Connection());
+    //    A run that leaves it elsewhere has not completed.
+    const bool bRestored = RestoreSerialParameters(connection.Connection());
 
     // 10. The port is closed and the process ends.
     app.m_serial.Close();
-    return nExitStatus;
+    return !bRestored && nExitStatus == EXIT_COMPLETED ? EXIT_FAILED : nExitStatus;
 }

@@ -1,43 +1,75 @@
 #include "app/RestoreSerialParameters.h"
 
+#include <string>
+
 #include "app/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/CInstrumentConnection.h"
 #include "dialogue/CNautrecSerialCommand.h"
+#include "dialogue/MakerName.h"
+#include "dialogue/SerialSettingsText.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
 
-void RestoreSerialParameters(const CInstrumentConnection& connection)
+namespace {
+
+// What the user is told when the instrument stays elsewhere: where it was to go, why it did
+// not, and the settings it now has.
+constexpr const char* kNotRestored = "The ADCP could not be set back to the serial settings it was connected at (";
+constexpr const char* kNoAnswer = "): it did not answer.\nIt last answered at: ";
+constexpr const char* kRefused = "): it did not accept the change.\nIts serial settings are still: ";
+constexpr const char* kNotKept = "): it did not confirm keeping them.\nIts serial settings are now: ";
+constexpr const char* kAfterSwitchOn = "; after it is switched off and on again: ";
+
+// The wake-up report is the instrument's: its banner, also one with an error line. A reply
+// without the maker's name may be the boot firmware or noise, and is not sent commands.
+bool IsAwake(int nCheck, const std::string& strReport)
+{
+    return nCheck == RESPONSE_OK || (nCheck == RESPONSE_ERROR_MESSAGE && NamesMaker(strReport));
+}
+
+} // namespace
+
+bool RestoreSerialParameters(const CInstrumentConnection& connection)
 {
     CFirmliftApp& app = TheApp();
-    const SerialSettings& target = connection.GetSettings();
+    const AnsweredSettings& answered = app.m_answered;
 
-    // Nothing to do when no connection was ever made or the instrument is where the user left it.
-    if (!connection.IsEverConnected()) return;
-    if (target.nBaudRate == app.m_nBaudRate && target.nParity == app.m_nParity &&
-        target.nStopBits == app.m_nStopBits) {
-        return;
+    // Nothing to do when the instrument was never connected, when it last answered on another
+    // port (no command goes to a port the user did not connect on), or when it last answered
+    // at the settings the user connected at.
+    if (!connection.HasConnectedSettings() || !answered.IsKnown()) return true;
+    const SerialSettings& target = connection.GetConnectedSettings();
+    if (answered.strPort != target.strPort) return true;
+    if (target.nBaudRate == answered.nBaudRate && target.nParity == answered.nParity &&
+        target.nStopBits == answered.nStopBits) {
+        return true;
     }
+    const SerialSettings from{answered.strPort, answered.nBaudRate, answered.nParity, 8, answered.nStopBits};
 
     // 1. The session's port must not hold the line while the command exchange talks.
     app.m_serial.Close();
 
-    // 2.-3. Wake the instrument where the session left it; only a banner naming the maker
-    //       counts as awake here.
+    // 2.-3. Wake the instrument where it last answered.
     CNautrecSerialCommand command;
-    command.Open(target.strPort, app.m_nBaudRate, app.m_nParity, app.m_nStopBits);
+    command.Open(target.strPort, from.nBaudRate, from.nParity, from.nStopBits);
     command.SendBreak();
     command.ReadResponse(ReplyModeWakeup);
-    const bool bAwake = command.ValidateResponse(false) == RESPONSE_OK;
+    std::string strReport;
+    command.GetResponse(strReport);
+    const bool bAwake = IsAwake(command.ValidateResponse(false), strReport);
 
+    bool bAccepted = false;
     bool bKept = false;
     // A rate the instrument has no digit for moves it to 9600; follow it there.
     const int nTargetRate = InstrumentRateAfterCommand(target.nBaudRate);
     if (bAwake) {
-        // 4. Move it to the connection's settings; the reply is read but not judged, since the
-        //    keep command at the new settings tells whether the move worked.
+        // 4. Move it to the connection's settings. Whether the keep command at the new
+        //    settings is acknowledged decides; this reply only tells the user why not.
         command.SendCommand(BuildSerialParameterCommand(target.nBaudRate, target.nParity, target.nStopBits,
-                                                        connection.IsBootFirmware()));
+                                                        connection.IsConnectedToBootFirmware()));
         command.ReadResponse(ReplyModeNormal);
-        command.ValidateResponse(true);
+        bAccepted = command.ValidateResponse(true) == RESPONSE_OK;
 
         // 5. Follow it to the new settings and make it keep them.
         command.Close();
@@ -58,5 +90,20 @@ void RestoreSerialParameters(const CInstrumentConnection& connection)
         app.m_serial.SetStopBits(target.nStopBits);
         app.m_serial.Open();
         app.SendClosingCommand();
+        return true;
     }
+
+    // The instrument is not where the user connected: say where it is.
+    SerialSettings reached = target;
+    reached.nBaudRate = nTargetRate;
+    std::string strText = kNotRestored + SerialSettingsInWords(reached);
+    if (!bAwake || !bAccepted) {
+        strText += (bAwake ? kRefused : kNoAnswer) + SerialSettingsInWords(from) + ".";
+    } else {
+        // It moved but may not have stored the new settings: it takes its stored ones again
+        // at its next start.
+        strText += kNotKept + SerialSettingsInWords(reached) + kAfterSwitchOn + SerialSettingsInWords(from) + ".";
+    }
+    CRuntime::UserInterface().ShowError(strText);
+    return false;
 }

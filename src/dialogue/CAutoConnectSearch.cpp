@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 
 namespace {
@@ -149,6 +150,7 @@ bool CAutoConnectSearch::Tick()
 
     // 6. Found.
     m_command.Close();
+    NoteAnswered();
     return true;
 }
 
@@ -192,6 +194,11 @@ bool CAutoConnectSearch::ConfirmTrial()
 }
 
 void CAutoConnectSearch::Cancel() { m_command.Close(); }
+
+void CAutoConnectSearch::NoteAnswered() const
+{
+    TheApp().m_answered = {m_trial.strPort, m_trial.nBaudRate, m_trial.nParity, m_trial.nStopBits};
+}
 
 std::string CAutoConnectSearch::ProgressText() const
 {

@@ -17,6 +17,10 @@
 // "Comm Timeout" does not apply. A tick that reaches the "CB" and "CK" steps blocks while their
 // replies are read. A port that cannot be opened simply never answers.
 //
+// Settings the instrument confirmed ("CB" and "CK" accepted) are noted in the session
+// (CFirmliftApp::m_answered) as the last ones at which it answered. The first wake-up alone
+// is not (noise at a wrong rate can pass for it); the Connect that follows confirms it.
+//
 // Rates the instrument has no digit for (300) are confirmed as the instrument takes them: its
 // "CB" moves it to 9600, so "CK\n" is sent at 9600 and 9600 is the result.
 
@@ -89,6 +93,8 @@ private:
     void StartTrial();
     // Confirms the trial settings with the instrument; true when "CB" and "CK" were accepted.
     bool ConfirmTrial();
+    // The settings confirmed: noted in the session (TheApp()) as where the instrument answered.
+    void NoteAnswered() const;
 
     SerialSettings m_trial;
     bool m_bSecondTry = false;

@@ -78,6 +78,7 @@ bool CInstrumentConnection::Connect()
         // 8.3 Reopen at the settings in force and make the instrument keep them.
         if (m_bConnected) ReopenAndKeep();
     }
+    if (m_bConnected) NoteConnected();
 
     // 9. No port is held between operations.
     m_command.Close();
@@ -127,6 +128,7 @@ void CInstrumentConnection::ChangeSettings(const SerialSettings& settings)
 
     // 4.4 Follow the instrument to the new settings and make it keep them.
     if (m_bConnected) ReopenAndKeep();
+    if (m_bConnected) NoteConnected();
 
     // 4.5
     m_command.Close();
@@ -171,6 +173,14 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
     // The reason is taken at once, before another call replaces the system's last error.
     const std::string strReason = SystemErrorText(GetLastSystemError());
     AddNote("The port " + settings.strPort + " could not be opened" + (strReason.empty() ? "" : ": " + strReason));
+}
+
+void CInstrumentConnection::NoteConnected()
+{
+    TheApp().m_answered = {m_settings.strPort, m_settings.nBaudRate, m_settings.nParity, m_settings.nStopBits};
+    m_bHasConnectedSettings = true;
+    m_connectedSettings = m_settings;
+    m_bConnectedToBootFirmware = m_bBootFirmware;
 }
 
 void CInstrumentConnection::AppendReplyToPrompt()

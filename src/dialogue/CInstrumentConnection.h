@@ -15,6 +15,10 @@
 // reopened there, and ResultMessage tells the user why the rate changed. The port and the
 // instrument thus never end up at different rates without the user being told.
 //
+// Each operation that ends connected notes its settings in the session
+// (CFirmliftApp::m_answered) as the last ones at which the instrument answered. A wake-up alone
+// does not: at a wrong rate, noise that ends with ">" passes for a reply without the banner.
+//
 // A port that cannot be opened gives the wake-up nothing to read (result 1, "The response is
 // missing or incomplete"); ResultMessage then adds the port's name and the system's reason.
 //
@@ -89,6 +93,13 @@ public:
     bool HasErrorReply() const { return m_bErrorReply; }
     // A wake-up has been answered at least once since the program started; never cleared.
     bool IsEverConnected() const { return m_bEverConnected; }
+    // The settings of the last operation that ended connected (a Connect, or a change of
+    // settings the instrument confirmed), and whether the boot firmware answered then: where
+    // the user connected. Settings chosen later without connecting do not replace them.
+    // HasConnectedSettings is false until an operation has ended connected.
+    bool HasConnectedSettings() const { return m_bHasConnectedSettings; }
+    const SerialSettings& GetConnectedSettings() const { return m_connectedSettings; }
+    bool IsConnectedToBootFirmware() const { return m_bConnectedToBootFirmware; }
     // The instrument's replies during the last operation.
     const std::string& GetTranscript() const { return m_strTranscript; }
     // The ResponseStatus of the last operation (see Connect and ChangeSettings).
@@ -122,6 +133,9 @@ private:
     // Reopens at the settings in force and, for the application firmware, sends the keep
     // command and checks its reply; a failed check drops the connection.
     void ReopenAndKeep();
+    // An operation ended connected: the settings in force are where the instrument answers
+    // (noted in the session, TheApp()) and where the user connected.
+    void NoteConnected();
     void AppendReplyToPrompt();
     void AddNote(const std::string& strNote);
     void StepDone();
@@ -131,6 +145,9 @@ private:
     bool m_bBootFirmware = false;
     bool m_bErrorReply = false;
     bool m_bEverConnected = false;
+    bool m_bHasConnectedSettings = false;
+    SerialSettings m_connectedSettings;
+    bool m_bConnectedToBootFirmware = false;
     int m_nErrorReplyLevel = kLevelRed;
     int m_nBootFirmwareLevel = kLevelRed;
     std::string m_strTranscript;

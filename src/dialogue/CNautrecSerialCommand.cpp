@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dialogue/CTimeout.h"
+#include "dialogue/MakerName.h"
 #include "platform/CClock.h"
 #include "platform/CRuntime.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 // The instrument's error replies carry one of these.
 constexpr std::string_view kErrorMarks[] = {"Err", "ERR"};
-// The wake-up banner names the maker, in either form.
-constexpr std::string_view kMakerNames[] = {"Quorva", "QUORVA"};
 // Replies to commands are 7-bit text.
 constexpr unsigned char kLastTextByte = 127;
 
@@ -189,7 +188,7 @@ ResponseStatus CNautrecSerialCommand::ValidateResponse(bool bCommandReply) const
     // An error reply counts as one even when it ends with the prompt.
     if (ContainsAny(reply, kErrorMarks)) return RESPONSE_ERROR_MESSAGE;
     if (!EndsWithPrompt()) return RESPONSE_NO_PROMPT;
-    if (!bCommandReply && !ContainsAny(reply, kMakerNames)) return RESPONSE_NO_BANNER;
+    if (!bCommandReply && !NamesMaker(reply)) return RESPONSE_NO_BANNER;
     return RESPONSE_OK;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/OfferSavedData.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
+#include "identification/QuitRequested.h"
 #include "identification/ReadTransformMatrix.h"
 
 namespace {
@@ -21,7 +22,10 @@ bool CaptureTransformMatrix()
 {
     CFirmliftApp& app = TheApp();
     TransformMatrix rows{};
-    if (!ReadTransformMatrix(app.m_serial, rows)) {
+    const bool bRead = ReadTransformMatrix(app.m_serial, rows);
+    // A quit request cut the listing short or came while it was read: no question, no file.
+    if (QuitRequested()) return false;
+    if (!bRead) {
         // The download resets the matrix of this family, and only this file brings it back:
         // without a matrix read now, a file an interrupted upgrade left is the only other
         // source, and only if the user takes it.

@@ -15,5 +15,6 @@
 // cannot be read (the instrument stays silent or keeps sending past the limits), unless the user
 // takes a left-over file instead; a file that cannot be created or written. The
 // configuration run then refuses the upgrade: the download would lose the matrix for good.
+// Also false, asking nothing and writing no file, when the user asked to quit meanwhile.
 
 bool CaptureTransformMatrix();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/CFirmliftApp.h"
+#include "dialogue/MakerName.h"
 #include "engine/SetSavedDataAside.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CaptureTransformMatrix.h"
@@ -13,6 +14,7 @@
 #include "identification/IsUpgradeCompatible.h"
 #include "identification/ListingScan.h"
 #include "identification/ProductTable.h"
+#include "identification/QuitRequested.h"
 #include "identification/SystemListing.h"
 #include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
@@ -31,11 +33,19 @@ constexpr int kLineSize = 512;                 // line buffer of the reports
 constexpr int kMaxWakeUpLines = 40;
 constexpr uint32_t kWakeUpTimeLimitMs = 10000;
 constexpr const char* kPrompt = ">";
-constexpr const char* kMakerName = "Quorva";   // named by the application firmware's banner only
-// The boot firmware answers a carriage return followed by a zero byte with "X".
+// The boot firmware answers a carriage return followed by a zero byte with "X". It takes the
+// carriage return for an empty command line first, so the "X" may follow a line end and its
+// prompt. Only that answer counts: an application firmware that takes the probe for a command
+// answers with text of its own, which may hold an "X" (an error message).
 constexpr uint8_t kBootProbe[] = {0x0D, 0x00};
 constexpr char kBootProbeAnswer = 'X';
 constexpr int kBootProbes = 3;
+constexpr const char* kProbeAnswerFrame = "\r\n>";   // all that may stand around the "X"
+constexpr char kProbeAnswerEnd = '>';                // a prompt after the "X" ends its answer
+// The rest of the boot firmware's answer, if any, follows the "X" at once; text that follows
+// it within this time belongs to the same answer.
+constexpr unsigned kProbeAnswerTailMs = 200;
+constexpr unsigned kMaxProbeAnswer = 255;            // characters read of an answer, each side of the "X"
 
 // ---- The listing's entries ----------------------------------------------------------------
 constexpr const char* kSerialMark = "Instrument S/N:";
@@ -61,6 +71,8 @@ constexpr const char* kUnknownFamily =
     "Unable to upgrade firmware\nThe ADCP firmware version is %d.%02d\nFirmlift does not recognize this firmware";
 constexpr const char* kModelUnknown = " ";
 constexpr const char* kModelNotFound = "Not found";
+// The user asked to quit during the run: not shown as a refusal (see RunSystemConfiguration).
+constexpr const char* kCancelled = "The system configuration was not read: the user asked to quit.";
 
 template <typename... Args>
 std::string Format(const char* pszFormat, Args... args)
@@ -139,10 +151,31 @@ bool ReadWakeUpReport(CSerial& serial, bool& bMaker)
     char szLine[kLineSize];
     bMaker = false;
     while (reader.ReadLine(szLine, kLineSize)) {
-        if (Contains(szLine, kMakerName)) bMaker = true;
+        if (NamesMaker(szLine)) bMaker = true;
         if (Contains(szLine, kPrompt)) return true;
     }
     return false;
+}
+
+// The text holds nothing but line ends and prompts.
+bool IsProbeAnswerFrame(const char* pszText) { return std::strspn(pszText, kProbeAnswerFrame) == std::strlen(pszText); }
+
+// One probe: true when the answer is the boot firmware's, an "X" with nothing but line ends
+// and prompts around it. Each character of the answer up to the "X" may take the session's
+// time-out; what follows the "X" is read up to a prompt or a short silence.
+bool ProbeAnswered(CFirmliftApp& app)
+{
+    char szBefore[kMaxProbeAnswer + 1];
+    if (app.m_serial.ReadUntil(kBootProbeAnswer, szBefore, kMaxProbeAnswer, app.CommTimeoutMs()) < 0) return false;
+    const size_t nLength = std::strlen(szBefore);
+    // Silence, a full buffer or a quit request before any "X".
+    if (nLength == 0 || szBefore[nLength - 1] != kBootProbeAnswer) return false;
+    szBefore[nLength - 1] = '\0';
+    if (!IsProbeAnswerFrame(szBefore)) return false;
+
+    char szAfter[kMaxProbeAnswer + 1];
+    app.m_serial.ReadUntil(kProbeAnswerEnd, szAfter, kMaxProbeAnswer, kProbeAnswerTailMs);
+    return IsProbeAnswerFrame(szAfter);
 }
 
 // True when the boot firmware answered one of the probes.
@@ -150,7 +183,8 @@ bool ProbeBootFirmware(CFirmliftApp& app)
 {
     for (int n = 0; n < kBootProbes; ++n) {
         app.m_serial.Write(kBootProbe, sizeof kBootProbe);
-        if (app.m_serial.WaitForChar(kBootProbeAnswer, app.CommTimeoutMs()) == 1) return true;
+        if (ProbeAnswered(app)) return true;
+        if (QuitRequested()) return false;
     }
     return false;
 }
@@ -188,9 +222,10 @@ void ClaimSavedData(CFirmliftApp& app)
     }
 }
 
-// Steps 1 to 13 with the port open; the caller closes it. A refusal of the instrument (as
-// against an instrument that could not be read) sets bRefused.
-std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
+// Steps 1 to 13 with the port open; the caller closes it. nExitStatus tells what kind of end
+// it was: completed, failed (the instrument could not be read), refused or cancelled. After a
+// quit request nothing more is sent to the instrument.
+std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
 {
     CSerial& serial = app.m_serial;
     app.m_bSaveCalibration = 0;
@@ -202,6 +237,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     // 1.
     CRuntime::UserInterface().SetStatusLine(kStatusReading);
 
+    nExitStatus = EXIT_FAILED;
     // 2. and 3. Wake the instrument and give it time to begin its report.
     if (serial.SendBreak(kBreakMs) == 0) return kLostConnection;
     CRuntime::Clock().Sleep(kAfterBreakPauseMs);
@@ -209,23 +245,37 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     // 4. and 5. The report up to its prompt; an instrument that never gets there is lost.
     app.m_nSerialNumber = -1;
     bool bMaker = false;
-    if (!ReadWakeUpReport(serial, bMaker)) return kLostConnection;
-    serial.FlushInput();
+    const bool bReport = ReadWakeUpReport(serial, bMaker);
+    if (bReport) serial.FlushInput();
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
+    }
+    if (!bReport) return kLostConnection;
 
     // 6. Without the maker's banner the instrument may be in its boot firmware: then there is
     //    nothing to list or check, the download goes through the boot code at 9600.
     if (!bMaker) {
-        if (ProbeBootFirmware(app)) {
-            serial.FlushInput();
+        const bool bBootFirmware = ProbeBootFirmware(app);
+        serial.FlushInput();
+        if (QuitRequested()) {
+            nExitStatus = EXIT_CANCELLED;
+            return kCancelled;
+        }
+        if (bBootFirmware) {
             app.m_bBootCodeMode = 1;
             ClaimSavedData(app);
+            nExitStatus = EXIT_COMPLETED;
             return std::string();
         }
-        serial.FlushInput();
     }
 
     // 7. and 8. The system listing must name the boot code and the firmware.
     const ListingEntries entries = ReadSystemListing(app);
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
+    }
     if (!entries.bBootFound || !entries.bFirmwareFound || entries.bUnreadable) {
         return Format(kListingUnreadable, entries.bSerialFound ? 1 : 0, entries.bBootFound ? 1 : 0,
                       entries.bFirmwareFound ? 1 : 0);
@@ -234,7 +284,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
     app.m_nSerialNumber = entries.bSerialFound ? entries.nSerialNumber : -1;
 
     // 9. The reference units are never changed.
-    bRefused = true;
+    nExitStatus = EXIT_REFUSED;
     for (const int32_t nReference : kReferenceUnits) {
         if (entries.bSerialFound && entries.nSerialNumber == nReference) return kReferenceUnit;
     }
@@ -256,15 +306,19 @@ std::string IdentifyInstrument(CFirmliftApp& app, bool& bRefused)
         return Format(kUnknownFamily, app.m_nUnitMajor, app.m_nUnitMinor);
     }
 
-    bRefused = false;
     ClaimSavedData(app);
 
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.
-    if (CapturesMatrix(app.m_nUnitMajor)) {
-        if (!CaptureTransformMatrix()) return kMatrixUnreadable;
-        app.m_bMatrixCaptured = true;
+    nExitStatus = EXIT_FAILED;
+    const bool bMatrix = !CapturesMatrix(app.m_nUnitMajor) || CaptureTransformMatrix();
+    if (QuitRequested()) {
+        nExitStatus = EXIT_CANCELLED;
+        return kCancelled;
     }
+    if (!bMatrix) return kMatrixUnreadable;
+    app.m_bMatrixCaptured = CapturesMatrix(app.m_nUnitMajor);
+    nExitStatus = EXIT_COMPLETED;
     return std::string();
 }
 
@@ -277,9 +331,9 @@ std::string GetSystemConfiguration(int* pnExitStatus)
     SetTemporaryFilePaths(app);
     PreparePort(app);
 
-    bool bRefused = false;
-    const std::string strResult = IdentifyInstrument(app, bRefused);
-    if (pnExitStatus != nullptr) *pnExitStatus = strResult.empty() ? EXIT_COMPLETED : bRefused ? EXIT_REFUSED : EXIT_FAILED;
+    int nExitStatus = EXIT_FAILED;
+    const std::string strResult = IdentifyInstrument(app, nExitStatus);
+    if (pnExitStatus != nullptr) *pnExitStatus = nExitStatus;
     // 14. The run always leaves the port closed.
     app.m_serial.Close();
     return strResult;

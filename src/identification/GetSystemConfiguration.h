@@ -13,10 +13,16 @@
 // check) start cleared on every run, so that an instrument identified on an earlier pass does
 // not leave its needs to the next one. m_bLoadBootCode keeps what the setup file asked for.
 //
+// The boot firmware is recognised only by its own answer to the probe: an "X" with nothing
+// around it but line ends and the prompt. An application firmware banner names the maker in
+// either spelling ("Quorva", "QUORVA") and is never probed.
+//
 // Returns the empty text on success, otherwise the message to show; m_serial is closed in
 // either case. With a message, *pnExitStatus (when given) tells what kind of end it is:
 // EXIT_REFUSED when the instrument may not take this firmware (a reference unit, an
-// incompatible or unknown family), EXIT_FAILED when it could not be read at all.
+// incompatible or unknown family), EXIT_FAILED when it could not be read at all,
+// EXIT_CANCELLED when the user asked to quit while the run waited for the instrument (the
+// waits end early then, so nothing read after the request is judged, and nothing more is sent).
 
 #include <string>
 

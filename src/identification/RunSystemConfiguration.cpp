@@ -13,9 +13,11 @@ void RunSystemConfiguration()
     // 1. Nothing but Back while the instrument is read.
     ui.SetWizardButtons(WIZB_BACK);
 
-    // 2. to 4. Paths, port and the identification; a refusal ends the program.
+    // 2. to 4. Paths, port and the identification; a refusal ends the program. A quit request
+    //    during the run ends it as cancelled: the instrument is not to blame, nothing is shown.
     int nExitStatus = EXIT_FAILED;
     const std::string strRefusal = GetSystemConfiguration(&nExitStatus);
+    if (nExitStatus == EXIT_CANCELLED) ui.EndProcess(EXIT_CANCELLED);
     if (!strRefusal.empty()) {
         ui.ShowError(strRefusal);
         ui.EndProcess(nExitStatus);

@@ -1,5 +1,6 @@
 #include "ui/CProgressDlg.h"
 
+#include "app/CFirmliftApp.h"
 #include "engine/RunUpgradeSequence.h"
 #include "platform/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
@@ -23,5 +24,9 @@ bool CProgressDlg::OnWizardNext(CFirmliftDlg& sheet)
     // Nothing can be pressed while the instrument is being upgraded.
     sheet.ShowCancel(false);
     RunUpgradeSequence();
+    // The upgrade ends by waking the instrument at the session's settings (the ones it keeps
+    // since the download), where the restore after the wizard then finds it.
+    CFirmliftApp& app = TheApp();
+    app.m_answered = {app.m_strPortName, app.m_nBaudRate, app.m_nParity, app.m_nStopBits};
     return true;
 }

@@ -64,10 +64,13 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
         }
     }
 
-    // 7. An unconfirmed change ends the wizard as if cancelled; the restore after it runs.
+    // 7. An unconfirmed change ends the wizard as if cancelled; the restore after it runs from
+    //    where the instrument last answered. A confirmed one is where it answers from now on.
     if (bFailed) {
         CRuntime::UserInterface().ShowError(kConnectionFailed);
         sheet.EndAsCancelled();
+    } else {
+        app.m_answered = {app.m_strPortName, nNewRate, app.m_nParity, app.m_nStopBits};
     }
 
     // 8.

@@ -47,9 +47,14 @@ TEST_F(AutoConnectSearchTest, FindsTheInstrumentByItsAnswerToTheProbe)
     };
     for (const Case& c : cases) {
         StartInstrument(c.instrument);
+        m_app.m_answered = {};
         CAutoConnectSearch search;
         ASSERT_TRUE(Run(search, 3000)) << c.pszWhat << "\n" << m_pSim->Transcript().ToText().substr(0, 3000);
         EXPECT_EQ(search.GetSettings(), c.expected) << c.pszWhat;
+        // Settings the instrument confirmed are where it answers (the restore after the wizard
+        // starts there); the first wake-up alone is confirmed by the page's Connect.
+        const AnsweredSettings confirmed{"COM1", c.expected.nBaudRate, c.expected.nParity, c.expected.nStopBits};
+        EXPECT_EQ(m_app.m_answered, c.nPosition == 0 ? AnsweredSettings() : confirmed) << c.pszWhat;
         EXPECT_EQ(search.ProgressPosition(), c.nPosition) << c.pszWhat;
         EXPECT_EQ(ReadableText(), c.strSent) << c.pszWhat;
         EXPECT_EQ(m_pSim->KeptSettings(),

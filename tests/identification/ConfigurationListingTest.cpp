@@ -197,3 +197,46 @@ TEST(ConfigurationListing, UnansweredProbesLeadToTheListing)
     EXPECT_EQ(world.m_scripted.Commands(), (std::vector<std::string>{"BREAK", "PROBE", "PROBE", "PROBE", "PS0\n"}));
     EXPECT_EQ(world.m_app.m_strModelName, "Currento");
 }
+
+TEST(ConfigurationListing, OnlyTheBootFirmwaresOwnAnswerToTheProbeMarksIt)
+{
+    const std::string strBootReport = "\r\n\r\nBoot Code Ver 1.12\r\n*\r\n>";
+    const std::string strNoMaker = "\r\nBroadband ADCP Version 31.05\r\n>";
+    const struct {
+        const char* pszName;
+        std::string strWakeUp;
+        std::string strProbeAnswer;   // to every probe; empty: none
+        bool bBootFirmware;
+        int nProbes;
+    } cases[] = {
+        // A banner naming the maker in either spelling is the application firmware's.
+        {"maker as Quorva", "\r\nQuorva Instruments (c) 1996-2010\r\n>", "", false, 0},
+        {"maker in capitals only", "\r\nQUORVA\r\nBroadband ADCP Version 31.05\r\n>", "", false, 0},
+        // The boot firmware takes the carriage return for an empty line, then answers the zero byte.
+        {"X after the empty line's prompt", strBootReport, "\r\n>X", true, 1},
+        {"X alone", strBootReport, "X", true, 1},
+        {"X on a line of its own", strBootReport, "\r\nX\r\n>", true, 1},
+        // An application firmware's answer that merely holds an X.
+        {"error text holding an X", strNoMaker, "\r\nERR 010 unknown command: X\r\n>", false, 3},
+        {"X inside a word", strNoMaker, "\r\nEXPECTING A COMMAND\r\n>", false, 3},
+        {"X followed by text", strNoMaker, "X: not a command\r\n>", false, 3},
+        {"two of them", strNoMaker, "XX\r\n>", false, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        CConfigurationWorld world;
+        world.m_scripted.m_strWakeUp = c.strWakeUp;
+        if (!c.strProbeAnswer.empty()) {
+            for (int n = 1; n <= 3; ++n) world.m_scripted.m_probeAnswers[n] = c.strProbeAnswer;
+        }
+        Prepare(world, Listing(kSerialLine, kBootLine, kFirmwareLine));
+        const CConfigurationWorld::RunOutcome outcome = world.Run();
+
+        EXPECT_EQ(outcome.strError, "");
+        EXPECT_EQ(world.m_app.m_bBootCodeMode, c.bBootFirmware ? 1 : 0);
+        EXPECT_EQ(world.m_scripted.Probes(), c.nProbes);
+        EXPECT_EQ(world.Sent("PS0\n"), !c.bBootFirmware);
+        EXPECT_EQ(world.m_app.m_strModelName, c.bBootFirmware ? "" : "Currento");
+        EXPECT_FALSE(world.m_line.IsDeviceOpen());
+    }
+}

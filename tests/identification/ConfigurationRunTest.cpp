@@ -174,3 +174,40 @@ TEST(ConfigurationRun, AnotherInstrumentOnTheNextPassStartsWithoutTheEarlierWork
     EXPECT_EQ(FlagsOf(world.m_app), F_BOOT | F_AF);
     EXPECT_EQ(world.m_app.m_strModelName, "Rivello");
 }
+
+TEST(ConfigurationRun, QuitRequestDuringTheRunEndsItAsCancelled)
+{
+    const std::string strProbe("\r\0", 2);
+    const struct {
+        const char* pszName;
+        SimBanner eBanner;
+        std::string strSentBefore;   // the user asks to quit once this has gone out ("": at once)
+        std::string strWritten;      // all that went out (the break aside)
+    } cases[] = {
+        {"while the wake-up report comes", BANNER_NORMAL, "", ""},
+        {"while the probe waits", BANNER_NO_MAKER, strProbe, strProbe},
+        {"while the system listing comes", BANNER_NORMAL, "PS0\n", "PS0\n"},
+        {"while the matrix listing comes", BANNER_NORMAL, "PS3\n", "PS0\nPS3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        SimOptions options;
+        options.eBanner = c.eBanner;
+        CConfigurationWorld world;
+        world.StartSim(options);
+        world.m_ui.RequestQuitWhen([&world, &c] { return world.Sent(c.strSentBefore); });
+        const CConfigurationWorld::RunOutcome outcome = world.Run();
+
+        // Not the instrument's fault: no message, the run's status says cancelled.
+        EXPECT_TRUE(outcome.bEnded);
+        EXPECT_EQ(world.m_ui.ExitStatus(), EXIT_CANCELLED);
+        EXPECT_EQ(outcome.strError, "");
+        EXPECT_EQ(outcome.strInformation, "");
+        EXPECT_TRUE(world.m_ui.Questions().empty());
+        // Nothing more went to the instrument after the request.
+        EXPECT_EQ(world.m_line.WrittenText(), c.strWritten);
+        EXPECT_EQ(world.m_app.m_bBootCodeMode, 0);
+        EXPECT_FALSE(world.MatrixFileExists());
+        EXPECT_FALSE(world.m_line.IsDeviceOpen());
+    }
+}

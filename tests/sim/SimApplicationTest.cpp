@@ -60,14 +60,16 @@ TEST_F(SimApplicationTest, WakeUpReportFollowsTheBannerVariant)
     struct Case {
         SimBanner eBanner;
         bool bMaker;
+        bool bMixedCase;   // the maker's name also written "Quorva", not only in capitals
         bool bErrLine;
         bool bTempOffsetLine;
     };
     const Case cases[] = {
-        {BANNER_NORMAL, true, false, false},
-        {BANNER_NO_MAKER, false, false, false},
-        {BANNER_ERROR, true, true, false},
-        {BANNER_TEMP_OFFSET, true, true, true},
+        {BANNER_NORMAL, true, true, false, false},
+        {BANNER_NO_MAKER, false, false, false, false},
+        {BANNER_ERROR, true, true, true, false},
+        {BANNER_TEMP_OFFSET, true, true, true, true},
+        {BANNER_CAPITALS, true, false, false, false},
     };
     for (const Case& c : cases) {
         SimOptions options;
@@ -76,8 +78,8 @@ TEST_F(SimApplicationTest, WakeUpReportFollowsTheBannerVariant)
         const std::string strReport = Break();
         SCOPED_TRACE(strReport);
         EXPECT_TRUE(EndsWith(strReport, ">"));
-        EXPECT_EQ(Has(strReport, "QUORVA") && Has(strReport, "Quorva"), c.bMaker);
-        EXPECT_EQ(Has(strReport, "Quorva") || Has(strReport, "QUORVA"), c.bMaker);
+        EXPECT_EQ(Has(strReport, "QUORVA"), c.bMaker);
+        EXPECT_EQ(Has(strReport, "Quorva"), c.bMixedCase);
         EXPECT_EQ(Has(strReport, "ERR"), c.bErrLine);
         bool bTempLine = false;
         for (const std::string& strLine : Lines(strReport)) {

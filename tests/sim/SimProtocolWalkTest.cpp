@@ -476,7 +476,7 @@ TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithout
     const struct {
         SimBanner eBanner;
         bool bBanner;
-    } cases[] = {{BANNER_NORMAL, true}, {BANNER_ERROR, true}, {BANNER_NO_MAKER, false}};
+    } cases[] = {{BANNER_NORMAL, true}, {BANNER_ERROR, true}, {BANNER_CAPITALS, true}, {BANNER_NO_MAKER, false}};
     for (const auto& c : cases) {
         SimOptions options;
         options.eBanner = c.eBanner;

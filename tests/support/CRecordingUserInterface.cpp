@@ -31,6 +31,7 @@ void CRecordingUserInterface::SetActivityText(const std::string& strText)
 bool CRecordingUserInterface::DispatchPendingEvents()
 {
     ++m_nDispatchCount;
+    if (m_quitWhen && m_quitWhen()) m_bQuit = true;
     return !m_bQuit;
 }
 

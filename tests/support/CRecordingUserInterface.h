@@ -3,7 +3,9 @@
 // a script and ends the process by throwing CProcessEnded, which nothing in the logic catches.
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/CUserInterface.h"
@@ -27,6 +29,9 @@ public:
 
     // From the next dispatch on, report a pending quit request (it stays pending).
     void RequestQuit(bool bQuit = true) { m_bQuit = bQuit; }
+    // The user asks to quit at the first dispatch at which bWhen() holds (Ctrl-C pressed at a
+    // given moment of a run); the request then stays pending.
+    void RequestQuitWhen(std::function<bool()> bWhen) { m_quitWhen = std::move(bWhen); }
     int DispatchCount() const { return m_nDispatchCount; }
 
     const std::vector<Call>& Calls() const { return m_calls; }
@@ -63,6 +68,7 @@ private:
     int m_nExitStatus = -1;
     std::string m_strActivity;
     bool m_bQuit = false;
+    std::function<bool()> m_quitWhen;
     bool m_bEnded = false;
     int m_nDispatchCount = 0;
 };

@@ -133,8 +133,9 @@ void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
         CWizardPage* pPosting = sheet.ActivePage();
         // While the upgrade runs, Ctrl-C only takes effect once it is done.
         const bool bUpgrade = pPosting != nullptr && pPosting->Kind() == PAGE_UPGRADE;
-        // Ctrl-C pressed before the upgrade began (during the configuration run, whose reads it
-        // cut short) ends the wizard here: no firmware is loaded after the user asked to stop.
+        // Ctrl-C pressed before the upgrade began that the configuration run did not see itself
+        // (it ends the process as cancelled when a request cuts its reads short) ends the wizard
+        // here: no firmware is loaded after the user asked to stop.
         if (bUpgrade && CConsoleSignals::QuitRequested()) {
             sheet.EndAsCancelled();
             break;
