@@ -117,8 +117,10 @@ std::string CalibrationDifference(const SimCalibration& now, const SimCalibratio
 std::string FirstLine(const std::string& strText) { return strText.substr(0, strText.find('\n')); }
 
 // The user interface of one run: every question is answered Yes. When armed with a command
-// count, the program ends (as if killed) at its first port wait after the instrument began
-// that many commands; the exception is the test double's own, which nothing in the logic catches.
+// count, the program ends (as if killed) at the first event dispatch of a port wait once the
+// instrument has begun that many commands. A wait dispatches only while no data is moving, so
+// a reply already on its way may still be taken and one more command sent before the end. The
+// exception is the test double's own, which nothing in the logic catches.
 class CSweepUserInterface : public CRecordingUserInterface {
 public:
     CSweepUserInterface(const CSimInstrument& instrument, size_t nEndAfterCommands)
