@@ -16,7 +16,9 @@ void CLoopbackLine::Deliver(uint64_t tAtMs, const uint8_t* pData, size_t n, cons
 {
     for (size_t i = 0; i < n; ++i) {
         InboundByte b{pData[i], pSentAt != nullptr, pSentAt != nullptr ? *pSentAt : CommLineSettings{}};
-        m_inbound.emplace(tAtMs, b);
+        // Bytes mostly come in time order: placed from the end, after every byte due at the same
+        // time, they keep their delivery order without a search of the whole queue.
+        m_inbound.emplace_hint(m_inbound.end(), tAtMs, b);
     }
 }
 

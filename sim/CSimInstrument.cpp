@@ -290,6 +290,7 @@ void CSimInstrument::ResetHandlers()
 
 bool CSimInstrument::BeginCommand(const std::string& strCommand, bool* pbRefuse)
 {
+    m_commandsBegun.push_back(strCommand);
     m_effects = m_faults.OnCommand(strCommand);
     m_strCommand = strCommand;
     m_nCommandDelayMs = CommandDelayMs(strCommand) + m_effects.nExtraDelayMs;

@@ -19,6 +19,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/CRateMismatchReceiver.h"
 #include "sim/CSimAppFirmware.h"
@@ -87,6 +88,10 @@ public:
     int RecordsAccepted() const { return m_state.nRecordsAccepted; }
     int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
     int PowerCycles() const { return m_state.nPowerCycles; }
+    // Every command the instrument began to act on since it was built, in order and named as the
+    // fault script names them ("PS0", "G", "RECORD", "SUM15", "BREAK"): the occurrences a fault
+    // with an empty command counts.
+    const std::vector<std::string>& CommandsBegun() const { return m_commandsBegun; }
     int Overruns() const { return m_state.nOverruns; }
     int FlashOverwrites() const { return m_state.nFlashOverwrites; }
     int FlashOutside() const { return m_state.nFlashOutside; }
@@ -151,5 +156,6 @@ private:
     uint32_t m_nGarbageBytes = 0;       // line noise still to go out ahead of the next reply
     SimFaultEffects m_effects;          // the faults of the current command
     std::string m_strCommand;           // the current command, for the damage of its reply
+    std::vector<std::string> m_commandsBegun;
     uint32_t m_nNoiseSeed = 0x5EED;
 };

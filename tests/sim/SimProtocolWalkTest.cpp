@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
-#include "engine/EngineFixture.h"   // SRecordLine
 #include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/SaveCalibration.h"
@@ -33,17 +32,9 @@
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
+#include "WholeUpgrade.h"
 
 namespace {
-
-// The session the connection page hands over, and the image's target version.
-struct WalkSession {
-    int nBaudRate = 9600;
-    int nParity = 0;
-    int nStopBits = 0;
-    unsigned nCommTimeoutMs = 2000;
-    std::string strTargetVersion = "16.31";
-};
 
 // The recording user interface with a hook on every activity text: a test acts on the
 // instrument at a given point of the upgrade (the download starts, a block is restored).
@@ -58,36 +49,6 @@ public:
 };
 
 bool StartsWith(const std::string& str, const std::string& strStart) { return str.rfind(strStart, 0) == 0; }
-
-// One data line of the image: its address and bytes.
-struct ImageLine {
-    uint32_t nAddress;
-    std::vector<uint8_t> data;
-};
-
-// An image of S2 lines of 32 bytes whose bytes run through every value (start marks, line ends
-// and zero bytes included): an S0 header, the data, an S8 end record naming the entry.
-struct Image {
-    std::string strText;
-    std::vector<ImageLine> lines;
-    uint32_t nEntry = 0x010000;
-};
-
-Image MakeImage()
-{
-    Image image;
-    image.strText = SRecordLine(0, 0x0000, 2, {'F', 'W', '1', '6'});
-    uint8_t byValue = 0x00;
-    for (uint32_t nAddress : {0x010000u, 0x010020u, 0x010040u, 0x010060u, 0x010080u, 0x0100A0u, 0x0100C0u,
-                              0x0100E0u, 0x010100u, 0x020000u, 0x020020u}) {
-        ImageLine line{nAddress, {}};
-        for (int i = 0; i < 32; ++i, byValue = static_cast<uint8_t>(byValue + 1)) line.data.push_back(byValue);
-        image.strText += SRecordLine(2, nAddress, 3, line.data);
-        image.lines.push_back(line);
-    }
-    image.strText += SRecordLine(8, image.nEntry, 3, {});
-    return image;
-}
 
 // The matrix file the capture writes for a matrix.
 std::string MatrixFile(const std::array<int32_t, 16>& matrix)
@@ -139,19 +100,7 @@ protected:
     // the captured matrix in the matrix backup file.
     std::string Configure(const WalkSession& session, uint8_t nRequiredBootMinor)
     {
-        m_app.m_strPortName = "COM1";
-        m_app.m_serial.SetPortName("COM1");
-        m_app.m_nBaudRate = session.nBaudRate;
-        m_app.m_nParity = session.nParity;
-        m_app.m_nStopBits = session.nStopBits;
-        m_app.m_nCommTimeout = static_cast<int32_t>(session.nCommTimeoutMs);
-        m_app.m_strVersion = session.strTargetVersion;
-        int nMajor = 0, nMinor = 0;
-        EXPECT_EQ(std::sscanf(session.strTargetVersion.c_str(), "%d.%d", &nMajor, &nMinor), 2);
-        m_app.m_nVersionMajor = static_cast<uint8_t>(nMajor);
-        m_app.m_nVersionMinor = static_cast<uint8_t>(nMinor);
-        m_app.m_nBootMajor = 1;
-        m_app.m_nBootMinor = nRequiredBootMinor;
+        ApplyWalkSession(m_app, session, nRequiredBootMinor);
         return GetSystemConfiguration();
     }
 
@@ -211,36 +160,9 @@ protected:
         return !std::filesystem::exists(m_app.m_strCalFilePath) && !std::filesystem::exists(m_app.m_strXformFilePath);
     }
 
-    // Everything the instrument keeps of its calibration: the parameter memory and the blocks
-    // it keeps by number. (The simulated instrument also files a block written into memory under
-    // its number; such an entry is not part of what it had before.)
-    struct Calibration {
-        std::vector<uint8_t> memory;
-        std::map<int, std::vector<uint8_t>> blocks;
-        // This calibration holds all of before: the same memory, and every block it kept by
-        // number with the same bytes.
-        bool Holds(const Calibration& before) const
-        {
-            if (memory != before.memory) return false;
-            for (const auto& [nNumber, data] : before.blocks) {
-                const auto it = blocks.find(nNumber);
-                if (it == blocks.end() || it->second != data) return false;
-            }
-            return true;
-        }
-    };
-    friend std::ostream& operator<<(std::ostream& out, const Calibration& calibration)
-    {
-        size_t nSet = 0;
-        for (uint8_t b : calibration.memory) nSet += b != 0xFF;
-        out << nSet << " bytes of parameter memory in use; numbered blocks";
-        for (const auto& [nNumber, data] : calibration.blocks) out << " " << nNumber << ":" << data.size();
-        return out;
-    }
-    Calibration CalibrationNow() const
-    {
-        return {m_pSim->Nvram().ReadMemory(0, CSimNvram::kMemorySize), m_pSim->Nvram().NumberedBlocks()};
-    }
+    // Everything the instrument keeps of its calibration (see SimCalibration).
+    using Calibration = SimCalibration;
+    Calibration CalibrationNow() const { return CalibrationOf(*m_pSim); }
 
     void Start(const SimOptions& options)
     {
