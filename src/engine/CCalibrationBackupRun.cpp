@@ -21,7 +21,9 @@ bool CCalibrationBackupRun::Begin()
 
     // 2. The new file, before anything goes to the instrument.
     std::string strReason;
-    if (!CreateTemporaryFile(app.m_calFile, app.m_strCalFilePath, strReason)) FailWithFileError(strReason);
+    if (!CreateTemporaryFile(app.m_calFile, PartialFilePath(app.m_strCalFilePath), strReason)) {
+        FailWithFileError(strReason);
+    }
 
     // 3. The port at the session's rate.
     ReopenEnginePort(app.m_nBaudRate);
@@ -32,7 +34,7 @@ void CCalibrationBackupRun::Commit()
 {
     CFirmliftApp& app = TheApp();
     std::string strReason;
-    if (!CommitTemporaryFile(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
+    if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
     // Whose calibration this is, so that it is never offered for another instrument.
     if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason)) FailWithFileError(strReason);
     app.m_serial.Close();
@@ -43,7 +45,7 @@ void CCalibrationBackupRun::Fail(const std::string& strMessage)
     CFirmliftApp& app = TheApp();
     app.m_calFile.Close();
     std::string strReason;
-    DeleteTemporaryFile(app.m_strCalFilePath, strReason);
+    DeleteTemporaryFile(PartialFilePath(app.m_strCalFilePath), strReason);
     EndWithError(strMessage);
 }
 

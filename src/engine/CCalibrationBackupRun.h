@@ -2,8 +2,9 @@
 // What the two backup procedures share: the backup file from its creation to its commit, the
 // decision on a file left by an interrupted upgrade, and the ends of a failed backup.
 //
-// The records are collected in memory and written at the end in one piece, so the file on
-// disk is either empty (being made; removed when the backup fails) or whole.
+// The records are collected in memory and written at the end in one piece under a partial name
+// (PartialFilePath), pushed to the disk and then renamed: under its own name the file is whole
+// or not there at all. A failed backup removes only its partial file.
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,14 @@
 #include "engine/TemporaryFileStore.h"
 
+#include <cstdio>
+
 #include "platform/CPlatformServices.h"
 #include "platform/CRuntime.h"
 #include "platform/SystemError.h"
 
 namespace {
+
+constexpr const char* kPartialSuffix = ".part";
 
 std::string LastSystemReason(const char* pszFallback)
 {
@@ -30,6 +34,25 @@ bool CommitTemporaryFile(CQuorvaFile& file, const std::string& strPath, const st
     if (!bWritten) strReason = LastSystemReason("the file cannot be written");
     file.Close();
     return bWritten && SyncTemporaryFile(strPath, strReason);
+}
+
+std::string PartialFilePath(const std::string& strPath) { return strPath + kPartialSuffix; }
+
+bool CommitTemporaryFileAs(CQuorvaFile& file, const std::string& strPath, const std::vector<uint8_t>& bytes,
+                           std::string& strReason)
+{
+    const std::string strPartial = PartialFilePath(strPath);
+    if (!CommitTemporaryFile(file, strPartial, bytes, strReason)) {
+        CQuorvaFile::Remove(strPartial);
+        return false;
+    }
+    SetLastSystemError(0);
+    if (std::rename(strPartial.c_str(), strPath.c_str()) != 0) {
+        strReason = LastSystemReason("the file cannot be renamed");
+        CQuorvaFile::Remove(strPartial);
+        return false;
+    }
+    return SyncTemporaryFile(strPath, strReason);
 }
 
 bool SyncTemporaryFile(const std::string& strPath, std::string& strReason)

@@ -23,6 +23,16 @@ bool CreateTemporaryFile(CQuorvaFile& file, const std::string& strPath, std::str
 bool CommitTemporaryFile(CQuorvaFile& file, const std::string& strPath, const std::vector<uint8_t>& bytes,
                          std::string& strReason);
 
+// The name a file is written under before it is renamed to its own: a file cut off while it
+// is written (the program ended, the disk full) never stands under the name that is offered.
+std::string PartialFilePath(const std::string& strPath);
+
+// Writes the bytes whole into the file created by CreateTemporaryFile at PartialFilePath
+// (strPath), pushes it to the disk, renames it to strPath and pushes that too. False, with the
+// reason, when any of that failed (the partial file is then removed).
+bool CommitTemporaryFileAs(CQuorvaFile& file, const std::string& strPath, const std::vector<uint8_t>& bytes,
+                           std::string& strReason);
+
 // Pushes a file that is already written and closed to the disk; false with the reason when the
 // system could not confirm it.
 bool SyncTemporaryFile(const std::string& strPath, std::string& strReason);

@@ -47,8 +47,8 @@ bool CaptureTransformMatrix()
     }
     std::string strReason;
     CQuorvaFile& file = app.m_xformFile;
-    return CreateTemporaryFile(file, app.m_strXformFilePath, strReason) &&
-           CommitTemporaryFile(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
-                               strReason) &&
+    return CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
+           CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
+                                 strReason) &&
            WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason);
 }

@@ -7,17 +7,18 @@
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
 
-void RunSystemConfiguration()
+bool RunSystemConfiguration()
 {
     CUserInterface& ui = CRuntime::UserInterface();
     // 1. Nothing but Back while the instrument is read.
     ui.SetWizardButtons(WIZB_BACK);
 
     // 2. to 4. Paths, port and the identification; a refusal ends the program. A quit request
-    //    during the run ends it as cancelled: the instrument is not to blame, nothing is shown.
+    //    during the run cancels the wizard: the instrument is not to blame, nothing is shown,
+    //    and the wizard's own end (the restore of the settings the user connected at) follows.
     int nExitStatus = EXIT_FAILED;
     const std::string strRefusal = GetSystemConfiguration(&nExitStatus);
-    if (nExitStatus == EXIT_CANCELLED) ui.EndProcess(EXIT_CANCELLED);
+    if (nExitStatus == EXIT_CANCELLED) return false;
     if (!strRefusal.empty()) {
         ui.ShowError(strRefusal);
         ui.EndProcess(nExitStatus);
@@ -28,4 +29,5 @@ void RunSystemConfiguration()
         ui.ShowInformation(kCompassCalibrationMessage);
         ui.EndProcess(EXIT_REFUSED);
     }
+    return true;
 }

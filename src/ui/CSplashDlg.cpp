@@ -80,8 +80,10 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
 
 bool CSplashDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
-    // The configuration run: a refusal ends the process, so a return lets the wizard go on.
+    // The configuration run: a refusal ends the process; a quit request during it cancels the
+    // wizard, which then brings the instrument back to the settings the user connected at.
     sheet.ShowCancel(false);
-    RunSystemConfiguration();
-    return true;
+    if (RunSystemConfiguration()) return true;
+    sheet.EndAsCancelled();
+    return false;
 }

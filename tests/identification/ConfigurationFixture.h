@@ -29,6 +29,7 @@ public:
     // What one run ended with.
     struct RunOutcome {
         bool bEnded = false;          // the process was ended
+        bool bCancelled = false;      // the user asked to quit: the page cancels the wizard
         std::string strError;         // the refusal shown with the error icon
         std::string strInformation;   // the message shown with the information icon
     };
@@ -74,7 +75,7 @@ public:
     {
         RunOutcome outcome;
         try {
-            RunSystemConfiguration();
+            outcome.bCancelled = !RunSystemConfiguration();
         } catch (const CProcessEnded&) {
             outcome.bEnded = true;
         }

@@ -198,9 +198,10 @@ TEST(ConfigurationRun, QuitRequestDuringTheRunEndsItAsCancelled)
         world.m_ui.RequestQuitWhen([&world, &c] { return world.Sent(c.strSentBefore); });
         const CConfigurationWorld::RunOutcome outcome = world.Run();
 
-        // Not the instrument's fault: no message, the run's status says cancelled.
-        EXPECT_TRUE(outcome.bEnded);
-        EXPECT_EQ(world.m_ui.ExitStatus(), EXIT_CANCELLED);
+        // Not the instrument's fault: no message, the wizard is cancelled (its end restores the
+        // settings the user connected at, and the exit status says cancelled).
+        EXPECT_FALSE(outcome.bEnded);
+        EXPECT_TRUE(outcome.bCancelled);
         EXPECT_EQ(outcome.strError, "");
         EXPECT_EQ(outcome.strInformation, "");
         EXPECT_TRUE(world.m_ui.Questions().empty());
