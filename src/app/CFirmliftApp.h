@@ -108,6 +108,9 @@ public:
     // The configuration page read the matrix into its file (or the user took a left-over one):
     // the file needs no question before the restore.
     bool m_bMatrixCaptured = false;
+    // How a page ended the wizard (an ExitStatus, e.g. a refused instrument); -1 when none did.
+    // The wizard's own end, with the restore of the user's settings, still follows.
+    int32_t m_nEndStatus = -1;
     // The upgrade ran to its end and what was read back from the instrument equals what was
     // saved: the only outcome with exit status 0.
     bool m_bUpgradeCompleted = false;

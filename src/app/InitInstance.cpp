@@ -67,8 +67,9 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     frontEnd.RunModal(sheet);
     app.m_pSheet = nullptr;
     // An upgrade that ran to its verified end is completed, even when a Ctrl-C during it made
-    // the wizard end as cancelled afterwards.
+    // the wizard end as cancelled afterwards; a page that ended the wizard says how.
     const int nExitStatus = app.m_bUpgradeCompleted                           ? EXIT_COMPLETED
+                            : app.m_nEndStatus >= 0                         ? app.m_nEndStatus
                             : sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
                                                                            : EXIT_FAILED;
 

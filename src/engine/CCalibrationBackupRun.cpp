@@ -34,9 +34,14 @@ void CCalibrationBackupRun::Commit()
 {
     CFirmliftApp& app = TheApp();
     std::string strReason;
-    if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
-    // Whose calibration this is, so that it is never offered for another instrument.
+    // Whose calibration this is goes first, so that the data never stand under their name
+    // without it (they would be offered to any instrument).
     if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason)) FailWithFileError(strReason);
+    if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) {
+        std::string strIgnored;
+        DeleteTemporaryFile(SavedDataOwnerPath(app.m_strCalFilePath), strIgnored);
+        FailWithFileError(strReason);
+    }
     app.m_serial.Close();
 }
 

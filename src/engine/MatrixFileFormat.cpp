@@ -1,8 +1,12 @@
 #include "engine/MatrixFileFormat.h"
 
 #include <cctype>
+#include <cstdint>
 
 namespace {
+
+// Digits of the widest signed 32-bit value.
+constexpr size_t kMaxValueDigits = 10;
 
 constexpr size_t kValuesPerRow = 4;
 
@@ -12,12 +16,20 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsMatrixRow(const std::string& strLine)
 {
     size_t nPos = 0;
-    for (size_t nValue = 0; nValue < kValuesPerRow; ++nValue) {
+    for (size_t nField = 0; nField < kValuesPerRow; ++nField) {
         while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
+        const bool bNegative = nPos < strLine.size() && strLine[nPos] == '-';
         if (nPos < strLine.size() && (strLine[nPos] == '-' || strLine[nPos] == '+')) ++nPos;
         const size_t nDigitsFrom = nPos;
-        while (nPos < strLine.size() && std::isdigit(static_cast<unsigned char>(strLine[nPos]))) ++nPos;
+        int64_t nValue = 0;
+        while (nPos < strLine.size() && std::isdigit(static_cast<unsigned char>(strLine[nPos]))) {
+            // A matrix value is a signed 32-bit integer: more digits than that holds is no row.
+            if (nPos - nDigitsFrom >= kMaxValueDigits) return false;
+            nValue = nValue * 10 + (strLine[nPos] - '0');
+            ++nPos;
+        }
         if (nPos == nDigitsFrom) return false;
+        if (bNegative ? -nValue < INT32_MIN : nValue > INT32_MAX) return false;
         if (nPos < strLine.size() && !IsBlank(strLine[nPos])) return false;
     }
     while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;

@@ -19,6 +19,8 @@ namespace {
 constexpr const char* kCalibrationFound = "A temporary calibration data file from an incomplete upgrade was found.\n";
 constexpr const char* kMatrixFound =
     "A temporary instrument transformation data file from an incomplete upgrade was found.\n";
+// Files of other instruments set aside in one offer, at most, before the run goes on without.
+constexpr int kMaxOfferRounds = 8;
 constexpr const char* kUseQuestion =
     "\nUse this data?\n    Yes if an upgrade just failed.\n    No  for a file with old data.\n";
 
@@ -66,40 +68,51 @@ SavedDataOffer Offer(const SavedDataKind& kind)
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
     CQuorvaFile probe;
-    if (kind.strPath.empty() || !TemporaryFileExists(probe, kind.strPath)) return SAVED_DATA_NONE;
+    // Each round sets one file aside or decides; a file of another instrument makes room for
+    // this instrument's own, which may have been set aside while that one was upgraded.
+    for (int nRound = 0; nRound < kMaxOfferRounds; ++nRound) {
+        if (kind.strPath.empty() || !TemporaryFileExists(probe, kind.strPath)) return SAVED_DATA_NONE;
 
-    // 1. Another instrument's data.
-    const SavedDataOwner owner = ReadSavedDataOwner(kind.strPath);
-    if (owner.KnowsSerial() && app.m_nSerialNumber >= 0 && owner.nSerialNumber != app.m_nSerialNumber) {
-        const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_FOREIGN, owner.nSerialNumber);
-        ui.ShowInformation(std::string("The ") + kind.pszName + " " + kind.strPath +
-                           " holds the data of the instrument with serial number " +
-                           std::to_string(owner.nSerialNumber) + ", not of this one (serial number " +
-                           std::to_string(app.m_nSerialNumber) + ").\nIt is not used here and is kept as " +
-                           strNewPath + ", where an upgrade of its own instrument finds it.");
-        return SAVED_DATA_NONE;
-    }
+        // 1. Another instrument's data.
+        const SavedDataOwner owner = ReadSavedDataOwner(kind.strPath);
+        if (owner.KnowsSerial() && app.m_nSerialNumber >= 0 && owner.nSerialNumber != app.m_nSerialNumber) {
+            const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_FOREIGN, owner.nSerialNumber);
+            ui.ShowInformation(std::string("The ") + kind.pszName + " " + kind.strPath +
+                               " holds the data of the instrument with serial number " +
+                               std::to_string(owner.nSerialNumber) + ", not of this one (serial number " +
+                               std::to_string(app.m_nSerialNumber) + ").\nIt is not used here and is kept as " +
+                               strNewPath + ", where an upgrade of its own instrument finds it.");
+            ClaimSetAsideData(kind.strPath, app.m_nSerialNumber);
+            continue;
+        }
 
-    // 2. Data that cannot be used.
-    std::string strReason;
-    if (!kind.pfnUsable(strReason)) {
-        const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
-        ui.ShowError(std::string("The ") + kind.pszName + " " + kind.strPath + " left by an earlier upgrade cannot be used: " +
-                     strReason + ".\nIt is kept as " + strNewPath + " and the upgrade goes on without it.");
-        return SAVED_DATA_NONE;
-    }
+        // 2. Data that cannot be used.
+        std::string strReason;
+        if (!kind.pfnUsable(strReason)) {
+            const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
+            ui.ShowError(std::string("The ") + kind.pszName + " " + kind.strPath +
+                         " left by an earlier upgrade cannot be used: " + strReason + ".\nIt is kept as " +
+                         strNewPath + " and the upgrade goes on without it.");
+            return SAVED_DATA_NONE;
+        }
 
-    // 3. The user decides.
-    switch (ui.AskAboutSavedData(kind.pfnQuestion(DescribeSavedDataOwner(owner)))) {
-    case ANSWER_YES: return SAVED_DATA_USE;
-    case ANSWER_NO: {
-        const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
-        ui.SetActivityText(ui.GetActivityText() + "The " + kind.pszName + " was not used; it is kept as " + strNewPath + ".\n");
-        return SAVED_DATA_NONE;
+        // 3. The user decides. Data declined for an instrument that cannot tell its serial
+        //    number stay where their own instrument finds them.
+        switch (ui.AskAboutSavedData(kind.pfnQuestion(DescribeSavedDataOwner(owner)))) {
+        case ANSWER_YES: return SAVED_DATA_USE;
+        case ANSWER_NO: {
+            const bool bOwnersOwn = owner.KnowsSerial() && app.m_nSerialNumber < 0;
+            const std::string strNewPath = bOwnersOwn ? SetAsideOrEnd(kind, SET_ASIDE_FOREIGN, owner.nSerialNumber)
+                                                      : SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
+            ui.SetActivityText(ui.GetActivityText() + "The " + kind.pszName + " was not used; it is kept as " +
+                               strNewPath + ".\n");
+            return SAVED_DATA_NONE;
+        }
+        case ANSWER_NONE: break;
+        }
+        EndRunKeepingSavedData();
     }
-    case ANSWER_NONE: break;
-    }
-    EndRunKeepingSavedData();
+    return SAVED_DATA_NONE;
 }
 
 } // namespace

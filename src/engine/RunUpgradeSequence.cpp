@@ -94,7 +94,8 @@ void DeleteVerifiedFile(const std::string& strPath)
         return;
     }
     CRuntime::UserInterface().ShowError("The temporary file " + strPath + " could not be deleted: " + strReason +
-                                        ".\nIts data have been restored; please delete it before the next upgrade.");
+                                        ".\nIts data have been restored; please delete it and " +
+                                        SavedDataOwnerPath(strPath) + " before the next upgrade.");
 }
 
 // 7. and 8. The calibration that goes back: this run's backup, or one an interrupted upgrade
@@ -103,9 +104,13 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
 {
     CFirmliftApp& app = TheApp();
     CQuorvaFile probe;
-    const bool bUse = bBackupMade ? TemporaryFileExists(probe, app.m_strCalFilePath)
-                                  : OfferLeftOverCalibration() == SAVED_DATA_USE;
-    if (!bUse) return;
+    if (bBackupMade && !TemporaryFileExists(probe, app.m_strCalFilePath)) {
+        // The download has reset the blocks the backup holds: without the file they are lost.
+        EndWithError("The calibration backup file " + app.m_strCalFilePath + " made before the download cannot be " +
+                     "opened any more.\nThe calibration was not restored to the " + app.m_strUnit + ".\n" +
+                     SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
+    }
+    if (!bBackupMade && OfferLeftOverCalibration() != SAVED_DATA_USE) return;
     RestoreCalibration(&restored.blocks);
     restored.bBlocks = true;
 }
@@ -117,6 +122,11 @@ void RestoreMatrixOf(RestoredData& restored)
 {
     CFirmliftApp& app = TheApp();
     CQuorvaFile probe;
+    if (app.m_bMatrixCaptured && !TemporaryFileExists(probe, app.m_strXformFilePath)) {
+        EndWithError("The transformation matrix file " + app.m_strXformFilePath + " written before the download " +
+                     "cannot be opened any more.\nThe transformation matrix was not restored to the " + app.m_strUnit +
+                     ".\n" + SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
+    }
     if (app.m_strXformFilePath.empty() || !TemporaryFileExists(probe, app.m_strXformFilePath)) return;
     if (!app.m_bMatrixCaptured && OfferLeftOverMatrix() != SAVED_DATA_USE) return;
     RestoreTransformMatrix(&restored.matrixLines);

@@ -70,8 +70,8 @@ bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, 
     strText += kSavedKey + UtcTimeNow(kSavedAtFormat) + "\n";
     const std::string strPath = SavedDataOwnerPath(strDataPath);
     CQuorvaFile file;
-    if (!CreateTemporaryFile(file, strPath, strReason)) return false;
-    return CommitTemporaryFile(file, strPath, std::vector<uint8_t>(strText.begin(), strText.end()), strReason);
+    if (!CreateTemporaryFile(file, PartialFilePath(strPath), strReason)) return false;
+    return CommitTemporaryFileAs(file, strPath, std::vector<uint8_t>(strText.begin(), strText.end()), strReason);
 }
 
 SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)

@@ -1,8 +1,5 @@
 #include "engine/SetSavedDataAside.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +12,7 @@ namespace {
 constexpr int kMaxNameTries = 100;
 // Another instrument's data: the name, this mark and that instrument's serial number.
 constexpr const char* kForeignMark = ".sn";
+constexpr const char* kOwnerSuffix = ".id";
 
 bool NameIsTaken(const std::string& strPath)
 {
@@ -29,16 +27,71 @@ std::string BaseName(const std::string& strDataPath, SetAsideKind eKind, int32_t
     return strDataPath + ".kept-" + UtcTimeNow("%Y%m%d-%H%M%S");
 }
 
-// Moves the data file and then its owner file; the owner file follows only when it exists.
+// Renames a file, replacing what is at the target (the owner file only ever replaces a stale
+// one: its data file is not there).
+bool RenameFile(const std::string& strFrom, const std::string& strTo, std::string& strReason)
+{
+    std::error_code error;
+    std::filesystem::rename(strFrom, strTo, error);
+    if (!error) return true;
+    strReason = error.message();
+    return false;
+}
+
+// Moves the data file with its owner file; the two always move together. An owner file found
+// at the target without its data is stale and is replaced; without an owner file of its own
+// the data file leaves none behind at the target either.
 bool MoveWithOwner(const std::string& strFrom, const std::string& strTo, std::string& strReason)
 {
-    if (std::rename(strFrom.c_str(), strTo.c_str()) != 0) {
-        strReason = std::strerror(errno);
-        return false;
-    }
     const std::string strOwnerFrom = SavedDataOwnerPath(strFrom);
-    if (NameIsTaken(strOwnerFrom)) std::rename(strOwnerFrom.c_str(), SavedDataOwnerPath(strTo).c_str());
-    return true;
+    const std::string strOwnerTo = SavedDataOwnerPath(strTo);
+    if (!RenameFile(strFrom, strTo, strReason)) return false;
+    const bool bOwner = NameIsTaken(strOwnerFrom);
+    std::error_code error;
+    if (!bOwner) std::filesystem::remove(strOwnerTo, error);
+    if (!bOwner ? !NameIsTaken(strOwnerTo) : RenameFile(strOwnerFrom, strOwnerTo, strReason)) return true;
+    // The owner file could not follow: the data go back where they were, so that they never
+    // stand under another instrument's name.
+    std::string strIgnored;
+    RenameFile(strTo, strFrom, strIgnored);
+    if (strReason.empty()) strReason = "its owner file cannot be moved";
+    return false;
+}
+
+// The newest data file set aside for another instrument whose name begins with strPrefix
+// (".sn4471" matches ".sn4471" and ".sn4471-2"; ".sn" alone matches every serial number).
+std::string NewestSetAside(const std::string& strDataPath, const std::string& strMark, bool bExactSerial)
+{
+    const std::filesystem::path path(strDataPath);
+    const std::string strPrefix = path.filename().string() + strMark;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error);
+    std::string strNewest;
+    std::filesystem::file_time_type tNewest{};
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string strName = it->path().filename().string();
+        if (strName.rfind(strPrefix, 0) != 0) continue;
+        const std::string strRest = strName.substr(strPrefix.size());
+        if (strRest.size() >= 3 && strRest.compare(strRest.size() - 3, 3, kOwnerSuffix) == 0) continue;
+        // For one serial number: the name ends there or goes on with "-N" only.
+        if (bExactSerial && !strRest.empty() && strRest[0] != '-') continue;
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || fileError) continue;
+        const std::filesystem::file_time_type t = it->last_write_time(fileError);
+        if (fileError || (!strNewest.empty() && t <= tNewest)) continue;
+        strNewest = it->path().string();
+        tNewest = t;
+    }
+    return strNewest;
+}
+
+bool ClaimNewest(const std::string& strDataPath, const std::string& strMark, bool bExactSerial)
+{
+    if (NameIsTaken(strDataPath)) return false;
+    const std::string strNewest = NewestSetAside(strDataPath, strMark, bExactSerial);
+    if (strNewest.empty()) return false;
+    std::string strReason;
+    return MoveWithOwner(strNewest, strDataPath, strReason);
 }
 
 } // namespace
@@ -60,35 +113,8 @@ bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32
 
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
 {
-    if (nSerialNumber < 0 || NameIsTaken(strDataPath)) return false;
-    const std::string strAside = BaseName(strDataPath, SET_ASIDE_FOREIGN, nSerialNumber);
-    if (!NameIsTaken(strAside)) return false;
-    std::string strReason;
-    return MoveWithOwner(strAside, strDataPath, strReason);
+    if (nSerialNumber < 0) return false;
+    return ClaimNewest(strDataPath, kForeignMark + std::to_string(nSerialNumber), true);
 }
 
-bool ClaimLatestSetAsideData(const std::string& strDataPath)
-{
-    if (NameIsTaken(strDataPath)) return false;
-    const std::filesystem::path path(strDataPath);
-    const std::string strPrefix = path.filename().string() + kForeignMark;
-    std::error_code error;
-    std::filesystem::directory_iterator it(path.parent_path(), error);
-    std::string strLatest;
-    std::filesystem::file_time_type tLatest{};
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        const std::string strName = it->path().filename().string();
-        if (strName.rfind(strPrefix, 0) != 0 || strName.size() < 3 || strName.compare(strName.size() - 3, 3, ".id") == 0) {
-            continue;
-        }
-        std::error_code timeError;
-        if (!it->is_regular_file(timeError) || timeError) continue;
-        const std::filesystem::file_time_type t = it->last_write_time(timeError);
-        if (timeError || (!strLatest.empty() && t <= tLatest)) continue;
-        strLatest = it->path().string();
-        tLatest = t;
-    }
-    if (strLatest.empty()) return false;
-    std::string strReason;
-    return MoveWithOwner(strLatest, strDataPath, strReason);
-}
+bool ClaimLatestSetAsideData(const std::string& strDataPath) { return ClaimNewest(strDataPath, kForeignMark, false); }

@@ -20,7 +20,8 @@ bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32
                        std::string& strNewPath, std::string& strReason);
 
 // When nothing lies under the usual name and data of this instrument were set aside because
-// another instrument was connected, moves them back under the usual name. True when it did.
+// another instrument was connected, moves the newest of them back under the usual name. True
+// when it did.
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber);
 
 // The same for an instrument that cannot tell its serial number (its boot firmware): the data

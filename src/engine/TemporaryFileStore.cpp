@@ -1,6 +1,7 @@
 #include "engine/TemporaryFileStore.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/CPlatformServices.h"
 #include "platform/CRuntime.h"
@@ -46,9 +47,11 @@ bool CommitTemporaryFileAs(CQuorvaFile& file, const std::string& strPath, const 
         CQuorvaFile::Remove(strPartial);
         return false;
     }
-    SetLastSystemError(0);
-    if (std::rename(strPartial.c_str(), strPath.c_str()) != 0) {
-        strReason = LastSystemReason("the file cannot be renamed");
+    // Replaces what is under the name (on every system: a plain rename does not on Windows).
+    std::error_code error;
+    std::filesystem::rename(strPartial, strPath, error);
+    if (error) {
+        strReason = error.message();
         CQuorvaFile::Remove(strPartial);
         return false;
     }

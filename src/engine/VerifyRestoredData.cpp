@@ -9,6 +9,7 @@
 #include "engine/InstrumentExchange.h"
 #include "engine/NvramBlockTable.h"
 #include "engine/ReadParameterBlocks.h"
+#include "identification/ListingScan.h"
 #include "identification/ReadFirmwareVersion.h"
 #include "identification/ReadTransformMatrix.h"
 
@@ -51,9 +52,9 @@ void CheckMatrix(const std::vector<std::string>& lines, std::vector<std::string>
         return;
     }
     for (size_t nRow = 0; nRow < lines.size() && nRow < static_cast<size_t>(kMatrixRowCount); ++nRow) {
-        long saved[kMatrixColumnCount] = {};
-        if (std::sscanf(lines[nRow].c_str(), "%ld %ld %ld %ld", &saved[0], &saved[1], &saved[2], &saved[3]) !=
-            kMatrixColumnCount) {
+        int32_t saved[kMatrixColumnCount] = {};
+        const ListingScan scan = ScanListingLine(lines[nRow].c_str(), "%d %d %d %d", saved, kMatrixColumnCount);
+        if (scan.nFields != kMatrixColumnCount || scan.bOverflow) {
             differences.push_back(kMatrixText);
             return;
         }

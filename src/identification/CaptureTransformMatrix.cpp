@@ -11,6 +11,8 @@
 #include "engine/TemporaryFileStore.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadTransformMatrix.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
 
 namespace {
 
@@ -45,10 +47,16 @@ bool CaptureTransformMatrix()
         if (n <= 0 || static_cast<size_t>(n) >= sizeof szRow) return false;
         strText.append(szRow, static_cast<size_t>(n));
     }
+    // Whose matrix it is goes first, so that the matrix never stands under its name without it.
     std::string strReason;
     CQuorvaFile& file = app.m_xformFile;
-    return CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
-           CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
-                                 strReason) &&
-           WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason);
+    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason) &&
+        CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
+        CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
+                              strReason)) {
+        return true;
+    }
+    CRuntime::UserInterface().ShowError("The transformation matrix file " + app.m_strXformFilePath +
+                                        " cannot be written: " + strReason + ".");
+    return false;
 }

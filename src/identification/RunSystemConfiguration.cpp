@@ -18,16 +18,20 @@ bool RunSystemConfiguration()
     //    and the wizard's own end (the restore of the settings the user connected at) follows.
     int nExitStatus = EXIT_FAILED;
     const std::string strRefusal = GetSystemConfiguration(&nExitStatus);
+    //    A refusal ends the wizard (not the process at once), so that an instrument the
+    //    configuration page moved to the upgrade rate is still brought back to the user's settings.
     if (nExitStatus == EXIT_CANCELLED) return false;
     if (!strRefusal.empty()) {
         ui.ShowError(strRefusal);
-        ui.EndProcess(nExitStatus);
+        TheApp().m_nEndStatus = nExitStatus;
+        return false;
     }
 
     // 5. The instrument must have its compass calibration upgraded before its firmware.
     if (TheApp().m_bNeedCompassCal) {
         ui.ShowInformation(kCompassCalibrationMessage);
-        ui.EndProcess(EXIT_REFUSED);
+        TheApp().m_nEndStatus = EXIT_REFUSED;
+        return false;
     }
     return true;
 }

@@ -80,8 +80,8 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
 
 bool CSplashDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
-    // The configuration run: a refusal ends the process; a quit request during it cancels the
-    // wizard, which then brings the instrument back to the settings the user connected at.
+    // The configuration run: a refusal or a quit request during it ends the wizard, which then
+    // brings the instrument back to the settings the user connected at.
     sheet.ShowCancel(false);
     if (RunSystemConfiguration()) return true;
     sheet.EndAsCancelled();

@@ -255,6 +255,8 @@ TEST_F(RestoreCalibrationTest, MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSen
         {"five lines", strMatrix + strMatrix.substr(0, 36)},
         {"three values in a row", "1 2 3\n" + strMatrix.substr(36)},
         {"a value that is no integer", "1 2 3 x4\n" + strMatrix.substr(36)},
+        {"a value beyond 32 bits", "1 2 3 2147483648\n" + strMatrix.substr(36)},
+        {"a value of many digits", "1 2 3 -00000000000000000001\n" + strMatrix.substr(36)},
         {"empty", ""},
         {"a symbolic link", "LINK"},
         {"no file", "NONE"},

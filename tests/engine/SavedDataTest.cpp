@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -78,15 +79,18 @@ TEST_F(SavedDataTest, SetAsideNeverOverwritesAndTheOwnInstrumentClaimsItsDataBac
               (std::vector<std::string>{"quorva_flash.tmp.sn4471", "quorva_flash.tmp.sn4471-2",
                                         "quorva_flash.tmp.sn4471-2.id", "quorva_flash.tmp.sn4471.id"}));
 
-    // Another instrument claims nothing; 4471 gets its first file back under the usual name,
+    // Another instrument claims nothing; 4471 gets its newest file back under the usual name,
     // but never over a file that is there.
+    std::filesystem::last_write_time(m_dir / "quorva_flash.tmp.sn4471",
+                                     std::filesystem::last_write_time(m_dir / "quorva_flash.tmp.sn4471-2") -
+                                         std::chrono::hours(1));
     EXPECT_FALSE(ClaimSetAsideData(m_app.m_strCalFilePath, 9999));
     m_dir.WriteFile("quorva_flash.tmp", "present");
     EXPECT_FALSE(ClaimSetAsideData(m_app.m_strCalFilePath, 4471));
     std::filesystem::remove(m_app.m_strCalFilePath);
     EXPECT_TRUE(ClaimSetAsideData(m_app.m_strCalFilePath, 4471));
     const std::vector<uint8_t> bytes = Bytes(m_app.m_strCalFilePath);
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "first");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "second");
     EXPECT_EQ(ReadSavedDataOwner(m_app.m_strCalFilePath).nSerialNumber, 4471);
 
     // A declined file goes to a name of its own with the time.

@@ -28,7 +28,7 @@ public:
 
     // What one run ended with.
     struct RunOutcome {
-        bool bEnded = false;          // the process was ended
+        bool bEnded = false;          // the run ended the wizard with an outcome, or the process
         bool bCancelled = false;      // the user asked to quit: the page cancels the wizard
         std::string strError;         // the refusal shown with the error icon
         std::string strInformation;   // the message shown with the information icon
@@ -75,7 +75,9 @@ public:
     {
         RunOutcome outcome;
         try {
-            outcome.bCancelled = !RunSystemConfiguration();
+            const bool bGoesOn = RunSystemConfiguration();
+            outcome.bCancelled = !bGoesOn && m_app.m_nEndStatus < 0;
+            outcome.bEnded = !bGoesOn && m_app.m_nEndStatus >= 0;
         } catch (const CProcessEnded&) {
             outcome.bEnded = true;
         }

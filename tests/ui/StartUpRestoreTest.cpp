@@ -42,6 +42,28 @@ public:
     std::vector<SerialPortEntry> ListPorts() override { return {{"COM1", ""}}; }
 };
 
+// Connects on COM1 at 9600, raises the upgrade rate to 115200 and presses Next: the
+// configuration run refuses the instrument and ends the wizard.
+class CRaiseRateThenRefused : public CRaiseRateThenCancel {
+public:
+    void RunModal(CFirmliftDlg& sheet) override
+    {
+        sheet.Start();
+        sheet.Next();
+        auto* pConnect = dynamic_cast<CConnectDlg*>(sheet.ActivePage());
+        ASSERT_NE(pConnect, nullptr);
+        pConnect->SelectPort(0);
+        pConnect->SelectRate(4);
+        pConnect->OnConnect();
+        sheet.Next();
+        auto* pConfiguration = dynamic_cast<CSplashDlg*>(sheet.ActivePage());
+        ASSERT_NE(pConfiguration, nullptr);
+        pConfiguration->OnRateSelected(sheet, 0);
+        sheet.Next();
+        ASSERT_FALSE(sheet.IsRunning());
+    }
+};
+
 // Connects on COM1 at 9600, raises the upgrade rate to 19200 (confirmed), then asks for 38400,
 // which the instrument refuses: the page ends the wizard as cancelled.
 class CRaiseRateTwice : public CRaiseRateThenCancel {
@@ -126,6 +148,23 @@ TEST_F(StartUpRestoreTest, CancelAfterARaisedRateBringsTheInstrumentBack)
     ASSERT_NE(nBack, std::string::npos) << strText;
     EXPECT_NE(strText.find("CZ\r", nBack), std::string::npos) << strText;   // the closing command
     EXPECT_FALSE(m_app.m_serial.IsOpen());
+}
+
+TEST_F(StartUpRestoreTest, RefusedInstrumentIsStillBroughtBackToTheUsersRate)
+{
+    // A reference unit, refused after the user moved it to 115200: the refusal ends the wizard,
+    // not the process at once, so the instrument is set back to 9600 and the exit status says
+    // refused.
+    SimOptions options;
+    options.nSerialNumber = 2013;
+    StartInstrument(options);
+    CRaiseRateThenRefused frontEnd;
+    EXPECT_EQ(InitInstance(frontEnd), EXIT_REFUSED);
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    EXPECT_NE(m_ui.Errors()[0].find("This is a Golden System."), std::string::npos);
+    EXPECT_EQ(m_pSim->KeptSettings().nBaudRate, 9600);
+    const std::string strText = ReadableText();
+    EXPECT_NE(strText.find("CB411\r", strText.find("PS0\n")), std::string::npos) << strText;
 }
 
 TEST_F(StartUpRestoreTest, RefusedSecondRateChangeIsUndoneFromTheRateLastConfirmed)
