@@ -15,6 +15,9 @@
 namespace {
 
 constexpr const char* kCancelled = "The instrument was not read: the user asked to quit.";
+// The boot firmware is back at this rate after every break, whatever rate the application used.
+constexpr int kBootFirmwareRate = 9600;
+constexpr const char* kBootFirmwareHint = " An instrument in its boot firmware answers at 9600 baud only.";
 
 std::string SettingsInWords(const CFirmliftApp& app)
 {
@@ -34,8 +37,9 @@ InstrumentIdentity Identify(CFirmliftApp& app)
 {
     InstrumentIdentity identity;
     CSerial& serial = app.m_serial;
-    const std::string strNoAnswer = "The instrument did not answer at " + SettingsInWords(app) +
-                                    ": no wake-up report ending with its prompt came after the break.";
+    std::string strNoAnswer = "The instrument did not answer at " + SettingsInWords(app) +
+                              ": no wake-up report ending with its prompt came after the break.";
+    if (app.m_nBaudRate != kBootFirmwareRate) strNoAnswer += kBootFirmwareHint;
 
     // 1. Wake the instrument and give it time to begin its report.
     if (serial.SendBreak(kWakeUpBreakMs) == 0) return End(identity, EXIT_FAILED, strNoAnswer);

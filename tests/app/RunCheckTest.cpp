@@ -46,6 +46,19 @@ protected:
     }
 
     std::vector<std::string> DirectoryNames() const { return m_dir.NamesStartingWith(""); }
+
+    // Values that name a file "PATH (...)" with the file name alone before the parenthesis (the
+    // directory is written with the platform's separators).
+    static std::vector<std::string> FileNamesIn(const std::vector<std::string>& values)
+    {
+        std::vector<std::string> names;
+        for (const std::string& strValue : values) {
+            const size_t nParenthesis = strValue.find(" (");
+            names.push_back(std::filesystem::path(strValue.substr(0, nParenthesis)).filename().string() +
+                            (nParenthesis == std::string::npos ? "" : strValue.substr(nParenthesis)));
+        }
+        return names;
+    }
 };
 
 SimOptions Instrument(SimVersion firmware, int nSerial = 4471, bool bBootFirmware = false)
@@ -179,6 +192,13 @@ TEST_F(RunCheckTest, InstrumentThatCannotBeReadEndsAsFailed)
     EXPECT_EQ(report.strMessage, "The instrument did not answer at COM1, 9600 baud, no parity, one stop bit: no "
                                  "wake-up report ending with its prompt came after the break.");
     EXPECT_EQ(Value(report, "may take this firmware"), "(absent)");
+    // At another rate than the boot firmware's, the message says where that one answers.
+    report = RunCheck({"COM1", 115200, 0, 0});
+    EXPECT_EQ(report.nExitStatus, EXIT_FAILED);
+    EXPECT_NE(report.strMessage.find("115200 baud"), std::string::npos);
+    EXPECT_NE(report.strMessage.find("An instrument in its boot firmware answers at 9600 baud only."),
+              std::string::npos)
+        << report.strMessage;
 
     // A port that does not open.
     report = Check("COM7");
@@ -201,8 +221,6 @@ TEST_F(RunCheckTest, InstrumentThatCannotBeReadEndsAsFailed)
 TEST_F(RunCheckTest, SavedDataOfThisInstrumentIsReportedAndLeftWhereItIs)
 {
     WriteSetup("16.31");
-    const std::string strCal = m_dir / "quorva_flash.tmp";
-    const std::string strMatrix = m_dir / "quorva_xform.tmp";
     m_dir.WriteFile("quorva_flash.tmp", "calibration");
     m_dir.WriteFile("quorva_flash.tmp.id", "Serial Number=4471\nSaved=2026-12-01 10:00 UTC\n");
     m_dir.WriteFile("quorva_flash.tmp.sn9999", "another instrument's");
@@ -211,18 +229,21 @@ TEST_F(RunCheckTest, SavedDataOfThisInstrumentIsReportedAndLeftWhereItIs)
     m_dir.WriteFile("quorva_xform.tmp.sn4471-2", "matrix, set aside a second time");
     m_dir.WriteFile("quorva_xform.tmp.sn44710", "a serial number that only begins alike");
     m_dir.WriteFile("quorva_xform.tmp.sn4471-x", "not a name the program gives");
+#ifndef _WIN32
     std::filesystem::create_symlink(m_dir / "quorva_flash.tmp", m_dir / "quorva_xform.tmp");   // never read through
+#endif
     const std::vector<std::string> filesBefore = DirectoryNames();
 
     Start(Instrument({16, 5}));
     CheckReport report = Check();
     ASSERT_EQ(report.nExitStatus, EXIT_COMPLETED) << report.strMessage;
-    EXPECT_EQ(Value(report, "saved calibration"), strCal + " (serial number 4471, saved 2026-12-01 10:00 UTC)");
+    EXPECT_EQ(FileNamesIn(Values(report, "saved calibration")),
+              (std::vector<std::string>{"quorva_flash.tmp (serial number 4471, saved 2026-12-01 10:00 UTC)"}));
     EXPECT_EQ(Value(report, "set-aside calibration"), "none");
     EXPECT_EQ(Value(report, "saved matrix"), "none");
-    EXPECT_EQ(Values(report, "set-aside matrix"),
-              (std::vector<std::string>{strMatrix + ".sn4471 (serial number 4471, saved 2026-11-30 08:00 UTC)",
-                                        strMatrix + ".sn4471-2 (serial number not recorded, saved time not recorded)"}));
+    EXPECT_EQ(FileNamesIn(Values(report, "set-aside matrix")),
+              (std::vector<std::string>{"quorva_xform.tmp.sn4471 (serial number 4471, saved 2026-11-30 08:00 UTC)",
+                                        "quorva_xform.tmp.sn4471-2 (serial number not recorded, saved time not recorded)"}));
     EXPECT_EQ(DirectoryNames(), filesBefore);
 
     // In its boot firmware the instrument cannot tell its serial number: every instrument's
@@ -230,8 +251,8 @@ TEST_F(RunCheckTest, SavedDataOfThisInstrumentIsReportedAndLeftWhereItIs)
     Start(Instrument({16, 5}, 4471, true));
     report = Check();
     ASSERT_EQ(report.nExitStatus, EXIT_COMPLETED) << report.strMessage;
-    EXPECT_EQ(Values(report, "set-aside calibration"),
-              (std::vector<std::string>{strCal + ".sn9999 (serial number not recorded, saved time not recorded)"}));
+    EXPECT_EQ(FileNamesIn(Values(report, "set-aside calibration")),
+              (std::vector<std::string>{"quorva_flash.tmp.sn9999 (serial number not recorded, saved time not recorded)"}));
     EXPECT_EQ(Values(report, "set-aside matrix").size(), 3u);
     EXPECT_EQ(DirectoryNames(), filesBefore);
 }
