@@ -11,7 +11,7 @@ namespace {
 // is not one to fill further.
 constexpr int kMaxNameTries = 100;
 // Another instrument's data: the name, this mark and that instrument's serial number.
-constexpr const char* kForeignMark = ".sn";
+constexpr const char* kForeignMark = kSetAsideForeignMark;
 constexpr const char* kOwnerSuffix = ".id";
 
 bool NameIsTaken(const std::string& strPath)

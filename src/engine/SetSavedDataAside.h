@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <string>
 
+// What follows the data file's name, before the serial number, in the name of another
+// instrument's data set aside.
+inline constexpr const char* kSetAsideForeignMark = ".sn";
+
 enum SetAsideKind : int {
     SET_ASIDE_KEPT,      // declined or unusable: "<name>.kept-YYYYMMDD-HHMMSS"
     SET_ASIDE_FOREIGN,   // another instrument's: "<name>.sn<serial>", found again for that instrument

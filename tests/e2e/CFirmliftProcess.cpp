@@ -111,6 +111,12 @@ int CFirmliftProcess::RunScripted(const std::vector<std::string>& args, const st
         dup2(fdScript, STDIN_FILENO);
         dup2(fdsOut[1], STDOUT_FILENO);
         dup2(fdsOut[1], STDERR_FILENO);
+        if (!m_strStandardErrorFile.empty()) {
+            const int fdError = open(m_strStandardErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fdError < 0) _exit(126);
+            dup2(fdError, STDERR_FILENO);
+            close(fdError);
+        }
         ExecInChild(args, strWorkingDir, envStrings);
     }
     close(fdScript);

@@ -36,6 +36,10 @@ public:
 
     const std::string& Output() const { return m_strOutput; }
 
+    // Sends the standard error of the runs that follow into this file (created or emptied at
+    // each run) instead of into Output(); an empty path puts it back.
+    void SetStandardErrorFile(const std::string& strPath) { m_strStandardErrorFile = strPath; }
+
 private:
     void ReadAvailable(int fd, int ms);
     void Kill();
@@ -44,6 +48,7 @@ private:
     int m_fdTerminal = -1;       // master side of the pseudo-terminal
     size_t m_nConsumed = 0;      // output already matched by WaitFor
     std::string m_strOutput;
+    std::string m_strStandardErrorFile;
 };
 
 // The environment of a run: PATH from the test's own, HOME given, TERM and the extras.

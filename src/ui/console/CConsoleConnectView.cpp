@@ -5,6 +5,7 @@
 #include "ui/ConnectListTables.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/MatchWord.h"
+#include "ui/console/PortEntryText.h"
 #include "ui/console/RateChoice.h"
 #include "ui/console/SerialDevicePath.h"
 
@@ -64,8 +65,7 @@ void CConsoleConnectView::Draw(CConsoleOutput& output)
     output.WriteLine("Serial port");
     if (ports.empty()) output.WriteLine("    (no serial port found: type port PATH)");
     for (size_t i = 0; i < ports.size(); ++i) {
-        std::string strEntry = std::to_string(i + 1) + ") " + ports[i].strName;
-        if (!ports[i].strDescription.empty()) strEntry += "  (" + ports[i].strDescription + ")";
+        const std::string strEntry = PortEntryText(i, ports[i]);
         const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
         output.WriteLine((bSelected ? "  * " : "    ") + strEntry);
     }

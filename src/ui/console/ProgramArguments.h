@@ -1,7 +1,9 @@
 #pragma once
-// The command line of firmlift: nothing (run the wizard), --help or --version. Anything else is
-// a usage error (exit status 2).
+// The command line of firmlift: nothing (run the wizard), --help or --version; --list-ports;
+// --check with an optional port and its line settings. Anything else is a usage error (exit
+// status 2).
 
+#include <cstdint>
 #include <string>
 
 enum ProgramAction : int {
@@ -9,12 +11,26 @@ enum ProgramAction : int {
     ACTION_HELP,
     ACTION_VERSION,
     ACTION_USAGE_ERROR,
+    ACTION_CHECK,        // --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]
+    ACTION_LIST_PORTS,   // --list-ports
+};
+
+// The values the options give; what an option leaves out keeps its default.
+struct ProgramOptions {
+    std::string strPort;     // --port: a port name or device path; empty when not given
+    int32_t nBaudRate = 0;   // --baud: one of the connection page's rates; 0 when not given
+    int32_t nParity = 0;     // --parity: a parity code (0 none, 1 odd, 2 even, 3 mark, 4 space)
+    int32_t nStopBits = 0;   // --stop: a stop-bits code (0 one, 2 two)
 };
 
 // Exit status of a usage error.
 inline constexpr int kUsageExitStatus = 2;
 
 ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::string& strError);
+// The same, with the values of the options that take one (--port, --baud, --parity, --stop)
+// into options. A missing or wrong value, an option given twice, a line setting without
+// --check and --port, or --list-ports with anything else is a usage error.
+ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOptions& options, std::string& strError);
 
 // The --help text; strTempRule says where the temporary files are kept.
 std::string ProgramHelp();

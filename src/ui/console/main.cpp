@@ -5,12 +5,15 @@
 #include "app/CFirmliftApp.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
+#include "serial/EnumeratePorts.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/CConsoleWizard.h"
+#include "ui/console/CheckMode.h"
 #include "ui/console/ConsolePlatform.h"
+#include "ui/console/ListPortsMode.h"
 #include "ui/console/ProgramArguments.h"
 
 namespace {
@@ -23,7 +26,8 @@ constexpr int kStandardInput = 0;
 int main(int argc, char** argv)
 {
     std::string strError;
-    switch (ParseProgramArguments(argc, argv, strError)) {
+    ProgramOptions options;
+    switch (ParseProgramArguments(argc, argv, options, strError)) {
     case ACTION_HELP:
         std::fputs(ProgramHelp().c_str(), stdout);
         return 0;
@@ -37,6 +41,10 @@ int main(int argc, char** argv)
     case ACTION_USAGE_ERROR:
         std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
         return kUsageExitStatus;
+    case ACTION_CHECK:
+        return RunCheckMode(options);
+    case ACTION_LIST_PORTS:
+        return RunListPorts(EnumeratePorts());
     case ACTION_RUN:
         break;
     }

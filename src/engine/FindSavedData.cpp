@@ -1,0 +1,70 @@
+#include "engine/FindSavedData.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/SetSavedDataAside.h"
+
+namespace {
+
+// A directory is read up to this many entries: the temporary directory holds a handful.
+constexpr size_t kMaxDirectoryEntries = 65536;
+constexpr const char* kOwnerSuffix = ".id";
+
+bool IsRegularFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
+}
+
+bool IsDigits(const std::string& str)
+{
+    return !str.empty() && std::all_of(str.begin(), str.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool EndsWith(const std::string& str, const std::string& strEnd)
+{
+    return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
+}
+
+// The part after "<name>.sn" names the instrument wanted: its serial number, optionally followed
+// by "-N" (a free name found after the first was taken); any serial number when none is wanted.
+bool NamesInstrument(const std::string& strRest, int32_t nSerialNumber)
+{
+    const size_t nDash = strRest.find('-');
+    const std::string strSerial = strRest.substr(0, nDash);
+    if (!IsDigits(strSerial)) return false;
+    if (nDash != std::string::npos && !IsDigits(strRest.substr(nDash + 1))) return false;
+    return nSerialNumber < 0 || strSerial == std::to_string(nSerialNumber);
+}
+
+} // namespace
+
+std::optional<SavedDataFile> FindWaitingSavedData(const std::string& strDataPath)
+{
+    if (!IsRegularFile(strDataPath)) return std::nullopt;
+    return SavedDataFile{strDataPath, ReadSavedDataOwner(strDataPath)};
+}
+
+std::vector<SavedDataFile> FindSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
+{
+    const std::filesystem::path path(strDataPath);
+    const std::string strPrefix = path.filename().string() + kSetAsideForeignMark;
+    std::vector<std::string> names;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path.parent_path(), error);
+    for (size_t nSeen = 0; !error && it != std::filesystem::directory_iterator() && nSeen < kMaxDirectoryEntries;
+         it.increment(error), ++nSeen) {
+        const std::string strName = it->path().filename().string();
+        if (strName.rfind(strPrefix, 0) != 0 || EndsWith(strName, kOwnerSuffix)) continue;
+        if (!NamesInstrument(strName.substr(strPrefix.size()), nSerialNumber)) continue;
+        if (IsRegularFile(it->path())) names.push_back(it->path().string());
+    }
+    std::sort(names.begin(), names.end());
+    if (names.size() > kMaxSetAsideListed) names.resize(kMaxSetAsideListed);
+
+    std::vector<SavedDataFile> found;
+    for (const std::string& strPath : names) found.push_back({strPath, ReadSavedDataOwner(strPath)});
+    return found;
+}

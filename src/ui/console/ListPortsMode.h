@@ -1,0 +1,16 @@
+#pragma once
+// firmlift --list-ports: the serial ports the connection page lists, one a line as the page
+// shows them (PortEntryText), so that a script or a person can pick one for --check or for the
+// page's "port N".
+
+#include <string>
+#include <vector>
+
+#include "serial/EnumeratePorts.h"
+
+// The lines printed for the ports, each ended by a line feed; empty when there is none.
+std::string PortListText(const std::vector<SerialPortEntry>& ports);
+
+// Prints the list of ports on standard output (when there is none, says so on standard error).
+// Returns the exit status: 0.
+int RunListPorts(const std::vector<SerialPortEntry>& ports);

@@ -1,0 +1,147 @@
+// firmlift --check and --list-ports as a user or a script runs them: the report on standard
+// output, the exit status, a message on standard error, and an instrument (firmlift-sim) that
+// is left exactly as it was: its transcript shows no engineering command, no serial-parameter
+// command and no "CK".
+
+#include <regex>
+#include <sstream>
+
+#include "e2e/SimE2eFixture.h"
+
+namespace {
+
+class CheckModeTest : public SimE2eFixture {
+protected:
+    CheckModeTest() { m_process.SetStandardErrorFile(ErrorPath()); }
+
+    std::string ErrorPath() const { return m_dir / "stderr.txt"; }
+    std::string ErrorOutput() const { return ReadFile(ErrorPath()); }
+    std::string TranscriptPath() const { return StatePath("transcript.txt"); }
+
+    void StartSimWithTranscript(std::vector<std::string> options)
+    {
+        options.insert(options.end(), {"--transcript-out", TranscriptPath()});
+        StartSim(std::move(options));
+    }
+
+    // What the instrument received from the program, one transcript line per run of bytes.
+    std::vector<std::string> ReceivedLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream transcript(ReadFile(TranscriptPath()));
+        for (std::string strLine; std::getline(transcript, strLine);) {
+            if (strLine.find(" << ") != std::string::npos) lines.push_back(strLine);
+        }
+        return lines;
+    }
+
+    // The instrument received nothing that changes it.
+    void ExpectNothingChanging() const
+    {
+        for (const std::string& strLine : ReceivedLines()) {
+            for (const char* pszCommand : {"ENGRON", "CK", "CB", "PS3"}) {
+                EXPECT_EQ(strLine.find(pszCommand), std::string::npos) << strLine;
+            }
+        }
+        const std::string strState = ReadFile(StatePath("state.txt"));
+        EXPECT_NE(strState.find("mode: application"), std::string::npos) << strState;
+        EXPECT_NE(strState.find("kept: 9600 8N1"), std::string::npos) << strState;
+        EXPECT_EQ(ReadFile(StatePath("flash.bin")), "");
+    }
+};
+
+} // namespace
+
+TEST_F(CheckModeTest, CheckReportsImageAndInstrumentAndLeavesTheInstrumentUntouched)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSim({"--fast", "--firmware", "16.05"});
+    StopSim();
+    const std::string strNvramBefore = ReadFile(StatePath("nvram.txt"));
+    StartSimWithTranscript({"--fast", "--firmware", "16.05"});
+
+    EXPECT_EQ(Run("", {}, {"--check", "--port", PortPath()}), EXIT_COMPLETED) << Output() << ErrorOutput();
+    for (const char* pszLine : {"\ntarget version: 16.31\n", "\nrecords: 10\n", "\ndata records: 8\n",
+                                "\naddress range: 0x00010000-0x000100FF\n", "\ndata bytes: 256\n",
+                                "\nserial number: 4471\n", "\nfamily: 16 (Keelmark)\n", "\nfirmware version: 16.05\n",
+                                "\nboot code version: 1.12\n", "\nbackup: block read\n",
+                                "\nmay take this firmware: yes\n", "\nsaved calibration: none\n"}) {
+        EXPECT_TRUE(OutputHas(pszLine)) << pszLine << Output();
+    }
+    EXPECT_TRUE(std::regex_search(Output(), std::regex("\nsha256: [0-9a-f]{64}\n"))) << Output();
+    EXPECT_EQ(ErrorOutput(), "");
+    StopSim();
+
+    // The break, "PS0" and nothing else: no engineering mode, no setting kept.
+    const std::vector<std::string> received = ReceivedLines();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_NE(received[0].find("PS0"), std::string::npos) << received[0];
+    ExpectNothingChanging();
+    EXPECT_EQ(ReadFile(StatePath("nvram.txt")), strNvramBefore);
+}
+
+TEST_F(CheckModeTest, ReferenceUnitIsRefusedWithoutBeingTouched)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSimWithTranscript({"--fast", "--golden"});
+    EXPECT_EQ(Run("", {}, {"--check", "--port", PortPath(), "--baud", "9600", "--parity", "none", "--stop", "1"}),
+              EXIT_REFUSED);
+    EXPECT_TRUE(OutputHas("\nserial number: 2013\n")) << Output();
+    EXPECT_TRUE(OutputHas("\nmay take this firmware: no\n"
+                          "reason: Unable to upgrade firmware. This is a Golden System. Do not change it.\n"))
+        << Output();
+    EXPECT_EQ(ErrorOutput(), "firmlift: Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n");
+    StopSim();
+    ExpectNothingChanging();
+}
+
+TEST_F(CheckModeTest, BadInputIsReportedOnStandardErrorAndNothingIsSent)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSimWithTranscript({"--fast"});
+    const struct {
+        std::vector<std::string> args;
+        bool bSetup;
+        int nExitStatus;
+        std::string strError;   // what standard error begins with
+    } cases[] = {
+        {{"--check", "--bogus"}, true, EXIT_USAGE, "firmlift: unknown argument \"--bogus\"\nUsage: firmlift"},
+        {{"--check", "--port"}, true, EXIT_USAGE, "firmlift: --port needs a value"},
+        {{"--check", "--port", PortPath(), "--baud"}, true, EXIT_USAGE, "firmlift: --baud needs a value"},
+        {{"--check", "--port", PortPath(), "--baud", "14400"}, true, EXIT_USAGE, "firmlift: --baud \"14400\" is not"},
+        {{"--port", PortPath()}, true, EXIT_USAGE, "firmlift: --port, --baud, --parity and --stop go with --check"},
+        {{"--check", "--port", WorkDir() + "/setup.ini"}, true, EXIT_USAGE,
+         "firmlift: " + WorkDir() + "/setup.ini is not a serial device."},
+        {{"--check", "--port", PortPath()}, false, EXIT_BAD_SETUP,
+         "firmlift: The setup file " + WorkDir() + "/setup.ini was not found."},
+    };
+    const std::string strSetup = ReadFile(WorkDir() + "/setup.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strError);
+        if (c.bSetup) WriteWorkFile("setup.ini", strSetup);
+        else std::filesystem::remove(WorkDir() + "/setup.ini");
+        EXPECT_EQ(Run("", {}, c.args), c.nExitStatus) << Output();
+        EXPECT_EQ(ErrorOutput().rfind(c.strError, 0), 0u) << ErrorOutput();
+        EXPECT_EQ(Output(), "");
+    }
+    StopSim();
+    EXPECT_TRUE(ReceivedLines().empty());
+    EXPECT_EQ(ReadFile(TranscriptPath()).find("break"), std::string::npos);
+}
+
+TEST_F(CheckModeTest, ListPortsPrintsNumberedPortsAndNeverAPseudoTerminal)
+{
+    StartSim({"--fast"});
+    EXPECT_EQ(Run("", {}, {"--list-ports"}), EXIT_COMPLETED) << ErrorOutput();
+    std::istringstream lines(Output());
+    int nExpected = 1;
+    for (std::string strLine; std::getline(lines, strLine); ++nExpected) {
+        EXPECT_TRUE(std::regex_match(strLine, std::regex(std::to_string(nExpected) + R"(\) /dev/tty\w+(  \(.+\))?)")))
+            << strLine;
+    }
+    EXPECT_EQ(Output().find("/dev/pts"), std::string::npos);
+    if (Output().empty()) {
+        EXPECT_NE(ErrorOutput().find("no serial port found"), std::string::npos);
+    }
+    StopSim();
+}
