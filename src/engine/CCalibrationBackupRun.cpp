@@ -35,8 +35,11 @@ void CCalibrationBackupRun::Commit()
     CFirmliftApp& app = TheApp();
     std::string strReason;
     if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) FailWithFileError(strReason);
-    // Whose calibration this is, so that it is never offered for another instrument.
-    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason)) FailWithFileError(strReason);
+    // Whose calibration this is, so that it is never offered for another instrument, and the
+    // rate it keeps, where the next run looks for it should this upgrade be cut off.
+    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate)) {
+        FailWithFileError(strReason);
+    }
     app.m_serial.Close();
 }
 

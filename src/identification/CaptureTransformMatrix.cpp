@@ -50,5 +50,5 @@ bool CaptureTransformMatrix()
     return CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
            CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                                  strReason) &&
-           WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason);
+           WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate);
 }

@@ -7,6 +7,8 @@
 #include "ui/console/MatchWord.h"
 #include "ui/console/RateChoice.h"
 #include "ui/console/SerialDevicePath.h"
+#include "ui/console/WordsToType.h"
+#include "ui/console/WrapText.h"
 
 namespace {
 
@@ -14,6 +16,11 @@ constexpr const char* kLampWords[] = {"GREY", "RED", "GREEN", "YELLOW"};
 constexpr ConsoleColour kLampColours[] = {COLOUR_GREY, COLOUR_RED, COLOUR_GREEN, COLOUR_YELLOW};
 constexpr const char* kListsLocked = "The settings cannot be changed while the instrument runs its boot firmware.";
 constexpr const char* kNoPort = "Choose a port first: port N or port PATH.";
+// The label column of the settings.
+constexpr const char* kPortLabel = "Serial port  ";
+constexpr const char* kLabelBlanks = "             ";
+// The instrument's replies keep at least this many lines however long the rest of the page is.
+constexpr size_t kMinReplyLines = 3;
 
 // The entries of a list in a row, the selected one in brackets.
 std::string ListRow(const char* const* names, int nCount, int nSelection)
@@ -26,29 +33,42 @@ std::string ListRow(const char* const* names, int nCount, int nSelection)
     return strRow;
 }
 
-// A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.'.
-std::string BoxLines(const std::string& strText)
+// A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.',
+// empty lines left out (the wake-up banner begins with some).
+std::vector<std::string> ReplyLines(const std::string& strText)
 {
-    std::string strOut;
+    std::vector<std::string> lines;
     std::string strLine;
-    auto flush = [&](bool bForce) {
-        if (strLine.empty() && !bForce) return;
-        strOut += "    | " + strLine + "\n";
+    auto flush = [&] {
+        if (!strLine.empty()) lines.push_back("    | " + strLine);
         strLine.clear();
     };
-    for (size_t i = 0; i < strText.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(strText[i]);
-        if (c == '\n') {
-            flush(true);
-        } else if (c == '\r') {
-            if (i + 1 < strText.size() && strText[i + 1] == '\n') continue;
-            flush(true);
-        } else {
-            strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
-        }
+    for (const char ch : strText) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n' || c == '\r') flush();
+        else strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
     }
-    flush(false);
-    return strOut;
+    flush();
+    return lines;
+}
+
+// The reply in at most nRoom screen lines at nColumns: its first lines (the banner names the
+// instrument and its firmware) and how many more there were.
+std::string ReplyBox(const std::vector<std::string>& lines, size_t nRoom, size_t nColumns)
+{
+    std::string strBox;
+    size_t nUsed = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t nLine = WrappedLineCount(lines[i], nColumns);
+        // The last line that fits stays for the count of those left out, unless it is the last.
+        const size_t nKeep = i + 1 == lines.size() ? 0 : 1;
+        if (nUsed + nLine + nKeep > nRoom) {
+            return strBox + "    | ... " + std::to_string(lines.size() - i) + " more lines\n";
+        }
+        strBox += lines[i] + "\n";
+        nUsed += nLine;
+    }
+    return strBox;
 }
 
 } // namespace
@@ -60,27 +80,36 @@ CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input
 
 void CConsoleConnectView::Draw(CConsoleOutput& output)
 {
+    // 1. The page without the instrument's replies; the port list begins on its label's line.
+    std::string strPage;
     const std::vector<SerialPortEntry>& ports = m_page.Ports();
-    output.WriteLine("Serial port");
-    if (ports.empty()) output.WriteLine("    (no serial port found: type port PATH)");
+    if (ports.empty()) strPage = std::string(kPortLabel) + "(no serial port found: type port PATH)\n";
     for (size_t i = 0; i < ports.size(); ++i) {
         std::string strEntry = std::to_string(i + 1) + ") " + ports[i].strName;
         if (!ports[i].strDescription.empty()) strEntry += "  (" + ports[i].strDescription + ")";
         const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
-        output.WriteLine((bSelected ? "  * " : "    ") + strEntry);
+        strPage += std::string(i == 0 ? kPortLabel : kLabelBlanks) + (bSelected ? "* " : "  ") + strEntry + "\n";
     }
-    output.WriteLine("BAUD rate    " + RateListText(m_page.RateSelection()));
-    output.WriteLine("Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()));
-    output.WriteLine("Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()));
-    output.WriteLine("Stop bits    " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()));
-
+    strPage += "BAUD rate    " + RateListText(m_page.RateSelection()) + "\n";
+    strPage += "Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()) + "\n";
+    strPage += "Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()) +
+               "    Stop bits  " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()) + "\n";
     const int nLamp = static_cast<int>(m_page.Lamp());
-    output.WriteLine("Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " + m_page.StatusLine());
-    if (!m_page.ReplyBox().empty()) {
-        output.WriteLine("Reply:");
-        output.Write(BoxLines(m_page.ReplyBox()));
+    strPage += "Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " +
+               WithWordsToType(m_page.StatusLine()) + "\n";
+    const std::string strMessage =
+        m_page.MessageBox().empty() ? std::string() : "Message: " + WithWordsToType(m_page.MessageBox()) + "\n";
+
+    // 2. The replies in the lines the rest leaves on a 24-line screen.
+    std::string strReply;
+    const std::vector<std::string> replyLines = ReplyLines(m_page.ReplyBox());
+    if (!replyLines.empty()) {
+        const size_t nColumns = output.Columns();
+        const size_t nUsed = WrappedLineCount(strPage, nColumns) + WrappedLineCount(strMessage, nColumns) + 1;
+        const size_t nRoom = nUsed + kMinReplyLines < kPageBodyRows ? kPageBodyRows - nUsed : kMinReplyLines;
+        strReply = "Reply:\n" + ReplyBox(replyLines, nRoom, nColumns);
     }
-    if (!m_page.MessageBox().empty()) output.WriteLine("Message: " + m_page.MessageBox());
+    output.Write(strPage + strReply + strMessage);
 }
 
 std::vector<ConsoleCommand> CConsoleConnectView::Commands()

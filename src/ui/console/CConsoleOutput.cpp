@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ui/console/ConsoleColumns.h"
 #include "ui/console/ConsoleStream.h"
 
 namespace {
@@ -39,16 +40,25 @@ CConsoleOutput CConsoleOutput::ForStandardOutput()
     return CConsoleOutput(kStandardOutput, ConsoleIsTerminal(kStandardOutput) && !bPlain, !bPlain);
 }
 
+size_t CConsoleOutput::Columns() const
+{
+    const int nColumns = ConsoleColumns(m_fd);
+    if (nColumns <= 0) return kDefaultColumns;
+    return static_cast<size_t>(nColumns) < kMinColumns ? kMinColumns : static_cast<size_t>(nColumns);
+}
+
 void CConsoleOutput::Write(const std::string& strText)
 {
     if (strText.empty()) return;
-    if (m_bLineOpen) {
-        m_bLineOpen = false;
-        Write("\n");
-    }
+    EndOpenLine();
+    WriteRaw(WrapText(strText, Columns(), m_position));
+}
+
+void CConsoleOutput::WriteRaw(const std::string& strBytes)
+{
     size_t nDone = 0;
-    while (nDone < strText.size()) {
-        const long n = ConsoleWriteBytes(m_fd, strText.data() + nDone, strText.size() - nDone);
+    while (nDone < strBytes.size()) {
+        const long n = ConsoleWriteBytes(m_fd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (n < 0) return;   // closed terminal or pipe: nobody reads any more
         nDone += static_cast<size_t>(n);
     }
@@ -60,17 +70,27 @@ std::string CConsoleOutput::Coloured(const std::string& strText, ConsoleColour e
     return std::string(ColourCode(eColour)) + strText + kReset;
 }
 
-void CConsoleOutput::RewriteLine(const std::string& strText)
+void CConsoleOutput::RewriteLine(const std::string& strText) { DrawInPlace(strText, LINE_KEPT); }
+
+void CConsoleOutput::DrawTransientLine(const std::string& strText) { DrawInPlace(strText, LINE_TRANSIENT); }
+
+void CConsoleOutput::DrawInPlace(const std::string& strText, OpenLine eKind)
 {
     if (!m_bTerminal) return;
-    m_bLineOpen = false;
-    Write(std::string(kClearLine) + strText);
-    m_bLineOpen = true;
+    // An in-place line begins where the cursor's line begins: text already on that line (a
+    // step line that has not ended) is kept above it.
+    if (m_eOpenLine == LINE_NONE && m_position.nColumn > 0) {
+        WriteRaw("\n");
+        m_position = WrapPosition{};
+    }
+    WriteRaw(std::string(kClearLine) + strText);
+    m_eOpenLine = eKind;
 }
 
 void CConsoleOutput::EndOpenLine()
 {
-    if (!m_bLineOpen) return;
-    m_bLineOpen = false;
-    Write("\n");
+    if (m_eOpenLine == LINE_NONE) return;
+    WriteRaw(m_eOpenLine == LINE_TRANSIENT ? kClearLine : "\n");
+    m_eOpenLine = LINE_NONE;
+    m_position = WrapPosition{};
 }
