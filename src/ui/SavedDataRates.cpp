@@ -16,14 +16,15 @@ namespace {
 // (or the boot code, when the download was cut off) starts there.
 constexpr int32_t kDownloadRate = 9600;
 
-std::string RateList(const std::vector<int32_t>& rates)
+// "115200 baud was", "115200 and 9600 baud were".
+std::string RatesTried(const std::vector<int32_t>& rates)
 {
     std::string strList;
     for (size_t i = 0; i < rates.size(); ++i) {
         if (i > 0) strList += i + 1 == rates.size() ? " and " : ", ";
         strList += std::to_string(rates[i]);
     }
-    return strList + " baud";
+    return strList + (rates.size() == 1 ? " baud was" : " baud were");
 }
 
 } // namespace
@@ -58,16 +59,13 @@ std::string ConnectAtSavedDataRates(CInstrumentConnection& connection)
     rates.erase(std::remove(rates.begin(), rates.end(), chosen.nBaudRate), rates.end());
     if (rates.empty()) return std::string();
 
-    const std::string strWhy = "Nothing answered at " + std::to_string(chosen.nBaudRate) +
-                               " baud. Saved data of an interrupted upgrade are kept, and the ADCP may still run at a "
-                               "rate that upgrade left it at: tried " +
-                               RateList(rates) + " too.";
+    const std::string strWhy = "Saved data of an interrupted upgrade are kept, so " + RatesTried(rates) + " tried too: ";
     for (const int32_t nRate : rates) {
         SerialSettings trial = chosen;
         trial.nBaudRate = nRate;
         connection.SetSettings(trial);
-        if (connection.Connect()) return strWhy + "\nThe ADCP answered at " + std::to_string(nRate) + " baud.";
+        if (connection.Connect()) return strWhy + "the ADCP answered at " + std::to_string(nRate) + " baud.";
     }
     connection.SetSettings(chosen);
-    return strWhy + "\nIt did not answer there either. Cycle its power and connect again, or click Auto Detect.";
+    return strWhy + "no answer there either. Cycle the ADCP's power and connect again, or click Auto Detect.";
 }

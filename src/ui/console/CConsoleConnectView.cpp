@@ -16,9 +16,10 @@ constexpr const char* kLampWords[] = {"GREY", "RED", "GREEN", "YELLOW"};
 constexpr ConsoleColour kLampColours[] = {COLOUR_GREY, COLOUR_RED, COLOUR_GREEN, COLOUR_YELLOW};
 constexpr const char* kListsLocked = "The settings cannot be changed while the instrument runs its boot firmware.";
 constexpr const char* kNoPort = "Choose a port first: port N or port PATH.";
-// The label column of the settings.
-constexpr const char* kPortLabel = "Serial port  ";
-constexpr const char* kLabelBlanks = "             ";
+// The folder of the stable device names that port descriptions on POSIX are; the page shows
+// the name after "by-id/", so that an entry keeps to one line.
+constexpr const char* kByIdFolder = "/dev/serial/by-id/";
+constexpr const char* kByIdShown = "by-id/";
 // The instrument's replies keep at least this many lines however long the rest of the page is.
 constexpr size_t kMinReplyLines = 3;
 
@@ -31,6 +32,12 @@ std::string ListRow(const char* const* names, int nCount, int nSelection)
         strRow += i == nSelection ? std::string("[") + names[i] + "]" : names[i];
     }
     return strRow;
+}
+
+std::string ShortDescription(const std::string& strDescription)
+{
+    if (strDescription.rfind(kByIdFolder, 0) != 0) return strDescription;
+    return kByIdShown + strDescription.substr(std::string(kByIdFolder).size());
 }
 
 // A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.',
@@ -80,15 +87,15 @@ CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input
 
 void CConsoleConnectView::Draw(CConsoleOutput& output)
 {
-    // 1. The page without the instrument's replies; the port list begins on its label's line.
-    std::string strPage;
+    // 1. The page without the instrument's replies.
+    std::string strPage = "Serial port\n";
     const std::vector<SerialPortEntry>& ports = m_page.Ports();
-    if (ports.empty()) strPage = std::string(kPortLabel) + "(no serial port found: type port PATH)\n";
+    if (ports.empty()) strPage += "    (no serial port found: type port PATH)\n";
     for (size_t i = 0; i < ports.size(); ++i) {
         std::string strEntry = std::to_string(i + 1) + ") " + ports[i].strName;
-        if (!ports[i].strDescription.empty()) strEntry += "  (" + ports[i].strDescription + ")";
+        if (!ports[i].strDescription.empty()) strEntry += "  (" + ShortDescription(ports[i].strDescription) + ")";
         const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
-        strPage += std::string(i == 0 ? kPortLabel : kLabelBlanks) + (bSelected ? "* " : "  ") + strEntry + "\n";
+        strPage += (bSelected ? "  * " : "    ") + strEntry + "\n";
     }
     strPage += "BAUD rate    " + RateListText(m_page.RateSelection()) + "\n";
     strPage += "Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()) + "\n";

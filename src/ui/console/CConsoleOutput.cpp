@@ -10,6 +10,9 @@ namespace {
 constexpr const char* kReset = "\033[0m";
 // Erases the line the cursor stands on and returns to its start.
 constexpr const char* kClearLine = "\r\033[K";
+// The same for a transient line (a moving indicator), erasing the whole line, so that the
+// sequence that draws the download bar stays the bar's alone.
+constexpr const char* kEraseTransientLine = "\r\033[2K";
 
 const char* ColourCode(ConsoleColour eColour)
 {
@@ -83,14 +86,14 @@ void CConsoleOutput::DrawInPlace(const std::string& strText, OpenLine eKind)
         WriteRaw("\n");
         m_position = WrapPosition{};
     }
-    WriteRaw(std::string(kClearLine) + strText);
+    WriteRaw((eKind == LINE_TRANSIENT ? kEraseTransientLine : kClearLine) + strText);
     m_eOpenLine = eKind;
 }
 
 void CConsoleOutput::EndOpenLine()
 {
     if (m_eOpenLine == LINE_NONE) return;
-    WriteRaw(m_eOpenLine == LINE_TRANSIENT ? kClearLine : "\n");
+    WriteRaw(m_eOpenLine == LINE_TRANSIENT ? kEraseTransientLine : "\n");
     m_eOpenLine = LINE_NONE;
     m_position = WrapPosition{};
 }
