@@ -97,18 +97,18 @@ void CConsoleUserInterface::ReportCancelledRun(bool bListFiles)
     WriteMessageText(CancelSummaryText(run));
 }
 
-std::string CConsoleUserInterface::HintAfter(const std::string& strText) const
+void CConsoleUserInterface::WriteHintAfter(const std::string& strText)
 {
     const CFirmliftApp* pApp = CFirmliftApp::Current();
-    return RunAgainHint(strText, pApp != nullptr ? pApp->m_nBaudRate : 0);
+    const std::string strHint = RunAgainHint(strText, pApp != nullptr ? pApp->m_nBaudRate : 0);
+    if (!strHint.empty()) m_output.WriteLine(strHint);
 }
 
 void CConsoleUserInterface::WriteMessageText(const std::string& strText)
 {
     const std::string strShown = WithWordsToType(strText);
     m_output.Write(strShown.empty() || strShown.back() != '\n' ? strShown + "\n" : strShown);
-    const std::string strHint = HintAfter(strText);
-    if (!strHint.empty()) m_output.WriteLine(strHint);
+    WriteHintAfter(strText);
 }
 
 void CConsoleUserInterface::ShowBox(const std::string& strLabel, const std::string& strText)
@@ -116,8 +116,7 @@ void CConsoleUserInterface::ShowBox(const std::string& strLabel, const std::stri
     m_output.EndOpenLine();
     m_output.WriteLine("");
     WriteLabelled(strLabel, strText);
-    const std::string strHint = HintAfter(strText);
-    if (!strHint.empty()) m_output.WriteLine(strHint);
+    WriteHintAfter(strText);
     m_output.Write(kPressEnter);
     std::string strLine;
     ReadAnswer(strLine);   // any line is OK; so are the end of input and a quit request
@@ -191,8 +190,7 @@ void CConsoleUserInterface::SetActivityText(const std::string& strText)
     m_output.EndOpenLine();
     m_bActivityLineEndAdded = strNew.back() != '\n';
     m_output.Write(m_bActivityLineEndAdded ? strNew + '\n' : strNew);
-    const std::string strHint = HintAfter(strNew);
-    if (!strHint.empty()) m_output.WriteLine(strHint);
+    WriteHintAfter(strNew);
     NoteStep();
 }
 

@@ -70,11 +70,11 @@ private:
     // The label of a box or question, then its text.
     void WriteLabelled(const std::string& strLabel, const std::string& strText);
     void DrawProgress(bool bForce);
-    // Prints a message or question text: with the words to type for the buttons it names, and
-    // after a text that says to run the program again, the line on where the instrument may
-    // then answer.
+    // Prints a text with the words to type for the buttons it names, then WriteHintAfter.
     void WriteMessageText(const std::string& strText);
-    std::string HintAfter(const std::string& strText) const;
+    // After a text that says to run the program again: the line on where the instrument may
+    // then answer (RunAgainHint.h).
+    void WriteHintAfter(const std::string& strText);
     // A step line was printed (or the user answered): the indicator counts from now.
     void NoteStep();
     void DrawActivityIndicator();
