@@ -90,6 +90,8 @@ bool RestoreSerialParameters(const CInstrumentConnection& connection)
         app.m_serial.SetStopBits(target.nStopBits);
         app.m_serial.Open();
         app.SendClosingCommand();
+        // It answers there now.
+        app.m_answered = {target.strPort, nTargetRate, target.nParity, target.nStopBits};
         return true;
     }
 

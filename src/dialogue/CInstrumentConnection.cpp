@@ -29,6 +29,7 @@ CInstrumentConnection::CInstrumentConnection() = default;
 bool CInstrumentConnection::Connect()
 {
     m_strNotes.clear();
+    m_bOpenFailed = false;
 
     // 1. Not connected until the instrument has answered and taken its settings.
     m_bConnected = false;
@@ -100,6 +101,7 @@ void CInstrumentConnection::ChangeSettings(const SerialSettings& settings)
     m_settings.nParity = settings.nParity;
     m_settings.nStopBits = settings.nStopBits;
     m_strNotes.clear();
+    m_bOpenFailed = false;
 
     // 3. Not connected, or another port: nothing is sent; a held connection is dropped and the
     //    page goes back to its initial status.
@@ -170,6 +172,7 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
 {
     m_command.Open(settings.strPort, settings.nBaudRate, settings.nParity, settings.nStopBits);
     if (m_command.IsOpen()) return;
+    m_bOpenFailed = true;
     // The reason is taken at once, before another call replaces the system's last error.
     const std::string strReason = SystemErrorText(GetLastSystemError());
     AddNote("The port " + settings.strPort + " could not be opened" + (strReason.empty() ? "" : ": " + strReason));

@@ -104,6 +104,8 @@ public:
     const std::string& GetTranscript() const { return m_strTranscript; }
     // The ResponseStatus of the last operation (see Connect and ChangeSettings).
     int GetResultCode() const { return m_nResult; }
+    // The port could not be opened in the last operation: no setting could have answered.
+    bool HasOpenFailed() const { return m_bOpenFailed; }
 
     // ---- Setters for start-up -------------------------------------------------------------
     void SetBaudRate(int nBaudRate) { m_settings.nBaudRate = nBaudRate; }
@@ -153,6 +155,7 @@ private:
     std::string m_strTranscript;
     int m_nResult = RESPONSE_OK;
     std::string m_strNotes;   // lines ResultMessage adds, for the last operation
+    bool m_bOpenFailed = false;   // the port would not open in the last operation
     std::function<void(const std::string&)> m_onStep;
     CNautrecSerialCommand m_command;
 };

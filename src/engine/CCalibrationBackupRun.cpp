@@ -35,8 +35,11 @@ void CCalibrationBackupRun::Commit()
     CFirmliftApp& app = TheApp();
     std::string strReason;
     // Whose calibration this is goes first, so that the data never stand under their name
-    // without it (they would be offered to any instrument).
-    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason)) FailWithFileError(strReason);
+    // without it (they would be offered to any instrument); it also names the rate the
+    // instrument keeps, where the next run looks for it should this upgrade be cut off.
+    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate)) {
+        FailWithFileError(strReason);
+    }
     if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) {
         std::string strIgnored;
         DeleteTemporaryFile(SavedDataOwnerPath(app.m_strCalFilePath), strIgnored);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <vector>
 
+#include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/CQuorvaFile.h"
 #include "engine/TemporaryFileStore.h"
 
@@ -13,11 +14,13 @@ namespace {
 constexpr const char* kOwnerSuffix = ".id";
 constexpr const char* kSerialKey = "Serial Number=";
 constexpr const char* kSavedKey = "Saved=";
+constexpr const char* kRateKey = "Rate=";
 constexpr const char* kSavedAtFormat = "%Y-%m-%d %H:%M UTC";
-// An owner file is two short lines; anything longer is not one of ours.
+// An owner file is three short lines; anything longer is not one of ours.
 constexpr size_t kMaxOwnerFileBytes = 256;
 constexpr size_t kMaxSavedAtChars = 40;
 constexpr int32_t kMaxSerialDigits = 9;
+constexpr size_t kMaxRateDigits = 6;
 
 bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
 
@@ -31,6 +34,14 @@ int32_t ParseSerial(const std::string& strDigits)
         n = n * 10 + (c - '0');
     }
     return n;
+}
+
+// A rate the instrument has a digit for, as the owner file writes it; 0 for anything else.
+int32_t ParseRate(const std::string& strDigits)
+{
+    if (strDigits.size() > kMaxRateDigits) return 0;
+    const int32_t nRate = ParseSerial(strDigits);
+    return nRate > 0 && KnownBaudRateDigit(nRate) ? nRate : 0;
 }
 
 // A recorded time is shown to the user: printable characters only.
@@ -63,11 +74,13 @@ std::string UtcTimeNow(const char* pszFormat)
     return sz;
 }
 
-bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason)
+bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
+                         int32_t nBaudRate)
 {
     std::string strText;
     if (nSerialNumber >= 0) strText += kSerialKey + std::to_string(nSerialNumber) + "\n";
     strText += kSavedKey + UtcTimeNow(kSavedAtFormat) + "\n";
+    if (nBaudRate > 0) strText += kRateKey + std::to_string(nBaudRate) + "\n";
     const std::string strPath = SavedDataOwnerPath(strDataPath);
     CQuorvaFile file;
     if (!CreateTemporaryFile(file, PartialFilePath(strPath), strReason)) return false;
@@ -93,6 +106,7 @@ SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)
             const std::string strAt = strLine.substr(std::string(kSavedKey).size());
             if (strAt.size() <= kMaxSavedAtChars && IsPrintable(strAt)) owner.strSavedAt = strAt;
         }
+        if (StartsWith(strLine, kRateKey)) owner.nBaudRate = ParseRate(strLine.substr(std::string(kRateKey).size()));
         nStart = nEnd + 1;
     }
     return owner;

@@ -4,9 +4,12 @@
 // the same name with ".id" added:
 //   Serial Number=4471
 //   Saved=2026-12-16 05:20 UTC
+//   Rate=115200
 // It is written together with the data, read back before the data are offered, and moved
 // with them. A data file without one (written before such records were kept) is still read;
-// its instrument and date are then unknown.
+// its instrument and date are then unknown. The rate is the one the instrument was addressed
+// at when the data were saved: the upgrade rate it was told to keep, where a run after an
+// interruption may find it. Owner files written before the rate was recorded have no such line.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +17,7 @@
 struct SavedDataOwner {
     int32_t nSerialNumber = -1;   // -1: not known
     std::string strSavedAt;       // empty: not known
+    int32_t nBaudRate = 0;        // 0: not known
     bool KnowsSerial() const { return nSerialNumber >= 0; }
 };
 
@@ -21,8 +25,10 @@ struct SavedDataOwner {
 std::string SavedDataOwnerPath(const std::string& strDataPath);
 
 // Writes the owner file of a data file: the serial number (-1 when the instrument did not tell
-// it) and the present time. False, with the reason, when it could not be written.
-bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason);
+// it), the present time and the rate the instrument is addressed at (none when 0). False, with
+// the reason, when it could not be written.
+bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
+                         int32_t nBaudRate = 0);
 
 // The owner of a data file; unknown fields when there is no owner file or it cannot be read.
 SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath);

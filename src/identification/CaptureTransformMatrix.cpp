@@ -50,7 +50,7 @@ bool CaptureTransformMatrix()
     // Whose matrix it is goes first, so that the matrix never stands under its name without it.
     std::string strReason;
     CQuorvaFile& file = app.m_xformFile;
-    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason) &&
+    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate) &&
         CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
         CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                               strReason)) {

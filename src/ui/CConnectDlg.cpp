@@ -6,6 +6,7 @@
 #include "ui/CUserInterface.h"
 #include "ui/ConnectListTables.h"
 #include "ui/RateTable.h"
+#include "ui/SavedDataRates.h"
 #include "ui/ShowReadMeFile.h"
 
 CConnectDlg::CConnectDlg(std::function<std::vector<SerialPortEntry>()> lister)
@@ -101,9 +102,21 @@ void CConnectDlg::OnConnect()
     EnableControls(false);
     // 3. The reply box follows each step through the observer.
     m_connection.Connect();
-    m_strReplyBox = m_connection.GetTranscript();
+    std::string strReplyBox = m_connection.GetTranscript();
+    std::string strMessage = m_connection.ResultMessage(m_connection.GetResultCode());
+    // 3a. Nothing answered while saved data of an interrupted upgrade are kept: the instrument
+    //     may keep the upgrade rate or 9600 baud since; those are tried too. The first attempt's
+    //     replies and result stay on the page unless another rate answered.
+    const std::string strTried = ConnectAtSavedDataRates(m_connection);
+    if (m_connection.IsConnected()) {
+        strReplyBox = m_connection.GetTranscript();
+        strMessage = m_connection.ResultMessage(m_connection.GetResultCode());
+        m_nRateSel = ListSelectionOfRate(m_connection.GetSettings().nBaudRate);
+    }
+    if (!strTried.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strTried;
+    m_strReplyBox = strReplyBox;
     // 4.-5.
-    m_strMessageBox = m_connection.ResultMessage(m_connection.GetResultCode());
+    m_strMessageBox = strMessage;
     EnableControls(true);
 }
 

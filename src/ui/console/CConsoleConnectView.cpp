@@ -8,6 +8,8 @@
 #include "ui/console/PortEntryText.h"
 #include "ui/console/RateChoice.h"
 #include "ui/console/SerialDevicePath.h"
+#include "ui/console/WordsToType.h"
+#include "ui/console/WrapText.h"
 
 namespace {
 
@@ -15,6 +17,12 @@ constexpr const char* kLampWords[] = {"GREY", "RED", "GREEN", "YELLOW"};
 constexpr ConsoleColour kLampColours[] = {COLOUR_GREY, COLOUR_RED, COLOUR_GREEN, COLOUR_YELLOW};
 constexpr const char* kListsLocked = "The settings cannot be changed while the instrument runs its boot firmware.";
 constexpr const char* kNoPort = "Choose a port first: port N or port PATH.";
+// The folder of the stable device names that port descriptions on POSIX are; the page shows
+// the name after "by-id/", so that an entry keeps to one line.
+constexpr const char* kByIdFolder = "/dev/serial/by-id/";
+constexpr const char* kByIdShown = "by-id/";
+// The instrument's replies keep at least this many lines however long the rest of the page is.
+constexpr size_t kMinReplyLines = 3;
 
 // The entries of a list in a row, the selected one in brackets.
 std::string ListRow(const char* const* names, int nCount, int nSelection)
@@ -27,29 +35,48 @@ std::string ListRow(const char* const* names, int nCount, int nSelection)
     return strRow;
 }
 
-// A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.'.
-std::string BoxLines(const std::string& strText)
+std::string ShortDescription(const std::string& strDescription)
 {
-    std::string strOut;
+    if (strDescription.rfind(kByIdFolder, 0) != 0) return strDescription;
+    return kByIdShown + strDescription.substr(std::string(kByIdFolder).size());
+}
+
+// A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.',
+// empty lines left out (the wake-up banner begins with some).
+std::vector<std::string> ReplyLines(const std::string& strText)
+{
+    std::vector<std::string> lines;
     std::string strLine;
-    auto flush = [&](bool bForce) {
-        if (strLine.empty() && !bForce) return;
-        strOut += "    | " + strLine + "\n";
+    auto flush = [&] {
+        if (!strLine.empty()) lines.push_back("    | " + strLine);
         strLine.clear();
     };
-    for (size_t i = 0; i < strText.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(strText[i]);
-        if (c == '\n') {
-            flush(true);
-        } else if (c == '\r') {
-            if (i + 1 < strText.size() && strText[i + 1] == '\n') continue;
-            flush(true);
-        } else {
-            strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
-        }
+    for (const char ch : strText) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c == '\n' || c == '\r') flush();
+        else strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
     }
-    flush(false);
-    return strOut;
+    flush();
+    return lines;
+}
+
+// The reply in at most nRoom screen lines at nColumns: its first lines (the banner names the
+// instrument and its firmware) and how many more there were.
+std::string ReplyBox(const std::vector<std::string>& lines, size_t nRoom, size_t nColumns)
+{
+    std::string strBox;
+    size_t nUsed = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t nLine = WrappedLineCount(lines[i], nColumns);
+        // The last line that fits stays for the count of those left out, unless it is the last.
+        const size_t nKeep = i + 1 == lines.size() ? 0 : 1;
+        if (nUsed + nLine + nKeep > nRoom) {
+            return strBox + "    | ... " + std::to_string(lines.size() - i) + " more lines\n";
+        }
+        strBox += lines[i] + "\n";
+        nUsed += nLine;
+    }
+    return strBox;
 }
 
 } // namespace
@@ -61,26 +88,37 @@ CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input
 
 void CConsoleConnectView::Draw(CConsoleOutput& output)
 {
+    // 1. The page without the instrument's replies.
+    std::string strPage = "Serial port\n";
     const std::vector<SerialPortEntry>& ports = m_page.Ports();
-    output.WriteLine("Serial port");
-    if (ports.empty()) output.WriteLine("    (no serial port found: type port PATH)");
+    if (ports.empty()) strPage += "    (no serial port found: type port PATH)\n";
     for (size_t i = 0; i < ports.size(); ++i) {
-        const std::string strEntry = PortEntryText(i, ports[i]);
+        SerialPortEntry shown = ports[i];
+        shown.strDescription = ShortDescription(shown.strDescription);
+        const std::string strEntry = PortEntryText(i, shown);
         const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
-        output.WriteLine((bSelected ? "  * " : "    ") + strEntry);
+        strPage += (bSelected ? "  * " : "    ") + strEntry + "\n";
     }
-    output.WriteLine("BAUD rate    " + RateListText(m_page.RateSelection()));
-    output.WriteLine("Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()));
-    output.WriteLine("Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()));
-    output.WriteLine("Stop bits    " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()));
-
+    strPage += "BAUD rate    " + RateListText(m_page.RateSelection()) + "\n";
+    strPage += "Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()) + "\n";
+    strPage += "Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()) +
+               "    Stop bits  " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()) + "\n";
     const int nLamp = static_cast<int>(m_page.Lamp());
-    output.WriteLine("Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " + m_page.StatusLine());
-    if (!m_page.ReplyBox().empty()) {
-        output.WriteLine("Reply:");
-        output.Write(BoxLines(m_page.ReplyBox()));
+    strPage += "Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " +
+               WithWordsToType(m_page.StatusLine()) + "\n";
+    const std::string strMessage =
+        m_page.MessageBox().empty() ? std::string() : "Message: " + WithWordsToType(m_page.MessageBox()) + "\n";
+
+    // 2. The replies in the lines the rest leaves on a 24-line screen.
+    std::string strReply;
+    const std::vector<std::string> replyLines = ReplyLines(m_page.ReplyBox());
+    if (!replyLines.empty()) {
+        const size_t nColumns = output.Columns();
+        const size_t nUsed = WrappedLineCount(strPage, nColumns) + WrappedLineCount(strMessage, nColumns) + 1;
+        const size_t nRoom = nUsed + kMinReplyLines < kPageBodyRows ? kPageBodyRows - nUsed : kMinReplyLines;
+        strReply = "Reply:\n" + ReplyBox(replyLines, nRoom, nColumns);
     }
-    if (!m_page.MessageBox().empty()) output.WriteLine("Message: " + m_page.MessageBox());
+    output.Write(strPage + strReply + strMessage);
 }
 
 std::vector<ConsoleCommand> CConsoleConnectView::Commands()

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "ui/console/ConsoleColumns.h"
 #include "ui/console/ConsoleStream.h"
 
 namespace {
@@ -9,6 +10,9 @@ namespace {
 constexpr const char* kReset = "\033[0m";
 // Erases the line the cursor stands on and returns to its start.
 constexpr const char* kClearLine = "\r\033[K";
+// The same for a transient line (a moving indicator), erasing the whole line, so that the
+// sequence that draws the download bar stays the bar's alone.
+constexpr const char* kEraseTransientLine = "\r\033[2K";
 
 const char* ColourCode(ConsoleColour eColour)
 {
@@ -39,16 +43,25 @@ CConsoleOutput CConsoleOutput::ForStandardOutput()
     return CConsoleOutput(kStandardOutput, ConsoleIsTerminal(kStandardOutput) && !bPlain, !bPlain);
 }
 
+size_t CConsoleOutput::Columns() const
+{
+    const int nColumns = ConsoleColumns(m_fd);
+    if (nColumns <= 0) return kDefaultColumns;
+    return static_cast<size_t>(nColumns) < kMinColumns ? kMinColumns : static_cast<size_t>(nColumns);
+}
+
 void CConsoleOutput::Write(const std::string& strText)
 {
     if (strText.empty()) return;
-    if (m_bLineOpen) {
-        m_bLineOpen = false;
-        Write("\n");
-    }
+    EndOpenLine();
+    WriteRaw(WrapText(strText, Columns(), m_position));
+}
+
+void CConsoleOutput::WriteRaw(const std::string& strBytes)
+{
     size_t nDone = 0;
-    while (nDone < strText.size()) {
-        const long n = ConsoleWriteBytes(m_fd, strText.data() + nDone, strText.size() - nDone);
+    while (nDone < strBytes.size()) {
+        const long n = ConsoleWriteBytes(m_fd, strBytes.data() + nDone, strBytes.size() - nDone);
         if (n < 0) return;   // closed terminal or pipe: nobody reads any more
         nDone += static_cast<size_t>(n);
     }
@@ -60,17 +73,27 @@ std::string CConsoleOutput::Coloured(const std::string& strText, ConsoleColour e
     return std::string(ColourCode(eColour)) + strText + kReset;
 }
 
-void CConsoleOutput::RewriteLine(const std::string& strText)
+void CConsoleOutput::RewriteLine(const std::string& strText) { DrawInPlace(strText, LINE_KEPT); }
+
+void CConsoleOutput::DrawTransientLine(const std::string& strText) { DrawInPlace(strText, LINE_TRANSIENT); }
+
+void CConsoleOutput::DrawInPlace(const std::string& strText, OpenLine eKind)
 {
     if (!m_bTerminal) return;
-    m_bLineOpen = false;
-    Write(std::string(kClearLine) + strText);
-    m_bLineOpen = true;
+    // An in-place line begins where the cursor's line begins: text already on that line (a
+    // step line that has not ended) is kept above it.
+    if (m_eOpenLine == LINE_NONE && m_position.nColumn > 0) {
+        WriteRaw("\n");
+        m_position = WrapPosition{};
+    }
+    WriteRaw((eKind == LINE_TRANSIENT ? kEraseTransientLine : kClearLine) + strText);
+    m_eOpenLine = eKind;
 }
 
 void CConsoleOutput::EndOpenLine()
 {
-    if (!m_bLineOpen) return;
-    m_bLineOpen = false;
-    Write("\n");
+    if (m_eOpenLine == LINE_NONE) return;
+    WriteRaw(m_eOpenLine == LINE_TRANSIENT ? kEraseTransientLine : "\n");
+    m_eOpenLine = LINE_NONE;
+    m_position = WrapPosition{};
 }

@@ -3,10 +3,16 @@
 // cancel, finish, readme). Each page of the wizard has one view; the view only draws the page's
 // texts and hands the typed choices to the page.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CConsoleOutput;
+
+// The lines a page's own texts may take so that the whole page, from the blank line and the
+// title before it to the prompt after it, fits a 24-line screen: 24 less the blank line, the
+// title and its underline, a command list of two lines and the prompt line.
+inline constexpr size_t kPageBodyRows = 24 - 3 - 2 - 1;
 
 struct ConsoleCommand {
     std::string strWord;      // what is typed: "port"
@@ -31,4 +37,8 @@ public:
 
     // Why Next cannot be pressed on this page now.
     virtual std::string NextRefusal() const { return "Next is not available on this page."; }
+
+    // Next was typed and its handler has run (the wizard may have left the page): the view
+    // may print what the handler found out.
+    virtual void AfterNext(CConsoleOutput&) {}
 };

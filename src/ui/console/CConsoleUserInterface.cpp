@@ -4,16 +4,23 @@
 #include <cstdlib>
 
 #include "app/CFirmliftApp.h"
+#include "engine/SavedDataKept.h"
+#include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
 #include "platform/CRuntime.h"
+#include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
+#include "ui/console/CancelSummary.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ConsoleStream.h"
 #include "ui/console/MatchWord.h"
+#include "ui/console/RunAgainHint.h"
+#include "ui/console/WordsToType.h"
+#include "ui/console/WrapText.h"
 
 namespace {
 
@@ -21,6 +28,8 @@ namespace {
 constexpr uint64_t kRedrawMs = 100;
 constexpr int kBarWidth = 30;
 constexpr int kStandardOutput = 1;   // the C runtime's descriptor
+// The moving indicator's frames, one per redraw.
+constexpr char kIndicatorFrames[] = {'|', '/', '-', '\\'};
 
 std::string FormatDuration(uint64_t nSeconds)
 {
@@ -45,19 +54,85 @@ bool CConsoleUserInterface::ReadAnswer(std::string& strLine)
         m_output.Write("\n");
         return false;
     }
-    if (!m_input.IsTerminal()) m_output.Write(strLine + "\n");
+    if (m_input.IsTerminal()) m_output.NoteTypedLine();
+    else m_output.Write(strLine + "\n");
     return true;
+}
+
+void CConsoleUserInterface::AttachSheet(CFirmliftDlg* pSheet)
+{
+    if (pSheet == nullptr && m_pSheet != nullptr) NoteRunEnd(*m_pSheet);
+    m_pSheet = pSheet;
+}
+
+void CConsoleUserInterface::NoteRunEnd(const CFirmliftDlg& sheet)
+{
+    for (const CWizardPage* pPage : sheet.Pages()) {
+        if (pPage == nullptr || pPage->Kind() != PAGE_CONNECT) continue;
+        const CInstrumentConnection& connection = static_cast<const CConnectDlg*>(pPage)->Connection();
+        m_bConnected = connection.HasConnectedSettings();
+        if (m_bConnected) m_connected = connection.GetConnectedSettings();
+    }
+    if (const CFirmliftApp* pApp = CFirmliftApp::Current()) m_answeredAtEnd = pApp->m_answered;
+}
+
+void CConsoleUserInterface::ReportCancelledRun(bool bListFiles)
+{
+    CFirmliftApp* pApp = CFirmliftApp::Current();
+    if (pApp == nullptr) return;
+    CancelledRun run;
+    run.bConnected = m_bConnected;
+    run.connected = m_connected;
+    run.answeredAtEnd = m_answeredAtEnd;
+    run.answeredNow = pApp->m_answered;
+    run.bDownloadBegun = m_bDownloadBegun;
+    if (bListFiles) {
+        // Before the configuration run the paths are not set yet; data an earlier run left
+        // are kept all the same.
+        if (pApp->m_strCalFilePath.empty() && CRuntime::HasPlatform()) SetTemporaryFilePaths(*pApp);
+        run.strKeptFiles = SavedDataKeptText();
+    }
+    m_output.EndOpenLine();
+    m_output.WriteLine("");
+    WriteMessageText(CancelSummaryText(run));
+}
+
+void CConsoleUserInterface::WriteHintAfter(const std::string& strText)
+{
+    const CFirmliftApp* pApp = CFirmliftApp::Current();
+    const std::string strHint = RunAgainHint(strText, pApp != nullptr ? pApp->m_nBaudRate : 0);
+    if (!strHint.empty()) m_output.WriteLine(strHint);
+}
+
+void CConsoleUserInterface::WriteMessageText(const std::string& strText)
+{
+    const std::string strShown = WithWordsToType(strText);
+    m_output.Write(strShown.empty() || strShown.back() != '\n' ? strShown + "\n" : strShown);
+    WriteHintAfter(strText);
 }
 
 void CConsoleUserInterface::ShowBox(const std::string& strLabel, const std::string& strText)
 {
     m_output.EndOpenLine();
     m_output.WriteLine("");
-    m_output.Write(strLabel);
-    m_output.WriteLine(strText);
+    WriteLabelled(strLabel, strText);
+    WriteHintAfter(strText);
     m_output.Write(kPressEnter);
     std::string strLine;
     ReadAnswer(strLine);   // any line is OK; so are the end of input and a quit request
+    NoteStep();
+}
+
+void CConsoleUserInterface::WriteLabelled(const std::string& strLabel, const std::string& strText)
+{
+    // The label stands on a line of its own when the text's first line would not fit beside
+    // it: a line of the message that fits the screen is then shown whole.
+    const std::string strShown = WithWordsToType(strText);
+    const std::string strFirstLine = strShown.substr(0, strShown.find('\n'));
+    const bool bOwnLine = WrappedLineCount(strLabel + strFirstLine, m_output.Columns()) > 1 &&
+                          WrappedLineCount(strFirstLine, m_output.Columns()) == 1;
+    m_output.Write(bOwnLine ? strLabel + "\n" : strLabel);
+    m_output.WriteLine(strShown);
 }
 
 void CConsoleUserInterface::ShowError(const std::string& strText)
@@ -82,11 +157,12 @@ QuestionAnswer CConsoleUserInterface::AskAboutSavedData(const std::string& strTe
 {
     m_output.EndOpenLine();
     m_output.WriteLine("");
-    m_output.WriteLine(m_output.Coloured("Question: ", COLOUR_BOLD) + strText);
+    WriteLabelled(m_output.Coloured("Question: ", COLOUR_BOLD), strText);
     for (;;) {
         m_output.Write(kYesNoPrompt);
         std::string strLine;
         if (!ReadAnswer(strLine)) return ANSWER_NONE;   // end of input, quit request, hang-up
+        NoteStep();
         const std::vector<std::string> words = SplitWords(LowerCase(strLine));
         if (words.size() == 1 && (words[0] == "y" || words[0] == "yes")) return ANSWER_YES;
         if (words.size() == 1 && (words[0] == "n" || words[0] == "no")) return ANSWER_NO;
@@ -114,12 +190,15 @@ void CConsoleUserInterface::SetActivityText(const std::string& strText)
     m_output.EndOpenLine();
     m_bActivityLineEndAdded = strNew.back() != '\n';
     m_output.Write(m_bActivityLineEndAdded ? strNew + '\n' : strNew);
+    WriteHintAfter(strNew);
+    NoteStep();
 }
 
 void CConsoleUserInterface::SetUnitLine(const std::string& strText)
 {
     m_output.EndOpenLine();
     m_output.WriteLine(m_output.Coloured(strText, COLOUR_BOLD));
+    NoteStep();
 }
 
 void CConsoleUserInterface::SetStatusLine(const std::string& strText)
@@ -128,7 +207,8 @@ void CConsoleUserInterface::SetStatusLine(const std::string& strText)
         if (auto* pPage = dynamic_cast<CSplashDlg*>(m_pSheet->ActivePage())) pPage->SetStatusText(strText);
     }
     m_output.EndOpenLine();
-    if (!strText.empty()) m_output.WriteLine(strText);
+    if (!strText.empty()) m_output.WriteLine(WithWordsToType(strText));
+    NoteStep();
 }
 
 void CConsoleUserInterface::ShowProgress(bool bShow)
@@ -136,6 +216,7 @@ void CConsoleUserInterface::ShowProgress(bool bShow)
     if (bShow == m_bProgressShown) return;
     if (bShow) {
         m_bProgressShown = true;
+        m_bDownloadBegun = true;
         m_dwRecords = 0;
         m_dwProgressPos = 0;
         m_nLastTenth = 0;
@@ -146,6 +227,7 @@ void CConsoleUserInterface::ShowProgress(bool bShow)
         DrawProgress(true);
         m_bProgressShown = false;
         m_output.EndOpenLine();
+        NoteStep();
     }
 }
 
@@ -220,11 +302,38 @@ bool CConsoleUserInterface::DispatchPendingEvents()
         m_output.EndOpenLine();
         m_output.WriteLine(kHeldNotice);
     }
+    DrawActivityIndicator();
     return !CConsoleSignals::QuitRequested();
+}
+
+void CConsoleUserInterface::NoteStep()
+{
+    m_tStepStart = CRuntime::Clock().NowMs();
+    m_tIndicatorDrawn = m_tStepStart;
+}
+
+void CConsoleUserInterface::DrawActivityIndicator()
+{
+    // Only on a terminal, only while the configuration run or the upgrade waits for the
+    // instrument (the download has its bar), and at most every kRedrawMs: a step that is over
+    // at once shows none.
+    if (!m_output.IsTerminal() || m_bProgressShown || m_pSheet == nullptr) return;
+    const CWizardPage* pPage = m_pSheet->ActivePage();
+    if (pPage == nullptr || (pPage->Kind() != PAGE_CONFIGURATION && pPage->Kind() != PAGE_UPGRADE)) return;
+    const uint64_t tNow = CRuntime::Clock().NowMs();
+    if (tNow - m_tIndicatorDrawn < kRedrawMs) return;
+    m_tIndicatorDrawn = tNow;
+    const char cFrame = kIndicatorFrames[m_nIndicatorFrame++ % sizeof(kIndicatorFrames)];
+    m_output.DrawTransientLine(std::string("  ") + cFrame + " working " + FormatDuration((tNow - m_tStepStart) / 1000));
 }
 
 void CConsoleUserInterface::EndProcess(int nExitStatus)
 {
+    // A run the user stopped says what it changed; the message just shown named the files.
+    if (nExitStatus == EXIT_CANCELLED) {
+        if (m_pSheet != nullptr) NoteRunEnd(*m_pSheet);
+        ReportCancelledRun(false);
+    }
     m_output.EndOpenLine();
     // The port is released: a pseudo-terminal would otherwise stay locked for the next run.
     if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();

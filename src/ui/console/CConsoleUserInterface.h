@@ -5,6 +5,12 @@
 // left on a terminal, or a line every 10% otherwise. At the end of input a box takes OK and a
 // question No; so does a pending quit request.
 //
+// Texts are wrapped to the terminal's width (CConsoleOutput). Page texts and messages that tell
+// the user to click a button say which word to type; a message that says to run the program
+// again says at which rates the instrument may then answer. While the configuration run or the
+// upgrade waits for the instrument, a terminal shows a moving indicator under the step line
+// (never in scripted output, never with NO_COLOR).
+//
 // Ctrl-C is the quit request: DispatchPendingEvents then returns false so that the port's waits
 // end. While the upgrade runs (HoldQuit) the request is only noted: the first Ctrl-C prints a
 // notice, later ones are ignored, and the wizard ends as if cancelled once the upgrade is done.
@@ -12,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/AnsweredSettings.h"
+#include "dialogue/SerialSettings.h"
 #include "ui/CUserInterface.h"
 
 class CConsoleInput;
@@ -28,8 +36,14 @@ public:
 
     CConsoleUserInterface(CConsoleInput& input, CConsoleOutput& output);
 
-    // The sheet that the engine's button and title calls reach while the wizard runs.
-    void AttachSheet(CFirmliftDlg* pSheet) { m_pSheet = pSheet; }
+    // The sheet that the engine's button and title calls reach while the wizard runs. When the
+    // wizard detaches it, what the report of a cancelled run needs is noted from it.
+    void AttachSheet(CFirmliftDlg* pSheet);
+
+    // Prints what a cancelled run changed in the instrument and what it did not, and with
+    // bListFiles where saved data are kept (see CancelSummary.h). Called at the end of a run
+    // that ends as cancelled; EndProcess calls it for a cancelled end of its own.
+    void ReportCancelledRun(bool bListFiles);
 
     // Reads the answer to a prompt already printed: echoes a scripted line so that the output
     // reads as a dialogue. False at the end of input or on a quit request.
@@ -53,7 +67,18 @@ public:
 
 private:
     void ShowBox(const std::string& strLabel, const std::string& strText);
+    // The label of a box or question, then its text.
+    void WriteLabelled(const std::string& strLabel, const std::string& strText);
     void DrawProgress(bool bForce);
+    // Prints a text with the words to type for the buttons it names, then WriteHintAfter.
+    void WriteMessageText(const std::string& strText);
+    // After a text that says to run the program again: the line on where the instrument may
+    // then answer (RunAgainHint.h).
+    void WriteHintAfter(const std::string& strText);
+    // A step line was printed (or the user answered): the indicator counts from now.
+    void NoteStep();
+    void DrawActivityIndicator();
+    void NoteRunEnd(const CFirmliftDlg& sheet);
 
     CConsoleInput& m_input;
     CConsoleOutput& m_output;
@@ -70,4 +95,15 @@ private:
     uint64_t m_tProgressStart = 0;
     uint64_t m_tLastDrawn = 0;
     int m_nLastTenth = 0;              // last 10% step printed as a line
+
+    // The moving indicator.
+    uint64_t m_tStepStart = 0;         // when the step line it stands under was printed
+    uint64_t m_tIndicatorDrawn = 0;
+    unsigned m_nIndicatorFrame = 0;
+
+    // What the report of a cancelled run needs.
+    bool m_bDownloadBegun = false;     // the download bar was shown: records went out
+    bool m_bConnected = false;         // the connection page ended connected, at m_connected
+    SerialSettings m_connected;
+    AnsweredSettings m_answeredAtEnd;  // where the instrument last answered when the wizard ended
 };

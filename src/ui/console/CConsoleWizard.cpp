@@ -109,7 +109,12 @@ bool CConsoleWizard::RunLine(CFirmliftDlg& sheet, const std::string& strLine)
     }
 
     switch (static_cast<SheetWord>(static_cast<size_t>(match.nIndex) - nPageCommands)) {
-    case WORD_NEXT: sheet.Next(); return true;
+    case WORD_NEXT: {
+        CWizardPage* pPage = sheet.ActivePage();
+        sheet.Next();
+        if (pPage != nullptr) ViewOf(*pPage).AfterNext(m_output);
+        return true;
+    }
     case WORD_BACK: sheet.Back(); return true;
     case WORD_FINISH: sheet.Finish(); return true;
     case WORD_CANCEL: sheet.Cancel(); return true;

@@ -57,5 +57,8 @@ int main(int argc, char** argv)
 
     CFirmliftApp app;
     CConsoleWizard wizard(ui, input, output);
-    return InitInstance(wizard);
+    const int nExitStatus = InitInstance(wizard);
+    // A cancelled run says what it changed, after the instrument's settings were set back.
+    if (nExitStatus == EXIT_CANCELLED) ui.ReportCancelledRun(true);
+    return nExitStatus;
 }

@@ -1,0 +1,71 @@
+#include "ui/SavedDataRates.h"
+
+#include <algorithm>
+
+#include "app/CFirmliftApp.h"
+#include "dialogue/CInstrumentConnection.h"
+#include "engine/CQuorvaFile.h"
+#include "engine/SavedDataOwner.h"
+#include "engine/TemporaryFileStore.h"
+#include "identification/TemporaryFilePaths.h"
+#include "platform/CRuntime.h"
+
+namespace {
+
+// The download moves the instrument to 9600 baud and makes it keep that rate; the new firmware
+// (or the boot code, when the download was cut off) starts there.
+constexpr int32_t kDownloadRate = 9600;
+
+// "115200 baud was", "115200 and 9600 baud were".
+std::string RatesTried(const std::vector<int32_t>& rates)
+{
+    std::string strList;
+    for (size_t i = 0; i < rates.size(); ++i) {
+        if (i > 0) strList += i + 1 == rates.size() ? " and " : ", ";
+        strList += std::to_string(rates[i]);
+    }
+    return strList + (rates.size() == 1 ? " baud was" : " baud were");
+}
+
+} // namespace
+
+std::vector<int32_t> SavedDataRates()
+{
+    std::vector<int32_t> rates;
+    if (CFirmliftApp::Current() == nullptr) return rates;
+    CFirmliftApp& app = TheApp();
+    // The paths are set by the configuration run; before it they are the same ones.
+    if (app.m_strCalFilePath.empty()) {
+        if (!CRuntime::HasPlatform()) return rates;
+        SetTemporaryFilePaths(app);
+    }
+    bool bKept = false;
+    for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
+        CQuorvaFile probe;
+        if (pPath->empty() || !TemporaryFileExists(probe, *pPath)) continue;
+        bKept = true;
+        const int32_t nRate = ReadSavedDataOwner(*pPath).nBaudRate;
+        if (nRate > 0 && std::find(rates.begin(), rates.end(), nRate) == rates.end()) rates.push_back(nRate);
+    }
+    if (bKept && std::find(rates.begin(), rates.end(), kDownloadRate) == rates.end()) rates.push_back(kDownloadRate);
+    return rates;
+}
+
+std::string ConnectAtSavedDataRates(CInstrumentConnection& connection)
+{
+    if (connection.IsConnected() || connection.HasOpenFailed()) return std::string();
+    const SerialSettings chosen = connection.GetSettings();
+    std::vector<int32_t> rates = SavedDataRates();
+    rates.erase(std::remove(rates.begin(), rates.end(), chosen.nBaudRate), rates.end());
+    if (rates.empty()) return std::string();
+
+    const std::string strWhy = "Saved data of an interrupted upgrade are kept, so " + RatesTried(rates) + " tried too: ";
+    for (const int32_t nRate : rates) {
+        SerialSettings trial = chosen;
+        trial.nBaudRate = nRate;
+        connection.SetSettings(trial);
+        if (connection.Connect()) return strWhy + "the ADCP answered at " + std::to_string(nRate) + " baud.";
+    }
+    connection.SetSettings(chosen);
+    return strWhy + "no answer there either. Cycle the ADCP's power and connect again, or click Auto Detect.";
+}
