@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/CFirmliftApp.h"
+#include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
 #include "ui/console/CConsoleInput.h"
@@ -18,12 +19,18 @@ namespace {
 // The C runtime's descriptor of standard input.
 constexpr int kStandardInput = 0;
 
+// A session log that cannot be written is said on standard error; the run goes on.
+void ReportLogProblem(const std::string& strText) { std::fprintf(stderr, "firmlift: %s\n", strText.c_str()); }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string strError;
-    switch (ParseProgramArguments(argc, argv, strError)) {
+    std::string strLogPath;
+    ProgramAction eAction = TakeLogArgument(argc, argv, strLogPath, strError);
+    if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, strError);
+    switch (eAction) {
     case ACTION_HELP:
         std::fputs(ProgramHelp().c_str(), stdout);
         return 0;
@@ -47,7 +54,9 @@ int main(int argc, char** argv)
     CConsoleUserInterface ui(input, output);
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
 
+    CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
+
     CFirmliftApp app;
     CConsoleWizard wizard(ui, input, output);
-    return InitInstance(wizard);
+    return sessionLog.EndRun(InitInstance(wizard));
 }
