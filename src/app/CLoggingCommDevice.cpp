@@ -12,11 +12,19 @@ std::string SettingsText(const CommLineSettings& settings)
 {
     static constexpr char kParityLetters[] = "NOEMS";   // parity codes 0 to 4
     static constexpr const char* kStopBits[] = {"1", "1.5", "2"};   // stop-bit codes 0 to 2
-    const bool bKnownParity = settings.nParity >= 0 && settings.nParity <= 4;
-    const bool bKnownStop = settings.nStopBits >= 0 && settings.nStopBits <= 2;
-    return std::to_string(settings.nBaudRate) + " " + std::to_string(settings.nByteSize) +
-           (bKnownParity ? std::string(1, kParityLetters[settings.nParity]) : "?" + std::to_string(settings.nParity)) +
-           (bKnownStop ? kStopBits[settings.nStopBits] : "?" + std::to_string(settings.nStopBits));
+    std::string strText = std::to_string(settings.nBaudRate) + " " + std::to_string(settings.nByteSize);
+    // A code outside the tables shows as itself after a question mark.
+    if (settings.nParity >= 0 && settings.nParity <= 4) {
+        strText += kParityLetters[settings.nParity];
+    } else {
+        strText.append("?").append(std::to_string(settings.nParity));
+    }
+    if (settings.nStopBits >= 0 && settings.nStopBits <= 2) {
+        strText += kStopBits[settings.nStopBits];
+    } else {
+        strText.append("?").append(std::to_string(settings.nStopBits));
+    }
+    return strText;
 }
 
 std::string ErrorText(uint32_t dwError)

@@ -171,7 +171,8 @@ void CSessionLog::PortEvent(int nPort, const std::string& strText, bool bOpen)
     FlushPending();
     const auto itPort = std::find(m_openPorts.begin(), m_openPorts.end(), nPort);
     if (bOpen && itPort == m_openPorts.end()) m_openPorts.push_back(nPort);
-    const std::string strKind = m_openPorts.size() > 1 ? "port#" + std::to_string(nPort) : "port";
+    std::string strKind = "port";
+    if (m_openPorts.size() > 1) strKind.append("#").append(std::to_string(nPort));
     if (!bOpen && itPort != m_openPorts.end()) m_openPorts.erase(itPort);
     const std::string_view shown(strText.data(), std::min(strText.size(), kMaxLineBytes));
     WriteExchangeLine(LineStart(Elapsed(), strKind) + EscapeForLog(shown, FindSecretWords(shown, m_secrets, true)) +
@@ -227,7 +228,7 @@ void CSessionLog::FlushPending()
     masked.insert(masked.end(), words.begin(), words.end());
 
     std::string strKind = line.eDirection == EXCHANGE_SENT ? "sent" : "received";
-    if (m_openPorts.size() > 1) strKind += "#" + std::to_string(line.nPort);
+    if (m_openPorts.size() > 1) strKind.append("#").append(std::to_string(line.nPort));
     std::string strText = LineStart(line.tStart, strKind) + EscapeForLog(line.strRaw, std::move(masked));
     if (line.nCut > 0) strText += " ... (" + std::to_string(line.nCut) + " more bytes)";
     WriteExchangeLine(strText + "\n");
