@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "app/SessionLogBound.h"
@@ -47,6 +48,12 @@ std::string OutcomeText(int nExitStatus)
 bool EndsLine(ExchangeDirection eDirection, uint8_t by)
 {
     return by == '\n' || (eDirection == EXCHANGE_SENT && by == '\r');
+}
+
+// Entries written however long the run has been: what went wrong and how the run ended.
+bool IsAlwaysWritten(const char* pszKind)
+{
+    return std::string_view(pszKind) == "error" || std::string_view(pszKind) == "outcome";
 }
 
 std::string AbsolutePath(const std::string& strPath)
@@ -140,7 +147,17 @@ void CSessionLog::Note(const char* pszKind, const std::string& strText)
 {
     if (!m_bOpen) return;
     FlushPending();
+    // A run that has written its share keeps only what tells how it ended.
+    if (m_nRunBytes >= kMaxRunBytes && !IsAlwaysWritten(pszKind)) {
+        ++m_nEntriesLeftOut;
+        return;
+    }
     SettleTail();
+    if (m_nEntriesLeftOut > 0) {
+        WriteLine(LineStart(Elapsed(), "...") + std::to_string(m_nEntriesLeftOut) +
+                  " entries left out: this run's share of the log is full\n");
+        m_nEntriesLeftOut = 0;
+    }
 
     // 1. Bounded; the secret words masked line by line (a word cut at the bound too).
     const bool bCut = strText.size() > kMaxTextBytes;
@@ -236,7 +253,8 @@ void CSessionLog::FlushPending()
 
 void CSessionLog::WriteExchangeLine(const std::string& strLine)
 {
-    const bool bQuiet = (m_bBulk && m_nBulkLines >= kBulkHeadLines) || m_nRunExchangeBytes >= kMaxRunExchangeBytes;
+    const bool bQuiet = (m_bBulk && m_nBulkLines >= kBulkHeadLines) || m_nRunExchangeBytes >= kMaxRunExchangeBytes ||
+                        m_nRunBytes >= kMaxRunBytes;
     if (m_bBulk) ++m_nBulkLines;
     if (!bQuiet) {
         SettleTail();
@@ -286,6 +304,7 @@ void CSessionLog::WriteLine(const std::string& strLine)
     const uint32_t dwCallerError = GetLastSystemError();
     SetLastSystemError(0);
     const std::streamsize nSize = static_cast<std::streamsize>(strLine.size());
+    m_nRunBytes += strLine.size();
     if (m_file.sputn(strLine.data(), nSize) != nSize || m_file.pubsync() != 0) {
         const std::string strText = SystemErrorText(GetLastSystemError());
         Fail("cannot be written further (" + (strText.empty() ? std::string("the disk may be full") : strText) + ")");

@@ -18,6 +18,7 @@
 // - during a bulk transfer (the download) only the first kBulkHeadLines exchange lines are
 //   written, and the last kTailLines before the next other entry, with the count left out;
 //   after kMaxRunExchangeBytes of exchange lines in one run every exchange is treated so;
+// - after kMaxRunBytes in one run only errors and the outcome are written, the rest counted;
 // - at the start of a run a log beyond kMaxLogBytes keeps only its last whole runs that fit in
 //   half of that (SessionLogBound.h).
 //
@@ -52,6 +53,8 @@ public:
     // Exchange lines written in full per run; beyond it only the last lines before each other
     // entry. Well below half of kMaxLogBytes, so that the last run always survives the bound.
     static constexpr size_t kMaxRunExchangeBytes = 256u * 1024u;
+    // Everything one run writes in full, also below half of kMaxLogBytes.
+    static constexpr size_t kMaxRunBytes = 448u * 1024u;
     // Bytes of one exchange line shown; a longer reply is cut with a note.
     static constexpr size_t kMaxLineBytes = 240;
     // Bytes of one message or question shown.
@@ -140,6 +143,8 @@ private:
     bool m_bBulk = false;
     size_t m_nBulkLines = 0;             // exchange lines since the bulk transfer began
     size_t m_nRunExchangeBytes = 0;      // exchange lines written in this run
+    size_t m_nRunBytes = 0;              // everything written in this run
+    size_t m_nEntriesLeftOut = 0;        // entries not written since the run's share was full
     std::deque<std::string> m_tail;      // the last exchange lines not written
     size_t m_nLeftOut = 0;               // exchange lines neither written nor in m_tail
 };

@@ -233,7 +233,7 @@ TEST_F(SessionLogTest, SecretWordsAreMaskedInEveryKindOfEntry)
         << strLog;
 }
 
-TEST_F(SessionLogTest, LongRepliesAreCutAndTheDownloadAndLongRunsAreKeptShort)
+TEST_F(SessionLogTest, LongRepliesTheDownloadAndLongRunsAreKeptShort)
 {
     CSessionLog log(Reporter());
     ASSERT_TRUE(log.Open(LogPath(), "Firmlift 9.99"));
@@ -262,12 +262,20 @@ TEST_F(SessionLogTest, LongRepliesAreCutAndTheDownloadAndLongRunsAreKeptShort)
     const std::string strLine(100, 'x');
     for (int i = 0; i < 5000; ++i) Put(log, EXCHANGE_SENT, strLine + std::to_string(i) + "\r");
     log.Note("error", "the failure");
-    log.EndRun(EXIT_FAILED);
     strLog = LogText();
     EXPECT_LT(strLog.size() - nBefore, CSessionLog::kMaxRunExchangeBytes + 4096);
     EXPECT_NE(strLog.find(strLine + "4999\\r\n"), std::string::npos);
     EXPECT_LT(strLog.find(strLine + "4999\\r\n"), strLog.find("error     the failure"));
     EXPECT_EQ(Count(strLog, " exchange lines left out"), 2u);
+
+    // 4. A run that has written its whole share writes only errors and the outcome.
+    for (int i = 0; i < 5000; ++i) log.Note("status", strLine + std::to_string(i));
+    log.Note("error", "the last failure");
+    log.EndRun(EXIT_FAILED);
+    strLog = LogText();
+    EXPECT_LT(strLog.size(), CSessionLog::kMaxRunBytes + 4096);
+    EXPECT_EQ(Count(strLog, "entries left out: this run's share of the log is full\n"), 1u);
+    EXPECT_LT(strLog.find("entries left out"), strLog.find("error     the last failure"));
     EXPECT_EQ(Count(strLog, "outcome   failed (exit status 1)\n"), 1u);
 }
 
