@@ -81,8 +81,8 @@ void CLoggingUserInterface::SetStatusLine(const std::string& strText)
 void CLoggingUserInterface::ShowProgress(bool bShow)
 {
     if (bShow != m_bProgressShown) {
-        m_log.Note("progress", bShow ? "download begins, " + std::to_string(m_dwProgressMax) + " steps"
-                                     : "download bar hidden at step " + std::to_string(m_dwProgressPos) + " of " +
+        m_log.Note("progress", bShow ? "download bar shown, range " + std::to_string(m_dwProgressMax)
+                                     : "download bar hidden at " + std::to_string(m_dwProgressPos) + " of " +
                                            std::to_string(m_dwProgressMax));
         m_log.SetBulkTransfer(bShow);
         m_bProgressShown = bShow;
