@@ -2,6 +2,7 @@
 
 #include "app/CFirmliftApp.h"
 #include "app/CheckSetup.h"
+#include "app/NoteSetupInSessionLog.h"
 #include "app/RestoreSerialParameters.h"
 #include "engine/EndWithError.h"
 #include "ui/CConnectDlg.h"
@@ -21,6 +22,7 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     // 1. The setup file, then what it gives the session checked before any port is opened: a
     //    setup or an image the upgrade could not use ends the run here, with nothing sent.
     app.ReadSetupFile();
+    NoteSetupInSessionLog(app);
     const std::string strSetupFault = CheckSetup(app);
     if (!strSetupFault.empty()) EndWithError(strSetupFault, EXIT_BAD_SETUP);
 

@@ -26,6 +26,16 @@ bool CPlatformServices::CreatePrivateFilePortable(const std::string& strPath, st
     return file.open(strPath, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr;
 }
 
+bool CPlatformServices::OpenPrivateFileForAppendingPortable(const std::string& strPath, std::filebuf& file)
+{
+    if (file.is_open()) file.close();
+    // A regular file of its own, or nothing at all: a link is refused whatever it points to.
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(fs::path(strPath), ec);
+    if (fs::is_symlink(status) || (fs::exists(status) && !fs::is_regular_file(status))) return false;
+    return file.open(strPath, std::ios::out | std::ios::app | std::ios::binary) != nullptr;
+}
+
 bool CPlatformServices::SyncFileToDisk(const std::string& strPath)
 {
     std::filebuf file;

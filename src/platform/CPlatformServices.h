@@ -70,6 +70,15 @@ public:
         return CreatePrivateFilePortable(strPath, file);
     }
 
+    // Opens the file at strPath into file for appending (binary), creating it readable and
+    // writable by the user alone when nothing is there. False, with file closed, when something
+    // else is there (a symbolic link, another user's file, a directory, a device or a pipe:
+    // nothing is ever written through or into it) or the file cannot be created.
+    virtual bool OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file)
+    {
+        return OpenPrivateFileForAppendingPortable(strPath, file);
+    }
+
     // Pushes a closed file's bytes to the disk itself, and its directory entry too, so that a
     // power cut of the PC cannot lose a file written before it. False when the system could not
     // confirm that. The portable default cannot reach the disk and only says whether the file
@@ -79,4 +88,5 @@ public:
     // The portable rules of the two above, also used when no platform services are installed.
     static bool OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file);
     static bool CreatePrivateFilePortable(const std::string& strPath, std::filebuf& file);
+    static bool OpenPrivateFileForAppendingPortable(const std::string& strPath, std::filebuf& file);
 };

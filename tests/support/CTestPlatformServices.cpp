@@ -54,3 +54,12 @@ bool CTestPlatformServices::CreatePrivateFile(const std::string& strPath, std::f
     return CreatePrivateFilePortable(strPath, file);
 #endif
 }
+
+bool CTestPlatformServices::OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file)
+{
+#ifndef _WIN32
+    return PosixOpenPrivateFileForAppending(strPath, file);
+#else
+    return OpenPrivateFileForAppendingPortable(strPath, file);
+#endif
+}

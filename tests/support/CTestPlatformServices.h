@@ -30,6 +30,7 @@ public:
     // check, mode 0600, never through a link).
     bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
     bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
+    bool OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file) override;
 
     std::string m_strWorkingDirectory = ".";
     std::string m_strTempDirectory = "./";

@@ -217,6 +217,11 @@ bool CPosixPlatformServices::CreatePrivateFile(const std::string& strPath, std::
     return PosixCreatePrivateFile(strPath, file);
 }
 
+bool CPosixPlatformServices::OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file)
+{
+    return PosixOpenPrivateFileForAppending(strPath, file);
+}
+
 bool CPosixPlatformServices::SyncFileToDisk(const std::string& strPath)
 {
     // 1. The file's own bytes: fsync through any descriptor of it reaches its data.

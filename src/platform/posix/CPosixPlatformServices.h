@@ -47,6 +47,7 @@ public:
     bool ShowReadMe(const std::string& strPath) override;
     bool OpenPrivateFileForReading(const std::string& strPath, std::filebuf& file) override;
     bool CreatePrivateFile(const std::string& strPath, std::filebuf& file) override;
+    bool OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file) override;
     // fsync of the file (opened without following a link), then of its directory.
     bool SyncFileToDisk(const std::string& strPath) override;
 

@@ -67,3 +67,21 @@ bool PosixCreatePrivateFile(const std::string& strPath, std::filebuf& file)
     close(fd);
     return bOk;
 }
+
+bool PosixOpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file)
+{
+    if (file.is_open()) file.close();
+    // 1. The entry itself (O_NOFOLLOW), or a new one of mode 0600; O_NONBLOCK keeps a pipe
+    //    planted at the path from blocking the open (it is refused below).
+    const int fd = open(strPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                        kPrivateFileMode);
+    if (fd < 0) return false;
+
+    // 2. A regular file of the user's own, readable by nobody else.
+    struct stat st {};
+    const bool bOk = fstat(fd, &st) == 0 && IsOwnRegularFile(st) &&
+                     ((st.st_mode & 077) == 0 || fchmod(fd, kPrivateFileMode) == 0) &&
+                     OpenOnDescriptor(fd, st, strPath, std::ios::out | std::ios::app | std::ios::binary, file);
+    close(fd);
+    return bOk;
+}

@@ -12,3 +12,5 @@
 
 bool PosixOpenPrivateFileForReading(const std::string& strPath, std::filebuf& file);
 bool PosixCreatePrivateFile(const std::string& strPath, std::filebuf& file);
+// Opens the user's own regular file for appending, or creates it (0600) when nothing is there.
+bool PosixOpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file);

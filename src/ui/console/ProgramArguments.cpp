@@ -141,9 +141,41 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOp
     return ACTION_USAGE_ERROR;
 }
 
+ProgramAction TakeLogArgument(int& argc, char** argv, std::string& strLogPath, std::string& strError)
+{
+    static constexpr const char* kOption = "--log";
+    static constexpr const char* kOptionWithValue = "--log=";
+    bool bFound = false;
+    int nKept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const char* pszValue = nullptr;
+        if (std::strcmp(argv[i], kOption) == 0) {
+            pszValue = i + 1 < argc ? argv[++i] : "";
+        } else if (std::strncmp(argv[i], kOptionWithValue, std::strlen(kOptionWithValue)) == 0) {
+            pszValue = argv[i] + std::strlen(kOptionWithValue);
+        } else {
+            argv[nKept++] = argv[i];
+            continue;
+        }
+        if (bFound) {
+            strError = "--log given twice";
+            return ACTION_USAGE_ERROR;
+        }
+        // A name that begins with '-' is more likely a forgotten name than a file: "./-x" says it is one.
+        if (pszValue[0] == '\0' || pszValue[0] == '-') {
+            strError = "--log needs a file name";
+            return ACTION_USAGE_ERROR;
+        }
+        strLogPath = pszValue;
+        bFound = true;
+    }
+    argc = nKept;
+    return ACTION_RUN;
+}
+
 std::string ProgramUsage()
 {
-    return "Usage: firmlift [--help | --version]\n"
+    return "Usage: firmlift [--log FILE] [--help | --version]\n"
            "       firmlift --list-ports\n"
            "       firmlift --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]\n";
 }
@@ -191,6 +223,13 @@ std::string ProgramHelp()
            "               this firmware, and saved data of it. Nothing is changed in the\n"
            "               instrument: a break, \"PS0\" and at most a boot-firmware probe.\n"
            "\n" + TemporaryFilesHelp() +
+           "\n"
+           "Session log: every run appends what it sent and received, what it showed and\n"
+           "asked and its outcome to firmlift.log beside the temporary files (--log FILE\n"
+           "names another file). The access word never appears in it; it keeps only the\n"
+           "last runs (about 1 MiB). A log that cannot be written is reported on standard\n"
+           "error and the run goes on without it. --log without a file name is a usage\n"
+           "error (exit status 2).\n" +
            "\n"
            "Exit status: 0 upgrade completed and read back equal to what was saved,\n"
            "1 failed (the message says where the saved calibration is kept), 2 usage error,\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of firmlift: nothing (run the wizard), --help or --version; --list-ports;
-// --check with an optional port and its line settings. Anything else is a usage error (exit
-// status 2).
+// --check with an optional port and its line settings; --log FILE with any of them. Anything
+// else is a usage error (exit status 2).
 
 #include <cstdint>
 #include <string>
@@ -31,6 +31,12 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::stri
 // into options. A missing or wrong value, an option given twice, a line setting without
 // --check and --port, or --list-ports with anything else is a usage error.
 ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOptions& options, std::string& strError);
+
+// Takes "--log FILE" (or "--log=FILE") out of the command line, leaving the rest in argv for
+// ParseProgramArguments, and gives FILE in strLogPath (empty when the option is not there).
+// ACTION_USAGE_ERROR, with strError, for --log without a file name (a missing or empty one, or
+// one that begins with '-') and for --log given twice; ACTION_RUN otherwise.
+ProgramAction TakeLogArgument(int& argc, char** argv, std::string& strLogPath, std::string& strError);
 
 // The --help text; strTempRule says where the temporary files are kept.
 std::string ProgramHelp();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/CFirmliftApp.h"
+#include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
 #include "serial/EnumeratePorts.h"
@@ -21,13 +22,19 @@ namespace {
 // The C runtime's descriptor of standard input.
 constexpr int kStandardInput = 0;
 
+// A session log that cannot be written is said on standard error; the run goes on.
+void ReportLogProblem(const std::string& strText) { std::fprintf(stderr, "firmlift: %s\n", strText.c_str()); }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string strError;
     ProgramOptions options;
-    switch (ParseProgramArguments(argc, argv, options, strError)) {
+    std::string strLogPath;
+    ProgramAction eAction = TakeLogArgument(argc, argv, strLogPath, strError);
+    if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
+    switch (eAction) {
     case ACTION_HELP:
         std::fputs(ProgramHelp().c_str(), stdout);
         return 0;
@@ -55,9 +62,11 @@ int main(int argc, char** argv)
     CConsoleUserInterface ui(input, output);
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
 
+    CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
+
     CFirmliftApp app;
     CConsoleWizard wizard(ui, input, output);
-    const int nExitStatus = InitInstance(wizard);
+    const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.
     if (nExitStatus == EXIT_CANCELLED) ui.ReportCancelledRun(true);
     return nExitStatus;

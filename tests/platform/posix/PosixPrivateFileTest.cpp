@@ -114,3 +114,46 @@ TEST(PosixPrivateFile, OnlyRegularFilesOfTheUserAreRead)
     }
     EXPECT_FALSE(file.is_open());
 }
+
+TEST(PosixPrivateFile, AppendKeepsTheUsersFileAndRefusesEverythingElse)
+{
+    CScratchDirectory dir;
+    std::filebuf file;
+
+    // Nothing there: a new file, owner-only whatever the umask.
+    {
+        CUmaskGuard mask(0);
+        ASSERT_TRUE(PosixOpenPrivateFileForAppending(dir / "new.log", file));
+        ASSERT_EQ(file.sputn("one\n", 4), 4);
+        file.close();
+    }
+    EXPECT_EQ(ModeOf(dir / "new.log"), 0600u);
+
+    // The user's own file: kept and appended to, group and other access taken away.
+    const std::string strOld = dir.WriteFile("old.log", "first run\n");
+    chmod(strOld.c_str(), 0644);
+    ASSERT_TRUE(PosixOpenPrivateFileForAppending(strOld, file));
+    ASSERT_EQ(file.sputn("second run\n", 11), 11);
+    file.close();
+    EXPECT_EQ(ReadAll(strOld), "first run\nsecond run\n");
+    EXPECT_EQ(ModeOf(strOld), 0600u);
+
+    // A link (to a file or to nowhere), a directory, a pipe, another user's file: refused, untouched.
+    const std::string strTarget = dir.WriteFile("precious.txt", "someone's data\n");
+    fs::create_symlink(strTarget, dir / "linked.log");
+    fs::create_symlink(dir / "nowhere", dir / "dangling.log");
+    fs::create_directory(dir / "directory.log");
+    ASSERT_EQ(mkfifo((dir / "pipe.log").c_str(), 0600), 0);
+    for (const char* pszName : {"linked.log", "dangling.log", "directory.log", "pipe.log"}) {
+        EXPECT_FALSE(PosixOpenPrivateFileForAppending(dir / pszName, file)) << pszName;
+    }
+    EXPECT_EQ(ReadAll(strTarget), "someone's data\n");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+    if (geteuid() == 0) {
+        const std::string strForeign = dir.WriteFile("foreign.log", "not ours\n");
+        ASSERT_EQ(chown(strForeign.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(PosixOpenPrivateFileForAppending(strForeign, file));
+        EXPECT_EQ(ReadAll(strForeign), "not ours\n");
+    }
+    EXPECT_FALSE(file.is_open());
+}

@@ -1,0 +1,150 @@
+#pragma once
+// The session log: what one run of the program did, appended to a file (by default
+// kFileName in the user's state folder, the folder of the temporary backup files), so that an
+// upgrade that went wrong can be followed afterwards exchange by exchange.
+//
+// A run begins with a blank line and a header ("=== Firmlift 1.00, run started
+// 2026-12-16 06:09:22 UTC ==="); every entry after it is one line: the seconds since the run
+// began on the program's clock, a kind, and the text.
+//   port       a port opened (path and settings), a break, a purge, a close, a failed call
+//   sent       bytes handed to a port, escaped ("ENGRON\r"); the access word shows as ********
+//   received   bytes read from a port, escaped, a line per line of the reply
+//   error, message, question, answer, activity, status, progress, quit, program, setup, outcome
+// When two ports are open at once, sent and received carry the port's number ("sent#2").
+//
+// Bounds, so that no run and no file grows without end:
+// - an exchange line shows at most kMaxLineBytes bytes, a text at most kMaxTextBytes; the rest
+//   is counted in a note;
+// - during a bulk transfer (the download) only the first kBulkHeadLines exchange lines are
+//   written, and the last kTailLines before the next other entry, with the count left out;
+//   after kMaxRunExchangeBytes of exchange lines in one run every exchange is treated so;
+// - after kMaxRunBytes in one run only errors and the outcome are written, the rest counted;
+// - at the start of a run a log beyond kMaxLogBytes keeps only its last whole runs that fit in
+//   half of that (SessionLogBound.h).
+//
+// A log that cannot be opened or written is reported once through the reporter and then left
+// alone: the run goes on without it (refusing an upgrade for want of a log would help nobody).
+//
+// While a CSessionLog lives it is the current one (Current()); log objects nest.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/SessionLogText.h"
+
+enum ExchangeDirection : int {
+    EXCHANGE_SENT,
+    EXCHANGE_RECEIVED,
+};
+
+class CSessionLog {
+public:
+    using Reporter = std::function<void(const std::string&)>;
+
+    // The log's name in the user's state folder.
+    static constexpr const char* kFileName = "firmlift.log";
+    // A log beyond this at the start of a run is shortened to its last whole runs in half of it.
+    static constexpr size_t kMaxLogBytes = 1024u * 1024u;
+    // Exchange lines written in full per run; beyond it only the last lines before each other
+    // entry. Well below half of kMaxLogBytes, so that the last run always survives the bound.
+    static constexpr size_t kMaxRunExchangeBytes = 256u * 1024u;
+    // Everything one run writes in full, also below half of kMaxLogBytes.
+    static constexpr size_t kMaxRunBytes = 448u * 1024u;
+    // Bytes of one exchange line shown; a longer reply is cut with a note.
+    static constexpr size_t kMaxLineBytes = 240;
+    // Bytes of one message or question shown.
+    static constexpr size_t kMaxTextBytes = 4096;
+    // Exchange lines written at the start of a bulk transfer, and kept for the end of one.
+    static constexpr size_t kBulkHeadLines = 12;
+    static constexpr size_t kTailLines = 12;
+
+    explicit CSessionLog(Reporter report = {});
+    ~CSessionLog();
+    CSessionLog(const CSessionLog&) = delete;
+    CSessionLog& operator=(const CSessionLog&) = delete;
+
+    // The log alive now; null when there is none.
+    static CSessionLog* Current() { return s_pCurrent; }
+
+    // kFileName in the platform's temporary directory (the user's state folder on POSIX).
+    static std::string DefaultPath();
+
+    // Bounds the file at strPath, opens it for appending (created owner-only, never through a
+    // symbolic link) and writes the run's header naming strProgram. False, reported, when it
+    // cannot be opened; every later call then does nothing.
+    bool Open(const std::string& strPath, const std::string& strProgram);
+    bool IsOpen() const { return m_bOpen; }
+    // The file's path as it was opened (made absolute).
+    const std::string& Path() const { return m_strPath; }
+
+    // A word that must never appear in the log (the engineering access word).
+    void AddSecret(const std::string& strWord);
+
+    // An entry of the given kind; a text of several lines is written as several, indented.
+    void Note(const char* pszKind, const std::string& strText);
+
+    // A number for a new port; its lines carry it while another port is open too.
+    int NewPort() { return ++m_nLastPort; }
+    // Something that happened on a port (opened, settings, break, close, a failed call).
+    // bOpen tells whether the port is open afterwards.
+    void PortEvent(int nPort, const std::string& strText, bool bOpen);
+    // Bytes that passed on a port; bSecret for bytes of the access word.
+    void Exchange(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret = false);
+
+    // A bulk transfer begins (true) or ends (false); see the bounds above.
+    void SetBulkTransfer(bool bBulk);
+
+    // The run's outcome by its exit status; the log is closed afterwards. Once only.
+    void EndRun(int nExitStatus);
+
+private:
+    // An exchange line being gathered: bytes of one port in one direction.
+    struct PendingLine {
+        bool bActive = false;
+        int nPort = 0;
+        ExchangeDirection eDirection = EXCHANGE_SENT;
+        uint64_t tStart = 0;
+        std::string strRaw;                 // at most kMaxLineBytes
+        std::vector<MaskedRange> secret;    // bytes of strRaw that are the access word
+        size_t nCut = 0;                    // bytes beyond strRaw
+        bool bContent = false;              // holds more than line ends
+    };
+
+    uint64_t Elapsed() const;
+    std::string LineStart(uint64_t tMs, const std::string& strKind) const;
+    void AppendByte(int nPort, ExchangeDirection eDirection, uint8_t by, bool bSecret);
+    void FlushPending();
+    void WriteExchangeLine(const std::string& strLine);
+    void SettleTail();
+    void WriteLine(const std::string& strLine);
+    void Fail(const std::string& strWhat);
+    void Close();
+
+    static CSessionLog* s_pCurrent;
+    CSessionLog* m_pPrevious;
+
+    Reporter m_report;
+    std::filebuf m_file;
+    bool m_bOpen = false;
+    bool m_bEnded = false;
+    std::string m_strPath;
+    uint64_t m_tStart = 0;
+    std::vector<std::string> m_secrets;
+
+    PendingLine m_pending;
+    int m_nLastPort = 0;
+    std::vector<int> m_openPorts;
+
+    bool m_bBulk = false;
+    size_t m_nBulkLines = 0;             // exchange lines since the bulk transfer began
+    size_t m_nRunExchangeBytes = 0;      // exchange lines written in this run
+    size_t m_nRunBytes = 0;              // everything written in this run
+    size_t m_nEntriesLeftOut = 0;        // entries not written since the run's share was full
+    std::deque<std::string> m_tail;      // the last exchange lines not written
+    size_t m_nLeftOut = 0;               // exchange lines neither written nor in m_tail
+};

@@ -1,0 +1,18 @@
+#include "app/NoteSetupInSessionLog.h"
+
+#include "app/CFirmliftApp.h"
+#include "app/CSessionLog.h"
+#include "platform/Sha256.h"
+
+void NoteSetupInSessionLog(const CFirmliftApp& app)
+{
+    CSessionLog* pLog = CSessionLog::Current();
+    if (pLog == nullptr) return;
+    pLog->AddSecret(app.m_strAccessWord);
+    const std::string strSha = FileSha256Hex(app.m_strFirmwareFile);
+    pLog->Note("setup", "target " + app.m_strUnit + " " + app.m_strVersion + ", boot code " + app.m_strBootVersion +
+                            ", rate " + app.m_strDefaultRate + ", reply time-out " +
+                            std::to_string(app.m_nCommTimeout) + " ms");
+    pLog->Note("setup", "image " + app.m_strFirmwareFile + ", " +
+                            (strSha.empty() ? std::string("cannot be read") : "SHA-256 " + strSha));
+}
