@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "ui/console/BatchOptions.h"
 #include "ui/console/ConsolePlatform.h"
 
 ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::string& strError)
 {
     if (argc <= 1) return ACTION_RUN;
+    if (IsBatchCommandLine(argc, argv)) return ACTION_BATCH;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return ACTION_HELP;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return ACTION_VERSION;
     strError = argc == 2 ? std::string("unknown argument \"") + argv[1] + "\""
@@ -14,7 +16,7 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::stri
     return ACTION_USAGE_ERROR;
 }
 
-std::string ProgramUsage() { return "Usage: firmlift [--help | --version]\n"; }
+std::string ProgramUsage() { return "Usage: firmlift [--help | --version]\n" + BatchUsage(); }
 
 std::string ProgramHelp()
 {
@@ -47,6 +49,7 @@ std::string ProgramHelp()
            "every file kept. Ctrl-C ends the wizard as if cancelled; during the upgrade it\n"
            "ends after the upgrade.\n"
            "Colour only on a terminal and never when NO_COLOR is set.\n"
+           "\n" + BatchHelp() +
            "\n" + TemporaryFilesHelp() +
            "\n"
            "Exit status: 0 upgrade completed and read back equal to what was saved,\n"

@@ -9,6 +9,7 @@ enum ProgramAction : int {
     ACTION_HELP,
     ACTION_VERSION,
     ACTION_USAGE_ERROR,
+    ACTION_BATCH,   // the run without the wizard (BatchOptions.h reads its arguments)
 };
 
 // Exit status of a usage error.

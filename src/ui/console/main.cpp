@@ -1,4 +1,4 @@
-// firmlift: the terminal wizard.
+// firmlift: the terminal wizard, or the run without a person at the keyboard (RunBatch.h).
 
 #include <cstdio>
 
@@ -12,6 +12,7 @@
 #include "ui/console/CConsoleWizard.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ProgramArguments.h"
+#include "ui/console/RunBatch.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     case ACTION_USAGE_ERROR:
         std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
         return kUsageExitStatus;
+    case ACTION_BATCH:
+        return RunBatch(argc, argv);
     case ACTION_RUN:
         break;
     }
