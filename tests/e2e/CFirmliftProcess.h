@@ -24,7 +24,8 @@ public:
                     const std::map<std::string, std::string>& env, const std::string& strScript, int ms);
 
     // Starts on a pseudo-terminal (standard input, output and error); the test then types.
-    bool StartOnTerminal(const std::string& strWorkingDir, const std::map<std::string, std::string>& env);
+    bool StartOnTerminal(const std::string& strWorkingDir, const std::map<std::string, std::string>& env,
+                         const std::vector<std::string>& args = {});
     // Reads output until it holds the text (after what earlier waits consumed) or ms pass.
     bool WaitFor(const std::string& strText, int ms);
     // Types bytes as a user would (a line ends with "\r"; Ctrl-C is "\x03").
@@ -36,6 +37,11 @@ public:
 
     const std::string& Output() const { return m_strOutput; }
 
+    // From the next scripted run on, standard error is kept apart: Output() then holds standard
+    // output only and Errors() standard error.
+    void SeparateErrors(bool bSeparate) { m_bSeparateErrors = bSeparate; }
+    const std::string& Errors() const { return m_strErrors; }
+
 private:
     void ReadAvailable(int fd, int ms);
     void Kill();
@@ -44,6 +50,8 @@ private:
     int m_fdTerminal = -1;       // master side of the pseudo-terminal
     size_t m_nConsumed = 0;      // output already matched by WaitFor
     std::string m_strOutput;
+    bool m_bSeparateErrors = false;
+    std::string m_strErrors;
 };
 
 // The environment of a run: PATH from the test's own, HOME given, TERM and the extras.

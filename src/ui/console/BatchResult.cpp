@@ -65,6 +65,17 @@ std::vector<std::string> SavedDataLeft(const CFirmliftApp& app)
     return paths;
 }
 
+// The stage a run that did not complete ended in. The restore of the settings follows every
+// run; it is where the run stopped only when everything before it had completed.
+const RunStage* StoppedIn(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp)
+{
+    if (nExitStatus == EXIT_COMPLETED || pApp == nullptr) return nullptr;
+    for (auto it = seen.stages.rbegin(); it != seen.stages.rend(); ++it) {
+        if (it->eStage != STAGE_SETTINGS || pApp->m_bUpgradeCompleted) return &it->eStage;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 const char* OutcomeName(int nExitStatus)
@@ -118,9 +129,10 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
     StringList(json, "saved_data", pApp != nullptr ? SavedDataLeft(*pApp) : std::vector<std::string>());
     StringList(json, "set_aside", record.setAsidePaths);
 
-    json.Key("last_stage");
-    if (seen.stages.empty()) json.Null();
-    else json.String(StageName(seen.stages.back().eStage));
+    json.Key("stopped_in");
+    const RunStage* pStopped = StoppedIn(nExitStatus, seen, pApp);
+    if (pStopped == nullptr) json.Null();
+    else json.String(StageName(*pStopped));
     json.Key("stages").BeginObject();
     for (const StageTime& stage : seen.stages) json.Key(StageName(stage.eStage)).Integer(static_cast<int64_t>(stage.nMs));
     json.EndObject();

@@ -1,8 +1,9 @@
 #pragma once
 // The result of a run without a person at the keyboard as one line of JSON, the last line of
-// standard output with --json: how the run ended, the instrument, the firmware before and
-// after, the image, the backup, what the read-back verified, where saved data are kept and how
-// long each stage took. A field the run never learnt is null (an empty list for the lists).
+// standard output with --json: how the run ended (and in which stage, when it did not
+// complete), the instrument, the firmware before and after, the image, the backup, what the
+// read-back verified, where saved data are kept and how long each stage took. A field the run
+// never learnt is null (an empty list for the lists).
 
 #include <cstdint>
 #include <string>
