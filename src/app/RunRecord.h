@@ -8,7 +8,8 @@
 #include <vector>
 
 struct RunRecord {
-    // The firmware was downloaded in this run (not kept because it was up to date already).
+    // The whole image was downloaded in this run (not kept because it was up to date already,
+    // nor cut off).
     bool bFirmwareLoaded = false;
     // The read-back after the restore agreed with everything that was saved. Only then are the
     // fields below filled: the firmware version read back, the parameter blocks compared (by

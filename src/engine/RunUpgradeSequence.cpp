@@ -216,8 +216,8 @@ void RunUpgradeSequence()
     SecureFilesBeforeDownload();
     if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) {
         ui.BeginStage(STAGE_DOWNLOAD);
-        app.m_runRecord.bFirmwareLoaded = true;
         DownloadFirmware(app.m_strFirmwareFile);
+        app.m_runRecord.bFirmwareLoaded = true;
     }
 
     // 6. to 9. The saved data back into the instrument.

@@ -353,3 +353,59 @@ TEST_F(BatchRunTest, PortThatVanishesDuringTheUpgradeFailsWithTheSavedDataKept)
         << process.Output();
     EXPECT_TRUE(fs::exists(CalibrationFile()) && fs::exists(MatrixFile()));
 }
+
+TEST_F(BatchRunTest, DetectionFindsTheSettingsAndAReferenceUnitIsRefused)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    // A reserved reference unit at settings only the detection finds.
+    StartSim({"--fast", "--golden", "--rate", "19200", "--parity", "odd", "--transcript-out",
+              StatePath("transcript.txt")});
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--detect", "--json"}), EXIT_REFUSED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("> detect\nAuto Detection in Progress...\n")) << Output();
+    EXPECT_TRUE(OutputHas("Found: " + PortAsTaken() + ", 19200, 8, Odd, 1")) << Output();
+    EXPECT_TRUE(ErrorsHave("progress: detect ")) << Errors();
+    const JsonValue result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "refused");
+    EXPECT_EQ(Field(result, "exit_status").nValue, 4);
+    EXPECT_EQ(Field(result, "serial_number").nValue, 2013);
+    EXPECT_EQ(Field(result, "stopped_in").strValue, "identify");
+    EXPECT_EQ(Field(result, "messages").items.size(), 1u);
+    EXPECT_FALSE(Field(result, "firmware_loaded").bValue);
+    StopSim();
+    // Refused before anything was loaded: no record went down the line.
+    EXPECT_EQ(ReadFile(StatePath("transcript.txt")).find("S2"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, CtrlCCancelsBeforeTheUpgradeAndWaitsForItsEndDuringIt)
+{
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
+    WriteSetupAndImage("16.31", firmware);
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--record-program", "20"});
+    StartSim(options);
+
+    // While the instrument is identified: the run ends as cancelled and loads nothing.
+    {
+        CFirmliftProcess process;
+        ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir()), {"--port", PortPath()}));
+        ASSERT_TRUE(process.WaitFor("stage: identify", 30000)) << process.Output();
+        process.Type("\x03");
+        EXPECT_EQ(process.WaitForExit(30000), EXIT_CANCELLED) << process.Output();
+        EXPECT_EQ(process.Output().find("stage: download"), std::string::npos) << process.Output();
+        EXPECT_NE(process.Output().find("outcome: cancelled (exit status 3)"), std::string::npos) << process.Output();
+    }
+
+    // During the download: noted, and the upgrade runs to its verified end. (Should the run
+    // before have captured the matrix before it was cancelled, that file is set aside.)
+    CFirmliftProcess process;
+    ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir()),
+                                        {"--port", PortPath(), "--discard-saved"}));
+    ASSERT_TRUE(process.WaitFor("progress: download 10%", 60000)) << process.Output();
+    process.Type("\x03");
+    ASSERT_TRUE(process.WaitFor("Interrupt noted", 30000)) << process.Output();
+    EXPECT_EQ(process.WaitForExit(60000), EXIT_COMPLETED) << process.Output();
+    EXPECT_NE(process.Output().find("progress: download 100%"), std::string::npos) << process.Output();
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+    EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
+}
