@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/AnsweredSettings.h"
+#include "app/RunRecord.h"
 #include "engine/CQuorvaFile.h"
 #include "serial/CSerial.h"
 
@@ -117,6 +118,8 @@ public:
     // Where the instrument last answered on its port (see AnsweredSettings.h): where the
     // restore after the wizard finds it.
     AnsweredSettings m_answered;
+    // What this run did, for a report after it (see RunRecord.h).
+    RunRecord m_runRecord;
 
 private:
     static CFirmliftApp* s_pCurrent;

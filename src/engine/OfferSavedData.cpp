@@ -55,7 +55,10 @@ std::string SetAsideOrEnd(const SavedDataKind& kind, SetAsideKind eKind, int32_t
 {
     std::string strNewPath;
     std::string strReason;
-    if (SetSavedDataAside(kind.strPath, eKind, nSerialNumber, strNewPath, strReason)) return strNewPath;
+    if (SetSavedDataAside(kind.strPath, eKind, nSerialNumber, strNewPath, strReason)) {
+        TheApp().m_runRecord.setAsidePaths.push_back(strNewPath);
+        return strNewPath;
+    }
     CUserInterface& ui = CRuntime::UserInterface();
     ui.ShowError(std::string("The ") + kind.pszName + " " + kind.strPath + " cannot be moved aside: " + strReason +
                  ".\nNothing has been changed in the instrument and the file is left as it is.");

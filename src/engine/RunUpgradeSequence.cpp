@@ -10,6 +10,7 @@
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
+#include "engine/NvramBlockTable.h"
 #include "engine/OfferSavedData.h"
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
@@ -149,6 +150,14 @@ void VerifyOrEnd(const RestoredData& restored)
                      " differs from what was saved:\n" + strList + SavedDataKeptText() +
                      "Please run Firmlift again and use the saved data when asked.");
     }
+    RunRecord& record = app.m_runRecord;
+    record.bVerified = true;
+    record.strFirmwareAfter = app.m_strVersion;
+    for (const CalibrationRecord& block : restored.blocks) {
+        const NvramBlock* pBlock = FindNvramBlock(block.nNumber);
+        record.verifiedBlocks.push_back(pBlock != nullptr ? pBlock->pszName : "block " + std::to_string(block.nNumber));
+    }
+    record.bMatrixVerified = restored.bMatrix;
     std::string strVerified = "Verified: firmware " + app.m_strVersion;
     if (restored.bBlocks) strVerified += ", " + std::to_string(restored.blocks.size()) + " parameter blocks";
     if (restored.bMatrix) strVerified += ", the transformation matrix";
@@ -209,14 +218,20 @@ void RunUpgradeSequence()
 
     // 3. and 4. The calibration into its backup file.
     const bool bBackupMade = app.m_bSaveCalibration || app.m_bSaveCalibrationAlt;
+    if (bBackupMade) ui.BeginStage(STAGE_BACKUP);
     if (app.m_bSaveCalibration) SaveCalibrationByBlockSearch();
     if (app.m_bSaveCalibrationAlt) SaveCalibrationByBlockRead();
 
     // 5. The firmware, unless the instrument runs it already and the user does not want it again.
     SecureFilesBeforeDownload();
-    if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) DownloadFirmware(app.m_strFirmwareFile);
+    if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) {
+        ui.BeginStage(STAGE_DOWNLOAD);
+        DownloadFirmware(app.m_strFirmwareFile);
+        app.m_runRecord.bFirmwareLoaded = true;
+    }
 
     // 6. to 9. The saved data back into the instrument.
+    ui.BeginStage(STAGE_RESTORE);
     RestoredData restored;
     RestoreCalibrationOf(bBackupMade, restored);
     RestoreMatrixOf(restored);
@@ -225,6 +240,7 @@ void RunUpgradeSequence()
     FinishUpgrade();
 
     // The read-back; only then are the saved files of no more use.
+    ui.BeginStage(STAGE_VERIFY);
     VerifyOrEnd(restored);
     if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath);
     if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath);

@@ -25,6 +25,19 @@ enum QuestionAnswer : int {
     ANSWER_NONE = 2,
 };
 
+// The stages of a run, in their order: what a front end that reports stages (the run without a
+// person at the keyboard) names and times. The engine reports the upgrade's stages, the front
+// end the others.
+enum RunStage : int {
+    STAGE_CONNECT,    // wake the instrument at the connection's settings (or detect them)
+    STAGE_IDENTIFY,   // the upgrade rate and the configuration run
+    STAGE_BACKUP,     // the calibration saved into its backup file
+    STAGE_DOWNLOAD,   // the firmware image loaded through the boot code
+    STAGE_RESTORE,    // the saved data written back, the instrument found at the session's rate
+    STAGE_VERIFY,     // the read-back compared with what was saved
+    STAGE_SETTINGS,   // the instrument back at the settings the user connected at
+};
+
 // Wizard button combinations, as the sheet takes them.
 enum WizardButtons : int {
     WIZB_NONE = 0,
@@ -73,6 +86,10 @@ public:
     // Lets the user interface handle its pending events while a port waits. Returns false when
     // the user has asked to quit; the request stays pending for the program's own loop.
     virtual bool DispatchPendingEvents() = 0;
+
+    // The run enters a stage (see RunStage). A front end that does not report stages keeps this
+    // default, which does nothing.
+    virtual void BeginStage(RunStage) {}
 
     // Ends the process at once with the given exit status (an ExitStatus), without clean-up:
     // the temporary files stay for the next run. Does not return.

@@ -104,13 +104,21 @@ int CFirmliftProcess::RunScripted(const std::vector<std::string>& args, const st
     lseek(fdScript, 0, SEEK_SET);
     int fdsOut[2];
     if (pipe(fdsOut) != 0) return -1;
+    // Standard error kept apart goes into a file, read once the program has ended.
+    int fdErrors = -1;
+    if (m_bSeparateErrors) {
+        char szErrors[] = "/tmp/firmlift-errors-XXXXXX";
+        fdErrors = mkstemp(szErrors);
+        if (fdErrors < 0) return -1;
+        unlink(szErrors);
+    }
 
     const std::vector<std::string> envStrings = EnvironmentStrings(env);
     m_pid = fork();
     if (m_pid == 0) {
         dup2(fdScript, STDIN_FILENO);
         dup2(fdsOut[1], STDOUT_FILENO);
-        dup2(fdsOut[1], STDERR_FILENO);
+        dup2(fdErrors >= 0 ? fdErrors : fdsOut[1], STDERR_FILENO);
         if (!m_strStandardErrorFile.empty()) {
             const int fdError = open(m_strStandardErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fdError < 0) _exit(126);
@@ -122,6 +130,7 @@ int CFirmliftProcess::RunScripted(const std::vector<std::string>& args, const st
     close(fdScript);
     close(fdsOut[1]);
     m_strOutput.clear();
+    m_strErrors.clear();
 
     const int64_t tEnd = NowMs() + ms;
     int nExit = -1;
@@ -157,11 +166,20 @@ int CFirmliftProcess::RunScripted(const std::vector<std::string>& args, const st
     }
     close(fdsOut[0]);
     Kill();
+    if (fdErrors >= 0) {
+        lseek(fdErrors, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n = 0; (n = read(fdErrors, buffer, sizeof(buffer))) > 0 && m_strErrors.size() < kMaxOutput;) {
+            m_strErrors.append(buffer, static_cast<size_t>(n));
+        }
+        close(fdErrors);
+    }
     return nExit;
 }
 
 bool CFirmliftProcess::StartOnTerminal(const std::string& strWorkingDir,
-                                       const std::map<std::string, std::string>& env)
+                                       const std::map<std::string, std::string>& env,
+                                       const std::vector<std::string>& args)
 {
     const std::vector<std::string> envStrings = EnvironmentStrings(env);
     winsize size{};
@@ -169,7 +187,7 @@ bool CFirmliftProcess::StartOnTerminal(const std::string& strWorkingDir,
     size.ws_col = 120;
     m_pid = forkpty(&m_fdTerminal, nullptr, nullptr, &size);
     if (m_pid < 0) return false;
-    if (m_pid == 0) ExecInChild({}, strWorkingDir, envStrings);
+    if (m_pid == 0) ExecInChild(args, strWorkingDir, envStrings);
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
                     const std::map<std::string, std::string>& env, const std::string& strScript, int ms);
 
     // Starts on a pseudo-terminal (standard input, output and error); the test then types.
-    bool StartOnTerminal(const std::string& strWorkingDir, const std::map<std::string, std::string>& env);
+    bool StartOnTerminal(const std::string& strWorkingDir, const std::map<std::string, std::string>& env,
+                         const std::vector<std::string>& args = {});
     // Reads output until it holds the text (after what earlier waits consumed) or ms pass.
     bool WaitFor(const std::string& strText, int ms);
     // Types bytes as a user would (a line ends with "\r"; Ctrl-C is "\x03").
@@ -39,6 +40,10 @@ public:
     // Sends the standard error of the runs that follow into this file (created or emptied at
     // each run) instead of into Output(); an empty path puts it back.
     void SetStandardErrorFile(const std::string& strPath) { m_strStandardErrorFile = strPath; }
+    // From the next scripted run on, standard error is kept apart: Output() then holds standard
+    // output only and Errors() standard error.
+    void SeparateErrors(bool bSeparate) { m_bSeparateErrors = bSeparate; }
+    const std::string& Errors() const { return m_strErrors; }
 
 private:
     void ReadAvailable(int fd, int ms);
@@ -49,6 +54,8 @@ private:
     size_t m_nConsumed = 0;      // output already matched by WaitFor
     std::string m_strOutput;
     std::string m_strStandardErrorFile;
+    bool m_bSeparateErrors = false;
+    std::string m_strErrors;
 };
 
 // The environment of a run: PATH from the test's own, HOME given, TERM and the extras.

@@ -1,6 +1,5 @@
 #include "ui/console/CConsoleConnectView.h"
 
-#include "dialogue/CNautrecSerialCommand.h"
 #include "ui/CConnectDlg.h"
 #include "ui/ConnectListTables.h"
 #include "ui/console/CConsoleOutput.h"
@@ -10,6 +9,7 @@
 #include "ui/console/SerialDevicePath.h"
 #include "ui/console/WordsToType.h"
 #include "ui/console/WrapText.h"
+#include "ui/console/TypedPortName.h"
 
 namespace {
 
@@ -161,23 +161,11 @@ bool CConsoleConnectView::ChoosePort(const std::vector<std::string>& args, CCons
         m_page.SelectPort(nNumber - 1);
         return true;
     }
-    std::string strReason;
-    if (!IsSerialDevicePath(strArg, strReason)) {
-        output.WriteLine(strReason);
-        return false;
-    }
-    // The command channel keeps only the first 25 characters of a port name: a longer path
-    // (a link such as /dev/serial/by-id/...) is taken as the device it leads to.
-    std::string strPort = strArg;
-    if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
-        strPort = ResolveDevicePath(strArg);
-        if (strPort.size() > static_cast<size_t>(CNautrecSerialCommand::kPortNameMax)) {
-            output.WriteLine("The device path is too long (at most " +
-                             std::to_string(CNautrecSerialCommand::kPortNameMax) + " characters): " + strArg);
-            return false;
-        }
-        output.WriteLine(strArg + " is " + strPort + ".");
-    }
+    std::string strPort;
+    std::string strMessage;
+    const bool bTaken = TakeTypedPort(strArg, strPort, strMessage);
+    if (!strMessage.empty()) output.WriteLine(strMessage);
+    if (!bTaken) return false;
     m_page.SelectPortPath(strPort);
     return true;
 }

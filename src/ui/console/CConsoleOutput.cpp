@@ -54,7 +54,7 @@ void CConsoleOutput::Write(const std::string& strText)
 {
     if (strText.empty()) return;
     EndOpenLine();
-    WriteRaw(WrapText(strText, Columns(), m_position));
+    WriteRaw(m_bWrap ? WrapText(strText, Columns(), m_position) : strText);
 }
 
 void CConsoleOutput::WriteRaw(const std::string& strBytes)

@@ -41,6 +41,8 @@ public:
 
     // The columns a line may fill now.
     size_t Columns() const;
+    // Output a script reads (the run without the wizard) keeps its lines whole: no wrapping.
+    void SetWrapping(bool bWrap) { m_bWrap = bWrap; }
 
     void Write(const std::string& strText);
     void WriteLine(const std::string& strText) { Write(strText + "\n"); }
@@ -72,4 +74,5 @@ private:
     bool m_bColour;
     OpenLine m_eOpenLine = LINE_NONE;
     WrapPosition m_position;   // where the wrapped text stands on its line
+    bool m_bWrap = true;
 };

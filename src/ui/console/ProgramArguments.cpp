@@ -5,6 +5,7 @@
 
 #include "ui/ConnectListTables.h"
 #include "ui/RateTable.h"
+#include "ui/console/BatchOptions.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/MatchWord.h"
 #include "ui/console/RateChoice.h"
@@ -130,11 +131,16 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOp
     if (argc <= 1) return ACTION_RUN;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return ACTION_HELP;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return ACTION_VERSION;
+    // --check and --list-ports name their mode; any other option of a run names the run without
+    // the wizard, which reads its own arguments.
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], kCheckOption) == 0 || std::strcmp(argv[i], kListPortsOption) == 0 ||
-            FindValueOption(argv[i]) != nullptr) {
+        if (std::strcmp(argv[i], kCheckOption) == 0 || std::strcmp(argv[i], kListPortsOption) == 0) {
             return ParseModeArguments(argc, argv, options, strError);
         }
+    }
+    if (IsBatchCommandLine(argc, argv)) return ACTION_BATCH;
+    for (int i = 1; i < argc; ++i) {
+        if (FindValueOption(argv[i]) != nullptr) return ParseModeArguments(argc, argv, options, strError);
     }
     strError = argc == 2 ? std::string("unknown argument \"") + argv[1] + "\""
                          : std::string("too many arguments");
@@ -177,7 +183,8 @@ std::string ProgramUsage()
 {
     return "Usage: firmlift [--log FILE] [--help | --version]\n"
            "       firmlift --list-ports\n"
-           "       firmlift --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]\n";
+           "       firmlift --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]\n" +
+           BatchUsage();
 }
 
 std::string ProgramHelp()
@@ -222,6 +229,7 @@ std::string ProgramHelp()
            "               versions, the backup the upgrade would make, whether it may take\n"
            "               this firmware, and saved data of it. Nothing is changed in the\n"
            "               instrument: a break, \"PS0\" and at most a boot-firmware probe.\n"
+           "\n" + BatchHelp() +
            "\n" + TemporaryFilesHelp() +
            "\n"
            "Session log: every run appends what it sent and received, what it showed and\n"

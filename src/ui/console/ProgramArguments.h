@@ -1,7 +1,8 @@
 #pragma once
 // The command line of firmlift: nothing (run the wizard), --help or --version; --list-ports;
-// --check with an optional port and its line settings; --log FILE with any of them. Anything
-// else is a usage error (exit status 2).
+// --check with an optional port and its line settings; the options of a run without the wizard
+// (--port PORT ...); --log FILE with the wizard or such a run. Anything else is a usage error
+// (exit status 2).
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@ enum ProgramAction : int {
     ACTION_USAGE_ERROR,
     ACTION_CHECK,        // --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]
     ACTION_LIST_PORTS,   // --list-ports
+    ACTION_BATCH,        // the run without the wizard (BatchOptions.h reads its arguments)
 };
 
 // The values the options give; what an option leaves out keeps its default.

@@ -1,4 +1,4 @@
-// firmlift: the terminal wizard.
+// firmlift: the terminal wizard, or the run without a person at the keyboard (RunBatch.h).
 
 #include <cstdio>
 
@@ -16,6 +16,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ListPortsMode.h"
 #include "ui/console/ProgramArguments.h"
+#include "ui/console/RunBatch.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
         return RunCheckMode(options);
     case ACTION_LIST_PORTS:
         return RunListPorts(EnumeratePorts());
+    case ACTION_BATCH:
+        return RunBatch(argc, argv, strLogPath);
     case ACTION_RUN:
         break;
     }

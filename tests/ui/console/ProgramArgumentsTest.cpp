@@ -69,7 +69,6 @@ TEST(ProgramArguments, WrongLinesAreUsageErrorsThatSayWhy)
         {{"--check", "--port", "p", "--port", "q"}, "--port is given twice"},
         {{"--check", "--check"}, "--check is given twice"},
         {{"--check", "--baud", "9600"}, "--baud, --parity and --stop need --port"},
-        {{"--port", "p"}, "--port, --baud, --parity and --stop go with --check"},
         {{"--list-ports", "--check"}, "--list-ports goes alone"},
         {{"--list-ports", "--port", "p"}, "--list-ports goes alone"},
         {{"--check", "--help"}, "unknown argument \"--help\""},
@@ -82,6 +81,10 @@ TEST(ProgramArguments, WrongLinesAreUsageErrorsThatSayWhy)
         EXPECT_EQ(Parse(c.args, options, strError), ACTION_USAGE_ERROR);
         EXPECT_EQ(strError.rfind(c.pszError, 0), 0u) << strError;
     }
+    // A port without --check names the run without the wizard, which reads its own options.
+    ProgramOptions options;
+    std::string strError;
+    EXPECT_EQ(Parse({"--port", "p"}, options, strError), ACTION_BATCH);
     EXPECT_NE(ProgramUsage().find("firmlift --check [--port PORT"), std::string::npos);
     EXPECT_NE(ProgramUsage().find("firmlift --list-ports"), std::string::npos);
 }

@@ -1,0 +1,24 @@
+#pragma once
+// What one run did that the session state does not keep otherwise, for a front end that
+// reports it afterwards (the machine-readable result): what the read-back found equal to what
+// was saved, whether the firmware was loaded, and where saved data were moved aside. The
+// upgrade fills it as it goes; nothing in the logic decides anything from it.
+
+#include <string>
+#include <vector>
+
+struct RunRecord {
+    // The whole image was downloaded in this run (not kept because it was up to date already,
+    // nor cut off).
+    bool bFirmwareLoaded = false;
+    // The read-back after the restore agreed with everything that was saved. Only then are the
+    // fields below filled: the firmware version read back, the parameter blocks compared (by
+    // their names in the NVRAM block table) and whether the matrix was compared.
+    bool bVerified = false;
+    std::string strFirmwareAfter;
+    std::vector<std::string> verifiedBlocks;
+    bool bMatrixVerified = false;
+    // Saved data moved aside during this run (declined, unusable, another instrument's): where
+    // each file is kept now.
+    std::vector<std::string> setAsidePaths;
+};

@@ -1,0 +1,222 @@
+#include "ui/console/BatchOptions.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ui/ConnectListTables.h"
+#include "ui/console/MatchWord.h"
+#include "ui/console/RateChoice.h"
+
+namespace {
+
+enum OptionId : int {
+    OPT_PORT,
+    OPT_BAUD,
+    OPT_PARITY,
+    OPT_STOP,
+    OPT_DETECT,
+    OPT_UPGRADE_RATE,
+    OPT_SETUP,
+    OPT_USE_SAVED,
+    OPT_DISCARD_SAVED,
+    OPT_FORCE,
+    OPT_JSON,
+    OPT_COUNT,
+};
+
+struct OptionSpec {
+    OptionId eId;
+    const char* pszName;
+    const char* pszValue;   // what the value is, for the messages; null for an option without one
+};
+
+constexpr OptionSpec kOptions[] = {
+    {OPT_PORT, "--port", "a serial device"},
+    {OPT_BAUD, "--baud", "a rate"},
+    {OPT_PARITY, "--parity", "none, even, odd, mark or space"},
+    {OPT_STOP, "--stop", "1 or 2"},
+    {OPT_DETECT, "--detect", nullptr},
+    {OPT_UPGRADE_RATE, "--upgrade-rate", "a rate"},
+    {OPT_SETUP, "--setup", "a folder"},
+    {OPT_USE_SAVED, "--use-saved", nullptr},
+    {OPT_DISCARD_SAVED, "--discard-saved", nullptr},
+    {OPT_FORCE, "--force", nullptr},
+    {OPT_JSON, "--json", nullptr},
+};
+
+constexpr const char* kParityWords[] = {"none", "even", "odd", "mark", "space"};
+static_assert(sizeof kParityWords / sizeof kParityWords[0] == kParityEntries);
+
+// The option an argument names ("--baud" or "--baud=19200"); null when it names none.
+const OptionSpec* FindOption(const std::string& strArg)
+{
+    const std::string strName = strArg.substr(0, strArg.find('='));
+    for (const OptionSpec& spec : kOptions) {
+        if (strName == spec.pszName) return &spec;
+    }
+    return nullptr;
+}
+
+std::string Quote(const std::string& strText) { return "\"" + strText + "\""; }
+
+// Takes one value into the options; false, with the message, when it is not one the option takes.
+bool TakeValue(const OptionSpec& spec, const std::string& strValue, BatchOptions& options, std::string& strError)
+{
+    switch (spec.eId) {
+    case OPT_PORT: options.strPort = strValue; return true;
+    case OPT_SETUP: options.strSetupDir = strValue; return true;
+    case OPT_BAUD:
+    case OPT_UPGRADE_RATE: {
+        const int nEntry = RateChoiceIndex(strValue);
+        if (nEntry < 0) {
+            strError = std::string(spec.pszName) + " " + Quote(strValue) + ": the rate must be one of " +
+                       RateListText(-1);
+            return false;
+        }
+        (spec.eId == OPT_BAUD ? options.nRateEntry : options.nUpgradeRateEntry) = nEntry;
+        return true;
+    }
+    case OPT_PARITY:
+        for (int i = 0; i < kParityEntries; ++i) {
+            if (LowerCase(strValue) == kParityWords[i]) {
+                options.nParityEntry = i;
+                return true;
+            }
+        }
+        break;
+    case OPT_STOP:
+        if (strValue == "1" || strValue == "2") {
+            options.nStopEntry = strValue == "1" ? 0 : 1;
+            return true;
+        }
+        break;
+    default: break;
+    }
+    strError = std::string(spec.pszName) + " " + Quote(strValue) + ": the value must be " + spec.pszValue;
+    return false;
+}
+
+void TakeFlag(OptionId eId, BatchOptions& options)
+{
+    switch (eId) {
+    case OPT_DETECT: options.bDetect = true; break;
+    case OPT_USE_SAVED: options.eSavedData = SAVED_DATA_TAKE; break;
+    case OPT_DISCARD_SAVED: options.eSavedData = SAVED_DATA_DISCARD; break;
+    case OPT_FORCE: options.bForce = true; break;
+    case OPT_JSON: options.bJson = true; break;
+    default: break;
+    }
+}
+
+// The options that only make sense together or apart.
+bool CheckCombination(const bool (&given)[OPT_COUNT], std::string& strError)
+{
+    if (!given[OPT_PORT]) {
+        strError = "--port is required: the serial device the instrument is cabled to";
+        return false;
+    }
+    if (given[OPT_USE_SAVED] && given[OPT_DISCARD_SAVED]) {
+        strError = "--use-saved and --discard-saved exclude each other";
+        return false;
+    }
+    if (given[OPT_DETECT] && (given[OPT_BAUD] || given[OPT_PARITY] || given[OPT_STOP])) {
+        strError = "--detect finds the rate, parity and stop bits itself: give it without --baud, --parity and --stop";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsBatchCommandLine(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (FindOption(argv[i]) != nullptr) return true;
+    }
+    return false;
+}
+
+bool BatchWantsJson(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    }
+    return false;
+}
+
+bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options, std::string& strError)
+{
+    options = BatchOptions();
+    bool given[OPT_COUNT] = {};
+    for (int i = 1; i < argc; ++i) {
+        const std::string strArg = argv[i];
+        const OptionSpec* pSpec = FindOption(strArg);
+        if (pSpec == nullptr) {
+            if (strArg == "--help" || strArg == "--version") {
+                strError = strArg + " stands alone: give it without other arguments";
+            } else if (strArg.rfind("-", 0) == 0) {
+                strError = "unknown option " + Quote(strArg);
+            } else if (given[OPT_PORT]) {
+                strError = "unexpected argument " + Quote(strArg) + ": one port only, with --port";
+            } else {
+                strError = "unexpected argument " + Quote(strArg) + " (a port is given with --port)";
+            }
+            return false;
+        }
+        if (given[pSpec->eId]) {
+            strError = std::string(pSpec->pszName) + " is given twice" +
+                       (pSpec->eId == OPT_PORT ? ": one port only" : "");
+            return false;
+        }
+        given[pSpec->eId] = true;
+
+        const size_t nEquals = strArg.find('=');
+        if (pSpec->pszValue == nullptr) {
+            if (nEquals != std::string::npos) {
+                strError = std::string(pSpec->pszName) + " takes no value";
+                return false;
+            }
+            TakeFlag(pSpec->eId, options);
+            continue;
+        }
+        std::string strValue;
+        if (nEquals != std::string::npos) {
+            strValue = strArg.substr(nEquals + 1);
+        } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+            strValue = argv[++i];
+        }
+        if (strValue.empty()) {
+            strError = std::string(pSpec->pszName) + " needs a value: " + pSpec->pszValue;
+            return false;
+        }
+        if (!TakeValue(*pSpec, strValue, options, strError)) return false;
+    }
+    return CheckCombination(given, strError);
+}
+
+std::string BatchUsage()
+{
+    return "       firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect]\n"
+           "                [--upgrade-rate RATE] [--setup DIR] [--use-saved | --discard-saved]\n"
+           "                [--force] [--json]\n";
+}
+
+std::string BatchHelp()
+{
+    return "Without a person at the keyboard (--port and the options after it):\n"
+           "  --port PORT          the serial device the instrument is cabled to\n"
+           "  --baud RATE          the rate to connect at (default: setup.ini's Default Rate)\n"
+           "  --parity P           none (default), even, odd, mark or space\n"
+           "  --stop N             stop bits, 1 (default) or 2\n"
+           "  --detect             find the rate, parity and stop bits instead\n"
+           "  --upgrade-rate RATE  move the instrument to this rate for the upgrade\n"
+           "  --setup DIR          the folder of setup.ini, the image and README.TXT\n"
+           "                       (default: the working directory)\n"
+           "  --use-saved          restore from saved data an earlier run of this instrument left\n"
+           "  --discard-saved      set such data aside (never deleted) and upgrade without them\n"
+           "                       (with neither, a run that finds saved data stops, exit status 3)\n"
+           "  --force              load the firmware even when the instrument has it already\n"
+           "  --json               end standard output with the result as one JSON line\n"
+           "  Messages and questions are printed with the answer taken; \"stage:\" and \"progress:\"\n"
+           "  lines and the errors go to standard error.\n";
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of a run without a person at the keyboard:
+//   firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect] [--upgrade-rate RATE]
+//            [--setup DIR] [--use-saved | --discard-saved] [--force] [--json]
+// Each option may be given once, its value after a blank or an equals sign (--baud=19200).
+// Values are checked here, before anything is opened: a rate the connection page's list does
+// not show, a parity or stop-bits value it does not know, two ports, an option without its
+// value or an unknown one is a usage error.
+
+#include <string>
+
+// What to do with saved data of this instrument that an earlier run left.
+enum SavedDataChoice : int {
+    SAVED_DATA_UNCHOSEN,   // neither option: a run that finds some stops, every file kept
+    SAVED_DATA_TAKE,       // --use-saved: restore from them
+    SAVED_DATA_DISCARD,    // --discard-saved: set them aside (never deleted) and go on
+};
+
+struct BatchOptions {
+    std::string strPort;             // the serial device, as typed
+    int nRateEntry = -1;             // --baud: entry of the rate list; -1 keeps setup.ini's Default Rate
+    int nParityEntry = -1;           // --parity: entry of the parity list; -1 keeps none
+    int nStopEntry = -1;             // --stop: entry of the stop-bits list; -1 keeps one stop bit
+    bool bDetect = false;            // --detect: find the settings instead of taking them
+    int nUpgradeRateEntry = -1;      // --upgrade-rate: entry of the configuration page's list; -1 keeps the rate
+    std::string strSetupDir;         // --setup: the folder of setup.ini; empty for the working directory
+    SavedDataChoice eSavedData = SAVED_DATA_UNCHOSEN;
+    bool bForce = false;             // --force: load firmware that is up to date already
+    bool bJson = false;              // --json: the result as a JSON line at the end of standard output
+};
+
+// Whether the command line asks for a run without the wizard: one of its arguments is an
+// option of that run.
+bool IsBatchCommandLine(int argc, const char* const* argv);
+
+// Whether "--json" is among the arguments, for a usage error's result (the rest may be wrong).
+bool BatchWantsJson(int argc, const char* const* argv);
+
+// Reads the command line into options. False, with the message for the user, on a usage error.
+bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options, std::string& strError);
+
+// The usage line and the help paragraph of this run.
+std::string BatchUsage();
+std::string BatchHelp();

@@ -1,0 +1,40 @@
+#pragma once
+// The result of a run without a person at the keyboard as one line of JSON, the last line of
+// standard output with --json: how the run ended (and in which stage, when it did not
+// complete), the instrument, the firmware before and after, the image, the backup, what the
+// read-back verified, where saved data are kept and how long each stage took. A field the run
+// never learnt is null (an empty list for the lists).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/CUserInterface.h"
+
+class CFirmliftApp;
+
+// How long one stage of the run took.
+struct StageTime {
+    RunStage eStage;
+    uint64_t nMs;
+};
+
+// What the front end itself saw of the run; the rest comes from the session state.
+struct BatchObservations {
+    std::string strPort;                 // the port as the connection took it; empty: none yet
+    std::string strImageSha256;          // empty: the image was not read
+    std::vector<StageTime> stages;       // in the order they ran
+    std::vector<std::string> messages;   // every error and note shown, in order
+};
+
+// The outcome's name for an exit status (ExitStatus): "completed", "failed", "usage-error",
+// "cancelled", "refused", "bad-setup".
+const char* OutcomeName(int nExitStatus);
+
+// A stage's name in the result: "connect", "identify", "backup", "download", "restore",
+// "verify", "settings".
+const char* StageName(RunStage eStage);
+
+// The JSON object, on one line without its line end. pApp is the session, or null when the run
+// ended before there was one (a usage error).
+std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp);

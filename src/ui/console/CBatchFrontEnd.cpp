@@ -1,0 +1,231 @@
+#include "ui/console/CBatchFrontEnd.h"
+
+#include "app/CFirmliftApp.h"
+#include "dialogue/SerialSettingsText.h"
+#include "platform/CClock.h"
+#include "platform/CRuntime.h"
+#include "platform/Sha256.h"
+#include "ui/CConnectDlg.h"
+#include "ui/CExportDlg.h"
+#include "ui/CFinishDlg.h"
+#include "ui/CFirmliftDlg.h"
+#include "ui/CSplashDlg.h"
+#include "ui/CWelcomeDlg.h"
+#include "ui/RateTable.h"
+#include "ui/console/CBatchUserInterface.h"
+#include "ui/console/CConsoleSignals.h"
+
+namespace {
+
+// The instrument's replies as lines of the transcript: line ends made uniform, other control
+// bytes shown as '.'.
+std::string ReplyLines(const std::string& strReply)
+{
+    std::string strOut;
+    std::string strLine;
+    for (size_t i = 0; i < strReply.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(strReply[i]);
+        if (c == '\r' && i + 1 < strReply.size() && strReply[i + 1] == '\n') continue;
+        if (c == '\n' || c == '\r') {
+            strOut += "    | " + strLine + "\n";
+            strLine.clear();
+        } else {
+            strLine += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+        }
+    }
+    if (!strLine.empty()) strOut += "    | " + strLine + "\n";
+    if (!strOut.empty()) strOut.pop_back();
+    return strOut;
+}
+
+} // namespace
+
+CBatchFrontEnd::CBatchFrontEnd(const BatchOptions& options, const std::string& strPort, CBatchUserInterface& ui)
+    : m_options(options), m_strPort(strPort), m_ui(ui)
+{
+}
+
+void CBatchFrontEnd::EndAs(CFirmliftDlg& sheet, int nExitStatus)
+{
+    m_nEndStatus = nExitStatus;
+    sheet.EndAsCancelled();
+}
+
+void CBatchFrontEnd::RunModal(CFirmliftDlg& sheet)
+{
+    m_ui.AttachSheet(&sheet);
+    m_ui.Say(sheet.Title());
+    m_ui.Say(std::string(sheet.Title().size(), '='));
+    // Start-up has checked the image whole; its digest names exactly what is loaded.
+    m_ui.NoteImageSha256(FileSha256Hex(TheApp().m_strFirmwareFile));
+
+    sheet.Start();
+    CWizardPage* pDrawn = nullptr;
+    CWizardPage* pChosen = nullptr;
+    while (sheet.IsRunning()) {
+        CWizardPage* pPage = sheet.ActivePage();
+        // While the upgrade runs, Ctrl-C only takes effect once it is done; one that came before
+        // it began ends the wizard here, before any firmware is loaded.
+        const bool bUpgrade = pPage->Kind() == PAGE_UPGRADE;
+        if (bUpgrade && CConsoleSignals::QuitRequested()) {
+            sheet.EndAsCancelled();
+            break;
+        }
+        if (pPage != pDrawn) {
+            Draw(*pPage);
+            pDrawn = pPage;
+            pChosen = nullptr;
+        }
+        if (bUpgrade) CConsoleSignals::HoldQuit(true);
+        const bool bDelivered = sheet.DeliverPostedMessage();
+        if (bUpgrade) CConsoleSignals::HoldQuit(false);
+        if (bDelivered) continue;
+        if (CConsoleSignals::QuitRequested()) {
+            m_ui.Say("Interrupted: the run ends as if cancelled.");
+            sheet.EndAsCancelled();
+            break;
+        }
+        // Each page gets one choice; a page that did not lead on after it would wait for ever.
+        if (pChosen == pPage) {
+            m_ui.ShowError("The run cannot go on from this page of the wizard.");
+            EndAs(sheet, EXIT_FAILED);
+            break;
+        }
+        pChosen = pPage;
+        TakeChoice(sheet, *pPage);
+    }
+    m_ui.AttachSheet(nullptr);
+    // Start-up now brings the instrument back to the settings it was connected at.
+    m_ui.BeginStage(STAGE_SETTINGS);
+}
+
+void CBatchFrontEnd::Draw(CWizardPage& page)
+{
+    m_ui.Say("");
+    if (auto* pWelcome = dynamic_cast<CWelcomeDlg*>(&page)) {
+        m_ui.Say(pWelcome->Description());
+        m_ui.Say(pWelcome->Instructions());
+    } else if (auto* pExport = dynamic_cast<CExportDlg*>(&page)) {
+        m_ui.Say(pExport->Notice());
+    } else if (auto* pConfiguration = dynamic_cast<CSplashDlg*>(&page)) {
+        m_ui.Say(pConfiguration->UnitText());
+    } else if (auto* pFinish = dynamic_cast<CFinishDlg*>(&page)) {
+        m_ui.Say(pFinish->Text());
+    }
+}
+
+void CBatchFrontEnd::TakeChoice(CFirmliftDlg& sheet, CWizardPage& page)
+{
+    switch (page.Kind()) {
+    case PAGE_WELCOME:
+    case PAGE_EXPORT:
+        m_ui.Say("> next");
+        sheet.Next();
+        return;
+    case PAGE_CONNECT:
+        Connect(sheet, static_cast<CConnectDlg&>(page));
+        return;
+    case PAGE_CONFIGURATION:
+        Configure(sheet, static_cast<CSplashDlg&>(page));
+        return;
+    case PAGE_UPGRADE:   // runs by itself from the message it posts
+        return;
+    case PAGE_FINISH:
+        m_ui.Say("> finish");
+        sheet.Finish();
+        return;
+    }
+}
+
+void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
+{
+    m_ui.BeginStage(STAGE_CONNECT);
+    // 1. The lists as a user sets them: the stop bits first (the page takes them along with the
+    //    next change), then rate and parity, then the port, whose choice takes them all.
+    if (m_options.nStopEntry >= 0) page.SelectStopBits(m_options.nStopEntry);
+    if (m_options.nRateEntry >= 0) page.SelectRate(m_options.nRateEntry);
+    if (m_options.nParityEntry >= 0) page.SelectParity(m_options.nParityEntry);
+    page.SelectPortPath(m_strPort);
+
+    // 2. Connect at those settings, or find them.
+    if (m_options.bDetect) {
+        m_ui.Say("> detect");
+        page.OnAutoDetect(*this);
+    } else {
+        m_ui.Say("> connect (" + SerialSettingsInWords(page.Connection().GetSettings()) + ")");
+        page.OnConnect();
+    }
+    if (!page.ReplyBox().empty()) m_ui.Say("Reply:\n" + ReplyLines(page.ReplyBox()));
+    if (!page.MessageBox().empty()) m_ui.Say("Message: " + page.MessageBox());
+    m_ui.Say(page.StatusLine());
+
+    // 3. Connected: on to the configuration page. A quit request meanwhile ends the wizard in
+    //    the loop; anything else leaves the run with nothing to upgrade.
+    if (page.Connection().IsConnected()) {
+        m_ui.NotePort(page.Connection().GetSettings().strPort);
+        m_ui.Say("> next");
+        sheet.Next();
+        return;
+    }
+    if (CConsoleSignals::QuitRequested()) return;
+    const std::string strWhy = !page.MessageBox().empty() ? page.MessageBox() : page.StatusLine();
+    m_ui.ShowError("The instrument could not be connected at " + SerialSettingsInWords(page.Connection().GetSettings()) +
+                   ".\n" + strWhy);
+    EndAs(sheet, EXIT_FAILED);
+}
+
+void CBatchFrontEnd::Configure(CFirmliftDlg& sheet, CSplashDlg& page)
+{
+    m_ui.BeginStage(STAGE_IDENTIFY);
+    // 1. The upgrade rate, when asked for: the page moves the instrument at once. One that does
+    //    not confirm the move ends the wizard (the restore then starts where it last answered).
+    if (m_options.nUpgradeRateEntry >= 0) {
+        if (!page.IsRateListEnabled()) {
+            m_ui.Say("The upgrade rate stays at 9600 baud: the boot firmware is addressed at 9600 only.");
+        } else {
+            m_ui.Say("> baud " + std::to_string(RateAtIndex(m_options.nUpgradeRateEntry)));
+            page.OnRateSelected(sheet, m_options.nUpgradeRateEntry);
+            if (!sheet.IsRunning()) {
+                m_nEndStatus = EXIT_FAILED;
+                return;
+            }
+        }
+    }
+    // 2. Next: the configuration run identifies the instrument; the upgrade page follows.
+    m_ui.Say("> next");
+    sheet.Next();
+}
+
+bool CBatchFrontEnd::RunModal(CDlgAutoConnect& dialog)
+{
+    m_ui.Say(CDlgAutoConnect::kCaption);
+    if (dialog.OnInitDialog()) {
+        m_ui.Say("The instrument answered at 9600 baud.");
+        return true;
+    }
+    int nLastPosition = -1;
+    for (;;) {
+        if (dialog.OnTimer()) {
+            m_ui.Say("Found: " + dialog.TrialText());
+            return true;
+        }
+        // No Cancel button to wait for: after a whole pass without an answer the search ends.
+        const int nPosition = dialog.ProgressPosition();
+        if (nPosition < nLastPosition) {
+            dialog.OnCancel();
+            m_ui.Say("No answer in a whole pass of the detection.");
+            return false;
+        }
+        if (nPosition != nLastPosition) {
+            m_ui.Progress("detect " + std::to_string(nPosition * 100 / CDlgAutoConnect::ProgressRange()) + "% (" +
+                          dialog.TrialText() + ")");
+        }
+        nLastPosition = nPosition;
+        if (CConsoleSignals::QuitRequested()) {
+            dialog.OnCancel();
+            m_ui.Say("Detection cancelled.");
+            return false;
+        }
+        CRuntime::Clock().Sleep(CDlgAutoConnect::kTimerMs);
+    }
+}

@@ -1,0 +1,185 @@
+#include "ui/console/CBatchUserInterface.h"
+
+#include <cstdlib>
+
+#include "app/CFirmliftApp.h"
+#include "platform/CClock.h"
+#include "platform/CRuntime.h"
+#include "ui/CFirmliftDlg.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/CConsoleUserInterface.h"
+#include "ui/console/ConsolePlatform.h"
+
+namespace {
+
+constexpr const char* kSavedDataStop =
+    "Saved data from an earlier upgrade were found, and neither --use-saved nor --discard-saved was "
+    "given. The run stops here and keeps every file. Run again with --use-saved to restore from "
+    "them (after an upgrade that did not finish), or with --discard-saved to set them aside "
+    "(they are never deleted) and upgrade without them.";
+
+// The text without the line ends it closes with: the transcript ends its lines itself.
+std::string WithoutTrailingLineEnds(std::string strText)
+{
+    while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r')) strText.pop_back();
+    return strText;
+}
+
+} // namespace
+
+CBatchUserInterface::CBatchUserInterface(const BatchOptions& options, CConsoleOutput& output, CConsoleOutput& errors)
+    : m_options(options), m_output(output), m_errors(errors)
+{
+    // A script reads these lines: each stays whole, whatever its length.
+    m_output.SetWrapping(false);
+    m_errors.SetWrapping(false);
+}
+
+void CBatchUserInterface::Say(const std::string& strLine) { m_output.WriteLine(strLine); }
+
+void CBatchUserInterface::Progress(const std::string& strText) { m_errors.WriteLine("progress: " + strText); }
+
+void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::string& strText,
+                                       const std::string& strAnswer)
+{
+    m_output.WriteLine("");
+    m_output.WriteLine(strLabel + WithoutTrailingLineEnds(strText));
+    m_output.WriteLine("> " + strAnswer);
+}
+
+void CBatchUserInterface::ShowError(const std::string& strText)
+{
+    m_seen.messages.push_back(strText);
+    ShowAnswered("Error: ", strText, "OK");
+    // Every line of the message for a script that reads standard error.
+    const std::string strLines = WithoutTrailingLineEnds(strText) + "\n";
+    for (size_t nStart = 0, nEnd = 0; (nEnd = strLines.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
+        if (nEnd > nStart) m_errors.WriteLine("error: " + strLines.substr(nStart, nEnd - nStart));
+    }
+}
+
+void CBatchUserInterface::ShowInformation(const std::string& strText)
+{
+    m_seen.messages.push_back(strText);
+    ShowAnswered("Note: ", strText, "OK");
+}
+
+bool CBatchUserInterface::AskYesNo(const std::string& strText)
+{
+    ShowAnswered("Question: ", strText, m_options.bForce ? "yes (--force)" : "no (--force would answer yes)");
+    return m_options.bForce;
+}
+
+QuestionAnswer CBatchUserInterface::AskAboutSavedData(const std::string& strText)
+{
+    switch (m_options.eSavedData) {
+    case SAVED_DATA_TAKE:
+        ShowAnswered("Question: ", strText, "yes (--use-saved)");
+        return ANSWER_YES;
+    case SAVED_DATA_DISCARD:
+        ShowAnswered("Question: ", strText, "no (--discard-saved: set aside, never deleted)");
+        return ANSWER_NO;
+    case SAVED_DATA_UNCHOSEN: break;
+    }
+    ShowAnswered("Question: ", strText, "no answer (neither --use-saved nor --discard-saved was given)");
+    m_seen.messages.push_back(kSavedDataStop);
+    m_output.WriteLine(kSavedDataStop);
+    m_errors.WriteLine(std::string("error: ") + kSavedDataStop);
+    return ANSWER_NONE;
+}
+
+void CBatchUserInterface::SetActivityText(const std::string& strText)
+{
+    // The engine appends lines by setting the old text with more after it: only what is new is
+    // printed, its last line ended.
+    const bool bAppended = strText.compare(0, m_strActivity.size(), m_strActivity) == 0;
+    std::string strNew = bAppended ? strText.substr(m_strActivity.size()) : strText;
+    m_strActivity = strText;
+    while (!strNew.empty() && strNew.front() == '\n') strNew.erase(0, 1);
+    strNew = WithoutTrailingLineEnds(strNew);
+    if (!strNew.empty()) m_output.WriteLine(strNew);
+}
+
+void CBatchUserInterface::SetUnitLine(const std::string& strText)
+{
+    if (!strText.empty()) m_output.WriteLine(strText);
+}
+
+void CBatchUserInterface::SetStatusLine(const std::string& strText)
+{
+    if (!strText.empty()) m_output.WriteLine(WithoutTrailingLineEnds(strText));
+}
+
+void CBatchUserInterface::ShowProgress(bool bShow)
+{
+    if (bShow && !m_bProgressShown) m_nLastPercent = -1;
+    m_bProgressShown = bShow;
+}
+
+void CBatchUserInterface::SetProgressPos(uint32_t dwPos)
+{
+    if (!m_bProgressShown || m_dwProgressMax == 0) return;
+    const uint32_t dwShown = dwPos < m_dwProgressMax ? dwPos : m_dwProgressMax;
+    const int nPercent = static_cast<int>(uint64_t{dwShown} * 100 / m_dwProgressMax);
+    if (nPercent <= m_nLastPercent) return;
+    m_nLastPercent = nPercent;
+    const char* pszStage = m_seen.stages.empty() ? "upgrade" : StageName(m_seen.stages.back().eStage);
+    Progress(std::string(pszStage) + " " + std::to_string(nPercent) + "%");
+}
+
+void CBatchUserInterface::SetWizardButtons(int nButtons)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetWizardButtons(nButtons);
+}
+
+void CBatchUserInterface::SetTitle(const std::string& strTitle)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetTitle(strTitle);
+}
+
+bool CBatchUserInterface::DispatchPendingEvents()
+{
+    // The system's messages for this thread; a request to quit among them counts as Ctrl-C.
+    if (!DispatchPlatformEvents()) CConsoleSignals::NoteRequest(false);
+    if (CConsoleSignals::HeldRequests() > 0 && !m_bHeldNoticeShown) {
+        m_bHeldNoticeShown = true;
+        m_output.WriteLine(CConsoleUserInterface::kHeldNotice);
+    }
+    return !CConsoleSignals::QuitRequested();
+}
+
+void CBatchUserInterface::CloseStage()
+{
+    if (!m_bStageOpen) return;
+    m_seen.stages.back().nMs = CRuntime::Clock().NowMs() - m_tStageStart;
+    m_bStageOpen = false;
+}
+
+void CBatchUserInterface::BeginStage(RunStage eStage)
+{
+    if (m_bStageOpen && m_seen.stages.back().eStage == eStage) return;
+    CloseStage();
+    m_seen.stages.push_back({eStage, 0});
+    m_tStageStart = CRuntime::Clock().NowMs();
+    m_bStageOpen = true;
+    m_errors.WriteLine(std::string("stage: ") + StageName(eStage));
+}
+
+void CBatchUserInterface::ReportEnd(int nExitStatus)
+{
+    if (m_bEndReported) return;
+    m_bEndReported = true;
+    CloseStage();
+    m_errors.WriteLine(std::string("outcome: ") + OutcomeName(nExitStatus) + " (exit status " +
+                       std::to_string(nExitStatus) + ")");
+    if (m_options.bJson) m_output.WriteLine(BatchResultJson(nExitStatus, m_seen, CFirmliftApp::Current()));
+}
+
+void CBatchUserInterface::EndProcess(int nExitStatus)
+{
+    ReportEnd(nExitStatus);
+    // The port is released: a pseudo-terminal would otherwise stay locked for the next run.
+    if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
+    std::exit(nExitStatus);
+}

@@ -1,0 +1,411 @@
+// Whole runs without a person at the keyboard against firmlift-sim: the JSON result line field
+// by field, the exit status, the lines on standard error, what the instrument holds afterwards,
+// and what happens to saved data with each of the three choices. Then input that is refused
+// before the port is opened, a busy port and a port that vanishes during the upgrade.
+
+#include <sys/file.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e/JsonReader.h"
+#include "e2e/SimE2eFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A family-16 instrument whose calibration must be saved before the download and written back
+// after it (the download resets it); the download brings 16.31, the version setup.ini names.
+const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
+// The longest port name the connection keeps; a longer link is taken as the device it leads to.
+constexpr size_t kPortNameMax = 25;
+
+class BatchRunTest : public SimE2eFixture {
+protected:
+    int RunBatch(std::vector<std::string> args)
+    {
+        m_process.SeparateErrors(true);
+        return Run("", {}, args);
+    }
+    const std::string& Errors() const { return m_process.Errors(); }
+    bool ErrorsHave(const std::string& strText) const { return Errors().find(strText) != std::string::npos; }
+
+    // The last line of standard output, read as JSON.
+    JsonValue Result() const
+    {
+        std::string strText = Output();
+        while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r')) strText.pop_back();
+        const size_t nLineStart = strText.find_last_of('\n');
+        std::string strLine = nLineStart == std::string::npos ? strText : strText.substr(nLineStart + 1);
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        JsonValue result;
+        std::string strError;
+        EXPECT_TRUE(ParseJson(strLine, result, strError)) << strError << "\n" << strLine;
+        EXPECT_EQ(result.eKind, JsonValue::JSON_OBJECT) << strLine;
+        return result;
+    }
+
+    // The instrument's NVRAM and matrix as a fresh simulator of these options holds them.
+    void SnapshotBefore(std::vector<std::string> options)
+    {
+        StartSim(std::move(options));
+        StopSim();
+        m_strNvramBefore = ReadFile(StatePath("nvram.txt"));
+        m_strMatrixBefore = ReadFile(StatePath("matrix.txt"));
+        ASSERT_FALSE(m_strNvramBefore.empty());
+    }
+
+    std::string CalibrationFile() const { return TempDir() + "/quorva_flash.tmp"; }
+    std::string MatrixFile() const { return TempDir() + "/quorva_xform.tmp"; }
+
+    // The port as the program names it in its result.
+    std::string PortAsTaken() const
+    {
+        return PortPath().size() > kPortNameMax ? fs::canonical(PortPath()).string() : PortPath();
+    }
+
+    std::string m_strNvramBefore;
+    std::string m_strMatrixBefore;
+};
+
+std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The SHA-256 of a file as sha256sum tells it, so the program's digest is checked against
+// another implementation.
+std::string Sha256SumOf(const std::string& strPath)
+{
+    FILE* pPipe = popen(("sha256sum '" + strPath + "'").c_str(), "r");
+    if (pPipe == nullptr) return {};
+    char szDigest[65] = {};
+    const size_t n = std::fread(szDigest, 1, 64, pPipe);
+    pclose(pPipe);
+    return std::string(szDigest, n);
+}
+
+const JsonValue& Field(const JsonValue& object, const std::string& strKey)
+{
+    static const JsonValue missing;
+    const JsonValue* pValue = object.Find(strKey);
+    EXPECT_NE(pValue, nullptr) << "no field " << strKey;
+    return pValue != nullptr ? *pValue : missing;
+}
+
+std::vector<std::string> KeysOf(const JsonValue& object)
+{
+    std::vector<std::string> keys;
+    for (const auto& member : object.members) keys.push_back(member.first);
+    return keys;
+}
+
+} // namespace
+
+TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
+{
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
+    WriteSetupAndImage("16.31", firmware);
+    SnapshotBefore(kFamily16WithBackup);
+
+    StartSim(kFamily16WithBackup);
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--upgrade-rate", "115200", "--json"}), EXIT_COMPLETED)
+        << Output() << Errors();
+
+    const JsonValue result = Result();
+    EXPECT_EQ(KeysOf(result),
+              (std::vector<std::string>{"outcome", "exit_status", "messages", "port", "serial_number", "family",
+                                        "firmware_before", "firmware_target", "firmware_after", "firmware_loaded",
+                                        "image_sha256", "backup_procedure", "verified", "saved_data", "set_aside",
+                                        "stopped_in", "stages"}));
+    EXPECT_EQ(Field(result, "outcome").strValue, "completed");
+    EXPECT_EQ(Field(result, "exit_status").nValue, 0);
+    EXPECT_EQ(Field(result, "messages").items.size(), 0u);
+    EXPECT_EQ(Field(result, "port").strValue, PortAsTaken());
+    EXPECT_EQ(Field(result, "serial_number").nValue, 4471);
+    EXPECT_EQ(Field(result, "family").nValue, 16);
+    EXPECT_EQ(Field(result, "firmware_before").strValue, "16.05");
+    EXPECT_EQ(Field(result, "firmware_target").strValue, "16.31");
+    EXPECT_EQ(Field(result, "firmware_after").strValue, "16.31");
+    EXPECT_TRUE(Field(result, "firmware_loaded").bValue);
+    EXPECT_EQ(Field(result, "image_sha256").strValue, Sha256SumOf(WorkDir() + "/firmware.hex"));
+    EXPECT_EQ(Field(result, "image_sha256").strValue.size(), 64u);
+    // A family-16 instrument below 16.08 keeps its calibration in numbered blocks 15 and 17.
+    EXPECT_EQ(Field(result, "backup_procedure").strValue, "block-read");
+    const JsonValue& verified = Field(result, "verified");
+    EXPECT_TRUE(Field(verified, "firmware").bValue);
+    EXPECT_EQ(Field(verified, "blocks").Strings(), (std::vector<std::string>{"Feature Data", "Serial Number"}));
+    EXPECT_TRUE(Field(verified, "matrix").bValue);
+    EXPECT_EQ(Field(result, "saved_data").items.size(), 0u);
+    EXPECT_EQ(Field(result, "set_aside").items.size(), 0u);
+    EXPECT_EQ(Field(result, "stopped_in").eKind, JsonValue::JSON_NULL);
+    const JsonValue& stages = Field(result, "stages");
+    EXPECT_EQ(KeysOf(stages), (std::vector<std::string>{"connect", "identify", "backup", "download", "restore",
+                                                        "verify", "settings"}));
+    for (const auto& [strStage, ms] : stages.members) {
+        EXPECT_EQ(ms.eKind, JsonValue::JSON_NUMBER) << strStage;
+        EXPECT_GE(ms.nValue, 0) << strStage;
+    }
+
+    // Standard error: each stage as it begins, the download in whole percents, the outcome.
+    size_t nAt = 0;
+    for (const char* pszLine : {"stage: connect\n", "stage: identify\n", "stage: backup\n", "stage: download\n",
+                                "progress: download 50%\n", "progress: download 100%\n", "stage: restore\n",
+                                "stage: verify\n", "stage: settings\n", "outcome: completed (exit status 0)\n"}) {
+        const size_t nFound = Errors().find(pszLine, nAt);
+        EXPECT_NE(nFound, std::string::npos) << pszLine << Errors();
+        if (nFound != std::string::npos) nAt = nFound;
+    }
+    EXPECT_FALSE(ErrorsHave("error:")) << Errors();
+    // The wizard's texts with the choices taken.
+    EXPECT_TRUE(OutputHas("Acoustic Doppler Current Profilers, with this version of firmware")) << Output();
+    EXPECT_TRUE(OutputHas("> baud 115200\n> next\n")) << Output();
+    EXPECT_TRUE(OutputHas("Updating Keelmark 16.05 with Keelmark 16.31.")) << Output();
+    EXPECT_TRUE(OutputHas("Firmware installation completed\n> finish\n")) << Output();
+    StopSim();
+
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+    EXPECT_EQ(ReadFile(StatePath("nvram.txt")), m_strNvramBefore);
+    EXPECT_EQ(ReadFile(StatePath("matrix.txt")), m_strMatrixBefore);
+    EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
+    // Back at the rate it was connected at after the upgrade at 115200, and kept there.
+    EXPECT_NE(ReadFile(StatePath("state.txt")).find("kept: 9600 8N1"), std::string::npos)
+        << ReadFile(StatePath("state.txt"));
+}
+
+TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
+{
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
+    WriteSetupAndImage("16.31", firmware);
+    SnapshotBefore(kFamily16WithBackup);
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--fault", "power-cycle:RECORD:40"});
+    StartSim(options);
+
+    // 1. The instrument loses its power in the middle of the download: failed, and the result
+    //    names the saved data and the stage the run ended in.
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_FAILED) << Output() << Errors();
+    JsonValue result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "failed");
+    EXPECT_EQ(Field(result, "exit_status").nValue, 1);
+    EXPECT_EQ(Field(result, "stopped_in").strValue, "download");
+    EXPECT_FALSE(Field(Field(result, "verified"), "firmware").bValue);
+    EXPECT_EQ(Field(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
+    EXPECT_TRUE(ErrorsHave("error: ")) << Errors();
+    const std::string strCalibration = ReadFile(CalibrationFile());
+    const std::string strMatrix = ReadFile(MatrixFile());
+    ASSERT_FALSE(strCalibration.empty());
+
+    // 2. Neither --use-saved nor --discard-saved: the run stops at the question, says which option
+    //    to give, and every file stays as it was.
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_CANCELLED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
+    EXPECT_TRUE(OutputHas("> no answer (neither --use-saved nor --discard-saved was given)")) << Output();
+    EXPECT_TRUE(ErrorsHave("error: Saved data from an earlier upgrade were found, and neither --use-saved nor "
+                           "--discard-saved was given."))
+        << Errors();
+    result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "cancelled");
+    EXPECT_EQ(Field(result, "exit_status").nValue, 3);
+    EXPECT_EQ(Field(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
+    EXPECT_EQ(ReadFile(CalibrationFile()), strCalibration);
+    EXPECT_EQ(ReadFile(MatrixFile()), strMatrix);
+    for (const auto& entry : fs::directory_iterator(TempDir())) {
+        EXPECT_EQ(entry.path().string().find(".kept-"), std::string::npos) << entry.path();
+    }
+
+    // 3. --use-saved: the saved matrix and calibration go back into the instrument (whose
+    //    firmware the run before had loaded already: the up-to-date question is answered No).
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--use-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("> yes (--use-saved)")) << Output();
+    EXPECT_TRUE(OutputHas("Upgrade anyway?\n> no (--force would answer yes)")) << Output();
+    result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "completed");
+    EXPECT_EQ(Field(result, "firmware_before").strValue, "16.31");
+    EXPECT_FALSE(Field(result, "firmware_loaded").bValue);
+    EXPECT_EQ(Field(result, "backup_procedure").strValue, "none");
+    EXPECT_EQ(Field(Field(result, "verified"), "blocks").Strings(),
+              (std::vector<std::string>{"Feature Data", "Serial Number"}));
+    EXPECT_TRUE(Field(Field(result, "verified"), "matrix").bValue);
+    EXPECT_EQ(Field(result, "saved_data").items.size(), 0u);
+    StopSim();
+
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+    EXPECT_EQ(ReadFile(StatePath("nvram.txt")), m_strNvramBefore);
+    EXPECT_EQ(ReadFile(StatePath("matrix.txt")), m_strMatrixBefore);
+    EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
+}
+
+TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
+{
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
+    WriteSetupAndImage("16.31", firmware);
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--fault", "power-cycle:RECORD:40"});
+    StartSim(options);
+    ASSERT_EQ(RunBatch({"--port", PortPath()}), EXIT_FAILED) << Output() << Errors();
+    const std::string strCalibration = ReadFile(CalibrationFile());
+    const std::string strMatrix = ReadFile(MatrixFile());
+    ASSERT_FALSE(strCalibration.empty());
+
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--discard-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("> no (--discard-saved: set aside, never deleted)")) << Output();
+    const JsonValue result = Result();
+    const std::vector<std::string> setAside = Field(result, "set_aside").Strings();
+    ASSERT_EQ(setAside.size(), 2u) << Output();
+    EXPECT_EQ(Field(result, "saved_data").Strings(), setAside);
+    EXPECT_EQ(setAside[0].rfind(CalibrationFile() + ".kept-", 0), 0u) << setAside[0];
+    EXPECT_EQ(setAside[1].rfind(MatrixFile() + ".kept-", 0), 0u) << setAside[1];
+    // Moved whole, under the new names; nothing is left under the usual ones.
+    EXPECT_EQ(ReadFile(setAside[0]), strCalibration);
+    EXPECT_EQ(ReadFile(setAside[1]), strMatrix);
+    EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+}
+
+TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    fs::create_directories(WorkDir() + "/empty");
+    const std::string strPort = PortPath();
+    const struct {
+        const char* pszWhat;
+        std::vector<std::string> args;
+        int nExit;
+        std::string strMessage;   // on standard error
+    } cases[] = {
+        {"an unknown option", {"--port", strPort, "--bogus"}, EXIT_USAGE, "unknown option \"--bogus\""},
+        {"a rate without its value", {"--port", strPort, "--baud"}, EXIT_USAGE, "--baud needs a value: a rate"},
+        {"a port without its value", {"--port", "--detect"}, EXIT_USAGE, "--port needs a value: a serial device"},
+        {"two ports", {"--port", strPort, "--port=/dev/ttyS0"}, EXIT_USAGE, "--port is given twice: one port only"},
+        {"a second port after the first", {"--port", strPort, "/dev/ttyS0"}, EXIT_USAGE,
+         "unexpected argument \"/dev/ttyS0\": one port only, with --port"},
+        {"no port", {}, EXIT_USAGE, "--port is required"},
+        {"a rate the list does not show", {"--port", strPort, "--upgrade-rate", "600"}, EXIT_USAGE,
+         "--upgrade-rate \"600\": the rate must be one of 115200 57600 38400 19200 9600 4800 2400 1200"},
+        {"an unknown parity", {"--port", strPort, "--parity=high"}, EXIT_USAGE,
+         "--parity \"high\": the value must be none, even, odd, mark or space"},
+        {"both answers about saved data", {"--port", strPort, "--use-saved", "--discard-saved"}, EXIT_USAGE,
+         "--use-saved and --discard-saved exclude each other"},
+        {"detection with settings", {"--port", strPort, "--detect", "--stop", "2"}, EXIT_USAGE,
+         "--detect finds the rate, parity and stop bits itself"},
+        {"a port that does not exist", {"--port", WorkDir() + "/ttyGone"}, EXIT_USAGE,
+         "/ttyGone: No such file or directory"},
+        {"a file that is no serial device", {"--port", WorkDir() + "/setup.ini"}, EXIT_USAGE,
+         "/setup.ini is not a serial device."},
+        {"a setup folder without setup.ini", {"--port", strPort, "--setup", WorkDir() + "/empty"}, EXIT_BAD_SETUP,
+         "error: The setup file " + WorkDir() + "/empty/setup.ini was not found."},
+        {"a setup folder that does not exist", {"--port", strPort, "--setup", WorkDir() + "/none"}, EXIT_BAD_SETUP,
+         "error: The setup folder " + WorkDir() + "/none cannot be used: No such file or directory"},
+    };
+    std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
+    StartSim(options);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
+        EXPECT_EQ(RunBatch(args), c.nExit) << Output() << Errors();
+        EXPECT_TRUE(ErrorsHave(c.strMessage)) << Errors();
+        if (c.nExit == EXIT_USAGE) {
+            EXPECT_TRUE(ErrorsHave("Usage: firmlift")) << Errors();
+        }
+        const JsonValue result = Result();
+        EXPECT_EQ(Field(result, "outcome").strValue, c.nExit == EXIT_USAGE ? "usage-error" : "bad-setup");
+        EXPECT_EQ(Field(result, "exit_status").nValue, c.nExit);
+        EXPECT_EQ(Field(result, "image_sha256").eKind, JsonValue::JSON_NULL);
+    }
+
+    // A port another program holds: the connection fails with the system's reason.
+    const int fdHeld = open(strPort.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fdHeld, 0);
+    ASSERT_EQ(flock(fdHeld, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(RunBatch({"--port", strPort, "--json"}), EXIT_FAILED) << Output() << Errors();
+    close(fdHeld);
+    EXPECT_TRUE(ErrorsHave("error: The instrument could not be connected at " + PortAsTaken())) << Errors();
+    const JsonValue result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "failed");
+    EXPECT_EQ(Field(result, "stopped_in").strValue, "connect");
+    StopSim();
+
+    // Not one byte reached the instrument, not even a break.
+    EXPECT_EQ(ReadFile(StatePath("transcript.txt")), "");
+}
+
+TEST_F(BatchRunTest, PortThatVanishesDuringTheUpgradeFailsWithTheSavedDataKept)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(4000));
+    // Each record takes a few ms to program: the download lasts long enough to pull the port.
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--record-program", "20"});
+    StartSim(options);
+
+    CFirmliftProcess process;
+    ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir()), {"--port", PortPath(), "--json"}));
+    ASSERT_TRUE(process.WaitFor("progress: download 10%", 60000)) << process.Output();
+    StopSim();   // the device goes away with the simulator
+    EXPECT_EQ(process.WaitForExit(60000), EXIT_FAILED) << process.Output();
+    EXPECT_NE(process.Output().find("error: "), std::string::npos) << process.Output();
+    EXPECT_NE(process.Output().find("outcome: failed (exit status 1)"), std::string::npos) << process.Output();
+    EXPECT_NE(process.Output().find("\"saved_data\":[\"" + CalibrationFile() + "\",\"" + MatrixFile() + "\"]"),
+              std::string::npos)
+        << process.Output();
+    EXPECT_TRUE(fs::exists(CalibrationFile()) && fs::exists(MatrixFile()));
+}
+
+TEST_F(BatchRunTest, DetectionFindsTheSettingsAndAReferenceUnitIsRefused)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    // A reserved reference unit at settings only the detection finds.
+    StartSim({"--fast", "--golden", "--rate", "19200", "--parity", "odd", "--transcript-out",
+              StatePath("transcript.txt")});
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--detect", "--json"}), EXIT_REFUSED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("> detect\nAuto Detection in Progress...\n")) << Output();
+    EXPECT_TRUE(OutputHas("Found: " + PortAsTaken() + ", 19200, 8, Odd, 1")) << Output();
+    EXPECT_TRUE(ErrorsHave("progress: detect ")) << Errors();
+    const JsonValue result = Result();
+    EXPECT_EQ(Field(result, "outcome").strValue, "refused");
+    EXPECT_EQ(Field(result, "exit_status").nValue, 4);
+    EXPECT_EQ(Field(result, "serial_number").nValue, 2013);
+    EXPECT_EQ(Field(result, "stopped_in").strValue, "identify");
+    EXPECT_EQ(Field(result, "messages").items.size(), 1u);
+    EXPECT_FALSE(Field(result, "firmware_loaded").bValue);
+    StopSim();
+    // Refused before anything was loaded: no record went down the line.
+    EXPECT_EQ(ReadFile(StatePath("transcript.txt")).find("S2"), std::string::npos);
+}
+
+TEST_F(BatchRunTest, CtrlCCancelsBeforeTheUpgradeAndWaitsForItsEndDuringIt)
+{
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
+    WriteSetupAndImage("16.31", firmware);
+    std::vector<std::string> options = kFamily16WithBackup;
+    options.insert(options.end(), {"--record-program", "20"});
+    StartSim(options);
+
+    // While the instrument is identified: the run ends as cancelled and loads nothing.
+    {
+        CFirmliftProcess process;
+        ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir()), {"--port", PortPath()}));
+        ASSERT_TRUE(process.WaitFor("stage: identify", 30000)) << process.Output();
+        process.Type("\x03");
+        EXPECT_EQ(process.WaitForExit(30000), EXIT_CANCELLED) << process.Output();
+        EXPECT_EQ(process.Output().find("stage: download"), std::string::npos) << process.Output();
+        EXPECT_NE(process.Output().find("outcome: cancelled (exit status 3)"), std::string::npos) << process.Output();
+    }
+
+    // During the download: noted, and the upgrade runs to its verified end. (Should the run
+    // before have captured the matrix before it was cancelled, that file is set aside.)
+    CFirmliftProcess process;
+    ASSERT_TRUE(process.StartOnTerminal(WorkDir(), FirmliftEnvironment(HomeDir()),
+                                        {"--port", PortPath(), "--discard-saved"}));
+    ASSERT_TRUE(process.WaitFor("progress: download 10%", 60000)) << process.Output();
+    process.Type("\x03");
+    ASSERT_TRUE(process.WaitFor("Interrupt noted", 30000)) << process.Output();
+    EXPECT_EQ(process.WaitForExit(60000), EXIT_COMPLETED) << process.Output();
+    EXPECT_NE(process.Output().find("progress: download 100%"), std::string::npos) << process.Output();
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+    EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
+}
