@@ -3,7 +3,8 @@
 #  1. setup.ini, a generated S-record image and README.TXT in a fresh directory;
 #  2. firmlift-sim serving the instrument (family 16, 9600 baud) on a pseudo-terminal;
 #  3. firmlift run there in this terminal; the one line to type on the connection page is shown;
-#  4. the simulator is stopped afterwards and the directory removed.
+#  4. the simulator is stopped afterwards, what it holds is compared with what it held before
+#     (image, NVRAM, matrix), and the directory removed.
 build="${1:-build/default}"
 here="$(cd "$(dirname "$0")" && pwd)"
 for program in firmlift firmlift-sim; do
@@ -43,21 +44,36 @@ TXT
 
 # 2. The simulated instrument; its first line is the device to choose as the port.
 # It runs in a session of its own, so that a Ctrl-C meant for the wizard does not stop it.
+# Started once and stopped at once first, it tells the calibration it holds before the upgrade.
 launch=""
 command -v setsid >/dev/null 2>&1 && launch="setsid"
-$launch "$build/firmlift-sim" --family 16 --firmware 16.05 --loaded-firmware 16.31 --rate 9600 > "$dir/sim.out" 2> "$dir/sim.err" &
-sim_pid=$!
-device=""
-for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-  device="$(head -n 1 "$dir/sim.out" 2>/dev/null)"
-  [ -n "$device" ] && break
-  sleep 0.25
-done
-if [ -z "$device" ]; then
-  echo "firmlift-sim did not start:" >&2
-  cat "$dir/sim.err" >&2
-  exit 1
-fi
+instrument="--family 16 --firmware 16.05 --loaded-firmware 16.31 --rate 9600"
+start_sim() {
+  rm -f "$dir/sim.out"
+  # shellcheck disable=SC2086
+  $launch "$build/firmlift-sim" $instrument "$@" > "$dir/sim.out" 2> "$dir/sim.err" &
+  sim_pid=$!
+  device=""
+  for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    device="$(head -n 1 "$dir/sim.out" 2>/dev/null)"
+    [ -n "$device" ] && break
+    sleep 0.25
+  done
+  if [ -z "$device" ]; then
+    echo "firmlift-sim did not start:" >&2
+    cat "$dir/sim.err" >&2
+    exit 1
+  fi
+}
+# Stops the simulator; it writes its final state as it ends.
+stop_sim() {
+  kill -TERM "$sim_pid" 2>/dev/null
+  wait "$sim_pid" 2>/dev/null
+  sim_pid=""
+}
+start_sim --nvram-out "$dir/nvram-before.txt" --matrix-out "$dir/matrix-before.txt"
+stop_sim
+start_sim --nvram-out "$dir/nvram-after.txt" --matrix-out "$dir/matrix-after.txt" --state-out "$dir/state.txt"
 
 cat <<TEXT
 
@@ -78,4 +94,16 @@ status=$?
 trap 'exit 130' INT
 echo
 echo "firmlift ended with exit status $status; stopping the simulated instrument."
+
+# 4. What the instrument holds now, against what it held before.
+stop_sim
+firmware="$(sed -n 's/^firmware: //p' "$dir/state.txt")"
+flash_bytes="$(sed -n 's/^flash-bytes: //p' "$dir/state.txt")"
+image_bytes=$((300 * 32))
+echo "The instrument now runs firmware ${firmware:-?}; its flash holds ${flash_bytes:-0} of the image's $image_bytes bytes."
+if cmp -s "$dir/nvram-before.txt" "$dir/nvram-after.txt" && cmp -s "$dir/matrix-before.txt" "$dir/matrix-after.txt"; then
+  echo "Its calibration (the NVRAM parameter blocks and the transformation matrix) is the same as before."
+else
+  echo "Its calibration differs from before the upgrade: run make demo again and use the saved data."
+fi
 exit $status
