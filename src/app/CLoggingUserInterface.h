@@ -34,6 +34,7 @@ public:
     void SetWizardButtons(int nButtons) override { m_ui.SetWizardButtons(nButtons); }
     void SetTitle(const std::string& strTitle) override { m_ui.SetTitle(strTitle); }
     bool DispatchPendingEvents() override;
+    void BeginStage(RunStage eStage) override { m_ui.BeginStage(eStage); }
     [[noreturn]] void EndProcess(int nExitStatus) override;
 
 private:

@@ -255,8 +255,10 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     const std::vector<std::string> setAside = Field(result, "set_aside").Strings();
     ASSERT_EQ(setAside.size(), 2u) << Output();
     EXPECT_EQ(Field(result, "saved_data").Strings(), setAside);
-    EXPECT_EQ(setAside[0].rfind(CalibrationFile() + ".kept-", 0), 0u) << setAside[0];
-    EXPECT_EQ(setAside[1].rfind(MatrixFile() + ".kept-", 0), 0u) << setAside[1];
+    // The instrument answers in its boot firmware, which tells no serial number: data declined
+    // there stay under the name of the instrument they were saved from, where it finds them.
+    EXPECT_EQ(setAside[0], CalibrationFile() + ".sn4471") << setAside[0];
+    EXPECT_EQ(setAside[1], MatrixFile() + ".sn4471") << setAside[1];
     // Moved whole, under the new names; nothing is left under the usual ones.
     EXPECT_EQ(ReadFile(setAside[0]), strCalibration);
     EXPECT_EQ(ReadFile(setAside[1]), strMatrix);

@@ -109,7 +109,7 @@ TEST_F(CheckModeTest, BadInputIsReportedOnStandardErrorAndNothingIsSent)
         {{"--check", "--port"}, true, EXIT_USAGE, "firmlift: --port needs a value"},
         {{"--check", "--port", PortPath(), "--baud"}, true, EXIT_USAGE, "firmlift: --baud needs a value"},
         {{"--check", "--port", PortPath(), "--baud", "14400"}, true, EXIT_USAGE, "firmlift: --baud \"14400\" is not"},
-        {{"--port", PortPath()}, true, EXIT_USAGE, "firmlift: --port, --baud, --parity and --stop go with --check"},
+        {{"--check", "--port", PortPath(), "--use-saved"}, true, EXIT_USAGE, "firmlift: unknown argument \"--use-saved\""},
         {{"--check", "--port", WorkDir() + "/setup.ini"}, true, EXIT_USAGE,
          "firmlift: " + WorkDir() + "/setup.ini is not a serial device."},
         {{"--check", "--port", PortPath()}, false, EXIT_BAD_SETUP,
