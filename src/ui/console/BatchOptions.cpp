@@ -24,13 +24,13 @@ enum OptionId : int {
     OPT_COUNT,
 };
 
-struct OptionSpec {
+struct OptionEntry {
     OptionId eId;
     const char* pszName;
     const char* pszValue;   // what the value is, for the messages; null for an option without one
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {OPT_PORT, "--port", "a serial device"},
     {OPT_BAUD, "--baud", "a rate"},
     {OPT_PARITY, "--parity", "none, even, odd, mark or space"},
@@ -48,11 +48,11 @@ constexpr const char* kParityWords[] = {"none", "even", "odd", "mark", "space"};
 static_assert(sizeof kParityWords / sizeof kParityWords[0] == kParityEntries);
 
 // The option an argument names ("--baud" or "--baud=19200"); null when it names none.
-const OptionSpec* FindOption(const std::string& strArg)
+const OptionEntry* FindOption(const std::string& strArg)
 {
     const std::string strName = strArg.substr(0, strArg.find('='));
-    for (const OptionSpec& spec : kOptions) {
-        if (strName == spec.pszName) return &spec;
+    for (const OptionEntry& entry : kOptions) {
+        if (strName == entry.pszName) return &entry;
     }
     return nullptr;
 }
@@ -60,20 +60,20 @@ const OptionSpec* FindOption(const std::string& strArg)
 std::string Quote(const std::string& strText) { return "\"" + strText + "\""; }
 
 // Takes one value into the options; false, with the message, when it is not one the option takes.
-bool TakeValue(const OptionSpec& spec, const std::string& strValue, BatchOptions& options, std::string& strError)
+bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptions& options, std::string& strError)
 {
-    switch (spec.eId) {
+    switch (entry.eId) {
     case OPT_PORT: options.strPort = strValue; return true;
     case OPT_SETUP: options.strSetupDir = strValue; return true;
     case OPT_BAUD:
     case OPT_UPGRADE_RATE: {
         const int nEntry = RateChoiceIndex(strValue);
         if (nEntry < 0) {
-            strError = std::string(spec.pszName) + " " + Quote(strValue) + ": the rate must be one of " +
+            strError = std::string(entry.pszName) + " " + Quote(strValue) + ": the rate must be one of " +
                        RateListText(-1);
             return false;
         }
-        (spec.eId == OPT_BAUD ? options.nRateEntry : options.nUpgradeRateEntry) = nEntry;
+        (entry.eId == OPT_BAUD ? options.nRateEntry : options.nUpgradeRateEntry) = nEntry;
         return true;
     }
     case OPT_PARITY:
@@ -92,7 +92,7 @@ bool TakeValue(const OptionSpec& spec, const std::string& strValue, BatchOptions
         break;
     default: break;
     }
-    strError = std::string(spec.pszName) + " " + Quote(strValue) + ": the value must be " + spec.pszValue;
+    strError = std::string(entry.pszName) + " " + Quote(strValue) + ": the value must be " + entry.pszValue;
     return false;
 }
 
@@ -150,8 +150,8 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
     bool given[OPT_COUNT] = {};
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
-        const OptionSpec* pSpec = FindOption(strArg);
-        if (pSpec == nullptr) {
+        const OptionEntry* pEntry = FindOption(strArg);
+        if (pEntry == nullptr) {
             if (strArg == "--help" || strArg == "--version") {
                 strError = strArg + " stands alone: give it without other arguments";
             } else if (strArg.rfind("-", 0) == 0) {
@@ -163,20 +163,20 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
             }
             return false;
         }
-        if (given[pSpec->eId]) {
-            strError = std::string(pSpec->pszName) + " is given twice" +
-                       (pSpec->eId == OPT_PORT ? ": one port only" : "");
+        if (given[pEntry->eId]) {
+            strError = std::string(pEntry->pszName) + " is given twice" +
+                       (pEntry->eId == OPT_PORT ? ": one port only" : "");
             return false;
         }
-        given[pSpec->eId] = true;
+        given[pEntry->eId] = true;
 
         const size_t nEquals = strArg.find('=');
-        if (pSpec->pszValue == nullptr) {
+        if (pEntry->pszValue == nullptr) {
             if (nEquals != std::string::npos) {
-                strError = std::string(pSpec->pszName) + " takes no value";
+                strError = std::string(pEntry->pszName) + " takes no value";
                 return false;
             }
-            TakeFlag(pSpec->eId, options);
+            TakeFlag(pEntry->eId, options);
             continue;
         }
         std::string strValue;
@@ -186,10 +186,10 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
             strValue = argv[++i];
         }
         if (strValue.empty()) {
-            strError = std::string(pSpec->pszName) + " needs a value: " + pSpec->pszValue;
+            strError = std::string(pEntry->pszName) + " needs a value: " + pEntry->pszValue;
             return false;
         }
-        if (!TakeValue(*pSpec, strValue, options, strError)) return false;
+        if (!TakeValue(*pEntry, strValue, options, strError)) return false;
     }
     return CheckCombination(given, strError);
 }
