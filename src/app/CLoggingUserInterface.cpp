@@ -102,6 +102,19 @@ void CLoggingUserInterface::SetProgressPos(uint32_t dwPos)
     m_ui.SetProgressPos(dwPos);
 }
 
+void CLoggingUserInterface::NotePageMessage(const std::string& strText)
+{
+    if (!Trimmed(strText).empty()) m_log.Note("message", Trimmed(strText));
+    m_ui.NotePageMessage(strText);
+}
+
+void CLoggingUserInterface::NoteTypedCommand(const std::string& strLine)
+{
+    // An empty line is typed too (it lists the commands again).
+    m_log.Note("command", strLine.empty() ? std::string("(an empty line)") : strLine);
+    m_ui.NoteTypedCommand(strLine);
+}
+
 bool CLoggingUserInterface::DispatchPendingEvents()
 {
     const bool bGoOn = m_ui.DispatchPendingEvents();

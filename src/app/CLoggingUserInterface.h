@@ -1,7 +1,8 @@
 #pragma once
 // A user interface that writes into the session log what the user was shown and answered, and
-// hands every call on to the user interface it wraps: every error and message, every question
-// with its answer (or that none came), what the activity text gained, the status and unit
+// hands every call on to the user interface it wraps: every error and message (a page's own
+// message box too), every question with its answer (or that none came), every command the user
+// typed at a page, what the activity text gained, the status and unit
 // lines when they change, the download's progress bar shown and hidden (the log keeps the
 // download's exchange short meanwhile), a quit request, and the outcome when the process ends
 // here. An error names the log in a last line, so a user who reports a failure knows which
@@ -34,6 +35,8 @@ public:
     void SetWizardButtons(int nButtons) override { m_ui.SetWizardButtons(nButtons); }
     void SetTitle(const std::string& strTitle) override { m_ui.SetTitle(strTitle); }
     bool DispatchPendingEvents() override;
+    void NotePageMessage(const std::string& strText) override;
+    void NoteTypedCommand(const std::string& strLine) override;
     void BeginStage(RunStage eStage) override { m_ui.BeginStage(eStage); }
     [[noreturn]] void EndProcess(int nExitStatus) override;
 

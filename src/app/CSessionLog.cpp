@@ -288,10 +288,11 @@ void CSessionLog::SetBulkTransfer(bool bBulk)
     m_nBulkLines = 0;
 }
 
-void CSessionLog::EndRun(int nExitStatus)
+void CSessionLog::EndRun(int nExitStatus, const char* pszMeaning)
 {
     if (m_bEnded) return;
-    Note("outcome", OutcomeText(nExitStatus));
+    Note("outcome", pszMeaning == nullptr ? OutcomeText(nExitStatus)
+                                          : std::string(pszMeaning) + " (exit status " + std::to_string(nExitStatus) + ")");
     m_bEnded = true;
     Close();
 }

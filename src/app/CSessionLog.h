@@ -10,6 +10,8 @@
 //   sent       bytes handed to a port, escaped ("ENGRON\r"); the access word shows as ********
 //   received   bytes read from a port, escaped, a line per line of the reply
 //   error, message, question, answer, activity, status, progress, quit, program, setup, outcome
+//   command    a line the user typed at a page of the terminal wizard
+//   report     what --check printed; ports: what --list-ports printed
 // When two ports are open at once, sent and received carry the port's number ("sent#2").
 //
 // Bounds, so that no run and no file grows without end:
@@ -99,8 +101,9 @@ public:
     // A bulk transfer begins (true) or ends (false); see the bounds above.
     void SetBulkTransfer(bool bBulk);
 
-    // The run's outcome by its exit status; the log is closed afterwards. Once only.
-    void EndRun(int nExitStatus);
+    // The run's outcome by its exit status; the log is closed afterwards. Once only. A run that
+    // is no upgrade (the check, the port list) says in pszMeaning what its status means.
+    void EndRun(int nExitStatus, const char* pszMeaning = nullptr);
 
 private:
     // An exchange line being gathered: bytes of one port in one direction.

@@ -28,8 +28,8 @@ CSessionLogScope::CSessionLogScope(const std::string& strPath, CSessionLog::Repo
     m_log.Note("program", strProgram + ", working directory " + CRuntime::Platform().GetWorkingDirectory());
 }
 
-int CSessionLogScope::EndRun(int nExitStatus)
+int CSessionLogScope::EndRun(int nExitStatus, const char* pszMeaning)
 {
-    m_log.EndRun(nExitStatus);
+    m_log.EndRun(nExitStatus, pszMeaning);
     return nExitStatus;
 }

@@ -21,8 +21,9 @@ public:
     CSessionLogScope(const CSessionLogScope&) = delete;
     CSessionLogScope& operator=(const CSessionLogScope&) = delete;
 
-    // Writes the outcome of the run and closes the log; returns nExitStatus.
-    int EndRun(int nExitStatus);
+    // Writes the outcome of the run and closes the log; returns nExitStatus. pszMeaning as for
+    // CSessionLog::EndRun.
+    int EndRun(int nExitStatus, const char* pszMeaning = nullptr);
 
     CSessionLog& Log() { return m_log; }
 

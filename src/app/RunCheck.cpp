@@ -4,6 +4,7 @@
 
 #include "app/CFirmliftApp.h"
 #include "app/CheckSetup.h"
+#include "app/NoteSetupInSessionLog.h"
 #include "app/SetupKeys.h"
 #include "dialogue/SerialSettingsText.h"
 #include "engine/FindSavedData.h"
@@ -154,6 +155,7 @@ CheckReport RunCheck(const CheckOptions& options)
 
     // 1. The setup file and the whole image, as at start-up, before any port is opened.
     app.ReadSetupFile();
+    NoteSetupInSessionLog(app);
     const std::string strSetupFault = CheckSetup(app);
     if (!strSetupFault.empty()) return out.End(EXIT_BAD_SETUP, strSetupFault);
 

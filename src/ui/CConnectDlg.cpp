@@ -115,8 +115,8 @@ void CConnectDlg::OnConnect()
     }
     if (!strTried.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strTried;
     m_strReplyBox = strReplyBox;
-    // 4.-5.
-    m_strMessageBox = strMessage;
+    // 4.-5. The result in the message box, then the controls enabled again.
+    ShowMessage(strMessage);
     EnableControls(true);
 }
 
@@ -206,7 +206,14 @@ void CConnectDlg::OnListChange()
     m_connection.ChangeSettings(chosen);
     m_strReplyBox = m_connection.GetTranscript();
     EnableControls(true);
-    m_strMessageBox = m_connection.ResultMessage(m_connection.GetResultCode());
+    ShowMessage(m_connection.ResultMessage(m_connection.GetResultCode()));
+}
+
+void CConnectDlg::ShowMessage(const std::string& strText)
+{
+    m_strMessageBox = strText;
+    // The page draws its box itself; the user interface hears of the text for the run's record.
+    if (!strText.empty()) CRuntime::UserInterface().NotePageMessage(strText);
 }
 
 void CConnectDlg::ShowReadMe()

@@ -78,6 +78,9 @@ private:
     void ResetStatus();
     void OnListChange();
     void ShowReply(const std::string& strTranscript);
+    // The text of the message box: shown by the page, passed to the user interface as a
+    // message of the page.
+    void ShowMessage(const std::string& strText);
 
     CInstrumentConnection m_connection;
     std::function<std::vector<SerialPortEntry>()> m_lister;

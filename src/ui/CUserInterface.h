@@ -87,6 +87,15 @@ public:
     // the user has asked to quit; the request stays pending for the program's own loop.
     virtual bool DispatchPendingEvents() = 0;
 
+    // The text a page shows in a box of its own (the connection page's message after a
+    // connect or a change of settings). The page draws it itself; this tells a front end that
+    // keeps a record of the run. The default does nothing.
+    virtual void NotePageMessage(const std::string&) {}
+
+    // A line the user typed at a page of the wizard (a command of the terminal wizard), before
+    // it runs. The default does nothing; a record of the run keeps it.
+    virtual void NoteTypedCommand(const std::string&) {}
+
     // The run enters a stage (see RunStage). A front end that does not report stages keeps this
     // default, which does nothing.
     virtual void BeginStage(RunStage) {}

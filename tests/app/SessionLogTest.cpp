@@ -221,12 +221,14 @@ TEST_F(SessionLogTest, SecretWordsAreMaskedInEveryKindOfEntry)
     Put(log, EXCHANGE_SENT, "me42\r");                                                   // whole at the line end
     Put(log, EXCHANGE_RECEIVED, std::string(CSessionLog::kMaxLineBytes - 4, '.') + "Sesame42\r\n");   // cut inside it
     log.Note("message", "first line\nthe word Sesame42 in a message");
+    CLoggingUserInterface(m_ui, log).NoteTypedCommand("Sesame42");                      // typed at a page
     log.EndRun(EXIT_FAILED);
 
     const std::string strLog = LogText();
     EXPECT_EQ(strLog.find("Sesa"), std::string::npos) << strLog;
     EXPECT_EQ(strLog.find("me42"), std::string::npos) << strLog;
-    EXPECT_EQ(Count(strLog, kSessionLogMask), 4u) << strLog;
+    EXPECT_EQ(Count(strLog, kSessionLogMask), 5u) << strLog;
+    EXPECT_NE(strLog.find("command   ********\n"), std::string::npos) << strLog;
     EXPECT_NE(strLog.find("....******** ... (6 more bytes)\n"), std::string::npos) << strLog;
     const std::string strIndent(std::string("     0.000 message   ").size(), ' ');
     EXPECT_NE(strLog.find("message   first line\n" + strIndent + "the word ******** in a message\n"), std::string::npos)
@@ -385,17 +387,23 @@ TEST_F(SessionLogTest, UserInterfaceDialogueAndOutcomeAreLoggedAndErrorsNameTheL
     ui.SetActivityText("Saving system calibration data\r\nRestoring\r\n");
     EXPECT_TRUE(ui.AskYesNo("Use the saved matrix?"));
     EXPECT_EQ(ui.AskAboutSavedData("Use the saved calibration?"), ANSWER_NONE);
+    ui.NoteTypedCommand("port 1");
+    ui.NoteTypedCommand("");
+    ui.NotePageMessage("Nothing answered at 9600 baud.\n");
     ui.ShowError("The upgrade failed.");
     EXPECT_THROW(ui.EndProcess(EXIT_FAILED), CProcessEnded);
     log.EndRun(EXIT_FAILED);   // main's own end of the run after the process ended: not twice
 
     EXPECT_EQ(m_ui.Errors(), std::vector<std::string>{"The upgrade failed.\n\nThe session log is " + LogPath() + "."});
     EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
+    EXPECT_EQ(m_ui.TextsOf("NoteTypedCommand"), (std::vector<std::string>{"port 1", ""}));
+    EXPECT_EQ(m_ui.TextsOf("NotePageMessage").size(), 1u);
     const std::string strLog = LogText();
     for (const char* pszPart : {"activity  Saving system calibration data\n", "activity  Restoring\n",
                                 "question  Use the saved matrix?\n", "answer    yes\n",
                                 "question  Use the saved calibration?\n", "answer    none (no answer came)\n",
-                                "error     The upgrade failed.\n"}) {
+                                "command   port 1\n", "command   (an empty line)\n",
+                                "message   Nothing answered at 9600 baud.\n", "error     The upgrade failed.\n"}) {
         EXPECT_EQ(Count(strLog, pszPart), 1u) << pszPart << "\n" << strLog;
     }
     EXPECT_EQ(Count(strLog, "outcome   failed (exit status 1)\n"), 1u) << strLog;

@@ -30,22 +30,24 @@ std::vector<std::string> EnvironmentStrings(const std::map<std::string, std::str
     return strings;
 }
 
-// In the child: enter the directory and run firmlift with exactly this environment.
-[[noreturn]] void ExecInChild(const std::vector<std::string>& args, const std::string& strWorkingDir,
-                              const std::vector<std::string>& env)
+// In the child: enter the directory and run firmlift with exactly this environment, through
+// the launcher when one is given (its program path first, then its arguments; firmlift's path
+// and arguments follow them).
+[[noreturn]] void ExecInChild(const std::vector<std::string>& launcher, const std::vector<std::string>& args,
+                              const std::string& strWorkingDir, const std::vector<std::string>& env)
 {
     if (chdir(strWorkingDir.c_str()) != 0) _exit(126);
+    std::vector<std::string> words = launcher;
+    words.push_back(FIRMLIFT_PATH);
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    std::string strProgram = FIRMLIFT_PATH;
-    argv.push_back(strProgram.data());
-    std::vector<std::string> argsCopy = args;
-    for (std::string& s : argsCopy) argv.push_back(s.data());
+    for (std::string& s : words) argv.push_back(s.data());
     argv.push_back(nullptr);
     std::vector<std::string> envCopy = env;
     std::vector<char*> envp;
     for (std::string& s : envCopy) envp.push_back(s.data());
     envp.push_back(nullptr);
-    execve(FIRMLIFT_PATH, argv.data(), envp.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -125,7 +127,7 @@ int CFirmliftProcess::RunScripted(const std::vector<std::string>& args, const st
             dup2(fdError, STDERR_FILENO);
             close(fdError);
         }
-        ExecInChild(args, strWorkingDir, envStrings);
+        ExecInChild(m_launcher, args, strWorkingDir, envStrings);
     }
     close(fdScript);
     close(fdsOut[1]);
@@ -187,7 +189,7 @@ bool CFirmliftProcess::StartOnTerminal(const std::string& strWorkingDir,
     size.ws_col = 120;
     m_pid = forkpty(&m_fdTerminal, nullptr, nullptr, &size);
     if (m_pid < 0) return false;
-    if (m_pid == 0) ExecInChild(args, strWorkingDir, envStrings);
+    if (m_pid == 0) ExecInChild(m_launcher, args, strWorkingDir, envStrings);
     return true;
 }
 

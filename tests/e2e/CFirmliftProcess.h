@@ -5,6 +5,7 @@
 // into. Every wait is bounded; the child is killed when the object ends.
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
     void SeparateErrors(bool bSeparate) { m_bSeparateErrors = bSeparate; }
     const std::string& Errors() const { return m_strErrors; }
 
+    // The runs that follow start firmlift through another program: launcher[0] is its path,
+    // the rest its arguments, then come firmlift's path and arguments (empty: firmlift itself).
+    void SetLauncher(std::vector<std::string> launcher) { m_launcher = std::move(launcher); }
+
 private:
     void ReadAvailable(int fd, int ms);
     void Kill();
@@ -56,6 +61,7 @@ private:
     std::string m_strStandardErrorFile;
     bool m_bSeparateErrors = false;
     std::string m_strErrors;
+    std::vector<std::string> m_launcher;
 };
 
 // The environment of a run: PATH from the test's own, HOME given, TERM and the extras.

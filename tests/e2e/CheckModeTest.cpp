@@ -3,6 +3,8 @@
 // is left exactly as it was: its transcript shows no engineering command, no serial-parameter
 // command and no "CK".
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -90,7 +92,9 @@ TEST_F(CheckModeTest, ReferenceUnitIsRefusedWithoutBeingTouched)
     EXPECT_TRUE(OutputHas("\nmay take this firmware: no\n"
                           "reason: Unable to upgrade firmware. This is a Golden System. Do not change it.\n"))
         << Output();
-    EXPECT_EQ(ErrorOutput(), "firmlift: Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n");
+    // The message names the session log, as every failure's does.
+    EXPECT_EQ(ErrorOutput(), "firmlift: Unable to upgrade firmware.\nThis is a Golden System. Do not change it.\n"
+                             "The session log is " + TempDir() + "/firmlift.log.\n");
     StopSim();
     ExpectNothingChanging();
 }
@@ -144,4 +148,47 @@ TEST_F(CheckModeTest, ListPortsPrintsNumberedPortsAndNeverAPseudoTerminal)
         EXPECT_NE(ErrorOutput().find("no serial port found"), std::string::npos);
     }
     StopSim();
+}
+
+TEST_F(CheckModeTest, ListPortsShowsTheSerialDevicesOfTheDeviceFolderWithTheirStableNames)
+{
+    // A scratch folder stands in for /dev, another for the kernel's tty class folder, mounted
+    // over them in a user and mount namespace of the run's own: the program is not pointed
+    // anywhere, it lists what it finds where it always looks.
+    namespace fs = std::filesystem;
+    const char* kUnshare = "/usr/bin/unshare";
+    if (!fs::exists(kUnshare) || std::system("/usr/bin/unshare --user --map-root-user --mount true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "this system gives no user and mount namespaces to stand a scratch folder in for /dev";
+    }
+    const fs::path dev = m_dir.Path() / "dev";
+    const fs::path tty = m_dir.Path() / "tty";
+    for (const fs::path& folder : {dev / "serial" / "by-id", tty / "ttyS0", tty / "ttyS1"}) fs::create_directories(folder);
+    // Devices of every group, numbers that sort differently as text, names that are not ports,
+    // on-board UART names with and without a UART behind them.
+    for (const char* pszName : {"ttyUSB10", "ttyUSB2", "ttyACM0", "ttyS0", "ttyS1", "ttyAMA0", "tty0", "ttyUSBx", "null"}) {
+        m_dir.WriteFile(std::string("dev/") + pszName, "");
+    }
+    fs::create_directories(dev / "ttyUSB3");   // a folder is no device
+    m_dir.WriteFile("tty/ttyS0/type", "4\n");
+    m_dir.WriteFile("tty/ttyS1/type", "0\n");
+    fs::create_symlink("../../ttyUSB2", dev / "serial" / "by-id" / "usb-FTDI_FT232R_USB_UART_A10K3Q2B-if00-port0");
+    fs::create_symlink("../../ttyACM0", dev / "serial" / "by-id" / "usb-Nautrec_Deck_Box_0042-if00");
+
+    m_process.SetLauncher({kUnshare, "--user", "--map-root-user", "--mount", "/bin/sh", "-c",
+                           "mount --bind \"$1\" /dev && mount --bind \"$2\" /sys/class/tty && shift 2 && exec \"$@\"",
+                           "sh", dev.string(), tty.string()});
+    EXPECT_EQ(Run("", {}, {"--list-ports"}), EXIT_COMPLETED) << Output() << ErrorOutput();
+    EXPECT_EQ(Output(), "1) /dev/ttyUSB2  (usb-FTDI_FT232R_USB_UART_A10K3Q2B-if00-port0)\n"
+                        "2) /dev/ttyUSB10\n"
+                        "3) /dev/ttyACM0  (usb-Nautrec_Deck_Box_0042-if00)\n"
+                        "4) /dev/ttyS0\n"
+                        "5) /dev/ttyAMA0\n");
+    EXPECT_EQ(ErrorOutput(), "");
+
+    // An empty folder: nothing on standard output, the reason on standard error, status 0.
+    fs::remove_all(dev);
+    fs::create_directories(dev);
+    EXPECT_EQ(Run("", {}, {"--list-ports"}), EXIT_COMPLETED) << ErrorOutput();
+    EXPECT_EQ(Output(), "");
+    EXPECT_EQ(ErrorOutput(), "firmlift: no serial port found; a port can still be named by its path.\n");
 }

@@ -40,6 +40,7 @@ TEST_F(SessionLogTest, FailedRunLeavesTheFailingExchangeAndNoAccessWord)
                                 "received  \\r\\nPassword:\n", "sent      ********\\r\n",
                                 "received  \\r\\nERR 007 access denied\\r\\n\n",
                                 "error     An error has occured while trying to recover the Keelmark's NVRAM.\n",
+                                "command   connect\n", "command   next\n",
                                 "outcome   failed (exit status 1)\n"}) {
         EXPECT_NE(strLog.find(pszPart), std::string::npos) << pszPart << "\n" << strLog;
     }
@@ -92,4 +93,35 @@ TEST_F(SessionLogTest, LogOptionNamesAnotherFileAndWithoutANameIsAUsageError)
     const std::string strLog = ReadFile(WorkDir() + "/mine.log");
     EXPECT_NE(strLog.find("outcome   cancelled (exit status 3)\n"), std::string::npos) << strLog;
     EXPECT_FALSE(fs::exists(DefaultLogPath()));
+}
+
+TEST_F(SessionLogTest, CheckAndPortListAreLoggedAsAnUpgradeIs)
+{
+    // A reference unit: the check refuses it, and its message names the log.
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    WriteWorkFile("setup.ini", ReadFile(WorkDir() + "/setup.ini") + "AccessWord=Sesame42\n");
+    StartSim({"--fast", "--golden"});
+    EXPECT_EQ(Run("", {}, {"--check", "--port", PortPath()}), EXIT_REFUSED) << Output();
+    EXPECT_TRUE(OutputHas("\nThe session log is " + DefaultLogPath() + ".\n")) << Output();
+    StopSim();
+    EXPECT_EQ(Run("", {}, {"--list-ports"}), EXIT_COMPLETED) << Output();
+    // A check without a port reads only the setup and the image.
+    EXPECT_EQ(Run("", {}, {"--check"}), EXIT_COMPLETED) << Output();
+
+    const std::string strLog = ReadFile(DefaultLogPath());
+    for (const char* pszPart : {"setup     target Keelmark 16.31", "port      settings 9600 8N1\n",
+                                "sent      PS0\\n\n", "report    setup file: ", "may take this firmware: no\n",
+                                "outcome   refused: the instrument may not take this firmware (exit status 4)\n",
+                                "ports     ", "outcome   ports listed (exit status 0)\n",
+                                "outcome   checked: nothing against the upgrade (exit status 0)\n"}) {
+        EXPECT_NE(strLog.find(pszPart), std::string::npos) << pszPart << "\n" << strLog;
+    }
+    // Three runs, each under a header of its own, in the order they ran; no access word.
+    size_t nRuns = 0;
+    for (size_t nAt = strLog.find("=== Firmlift "); nAt != std::string::npos; nAt = strLog.find("=== Firmlift ", nAt + 1)) {
+        ++nRuns;
+    }
+    EXPECT_EQ(nRuns, 3u) << strLog;
+    EXPECT_LT(strLog.find("outcome   refused"), strLog.find("outcome   ports listed"));
+    EXPECT_EQ(strLog.find("Sesame42"), std::string::npos) << strLog;
 }

@@ -55,6 +55,8 @@ public:
     void SetProgressPos(uint32_t dwPos) override { Record("SetProgressPos", std::to_string(dwPos)); }
     void SetWizardButtons(int nButtons) override { Record("SetWizardButtons", std::to_string(nButtons)); }
     void SetTitle(const std::string& strTitle) override { Record("SetTitle", strTitle); }
+    void NotePageMessage(const std::string& strText) override { Record("NotePageMessage", strText); }
+    void NoteTypedCommand(const std::string& strLine) override { Record("NoteTypedCommand", strLine); }
     bool DispatchPendingEvents() override;
     [[noreturn]] void EndProcess(int nExitStatus) override;
 

@@ -139,6 +139,24 @@ TEST_F(ConnectPageTest, ConnectHandsOverAndAnotherPortDisconnectsAtOnce)
     EXPECT_NE(m_sheet.CanNext(), CFirmliftDlg::BUTTON_OK);
 }
 
+TEST_F(ConnectPageTest, MessageBoxTextReachesTheUserInterfaceForTheRecordOfTheRun)
+{
+    // The instrument answers at 19200 only: a connect at 9600 finds nothing, and the page's
+    // message says so; moving to 19200 then connects with no message at all.
+    StartInstrument(At(19200));
+    m_sheet.Start();
+    m_page.SelectPort(0);
+    m_page.OnConnect();
+    ASSERT_FALSE(m_page.Connection().IsConnected());
+    ASSERT_FALSE(m_page.MessageBox().empty());
+    EXPECT_EQ(m_ui.TextsOf("NotePageMessage"), std::vector<std::string>{m_page.MessageBox()});
+
+    m_page.SelectRate(3);
+    m_page.OnConnect();
+    ASSERT_TRUE(m_page.Connection().IsConnected()) << m_page.MessageBox();
+    EXPECT_EQ(m_ui.TextsOf("NotePageMessage").size(), 1u) << "an empty message box is nothing to record";
+}
+
 TEST_F(ConnectPageTest, DetectionFindsTheRateAndThePageConnectsThere)
 {
     StartInstrument(At(115200));

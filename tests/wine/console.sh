@@ -7,7 +7,12 @@
 #     status 0.
 #  3. On a console (wine's, on a pseudo-terminal made by script(1)): colour unless NO_COLOR is
 #     set, and Ctrl-C at a prompt ends the wizard as cancelled (exit status 3).
-# Cases 2 and 3 run in real time and get a second attempt after a first failure, which is shown.
+#  4. The run without a person at the keyboard (--port ... --json): a reference unit refused with
+#     exit status 4, then a whole upgrade with exit status 0; the JSON result on the last line
+#     of standard output says so field by field.
+#  5. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
+#     instrument left as it was (no engineering mode, no setting kept).
+# Cases 2 to 5 run in real time and get a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
 # Usage: tests/wine/console.sh EXE SIM
 set -eu
@@ -91,6 +96,38 @@ console_attempt() {
   console_run "$@"
   trap - INT PIPE
   [ "$console_status" = 3 ] || fail "firmlift.exe on the console${1:+ ($1)} ended with status $console_status"
+}
+
+# Runs firmlift.exe in the work directory with the arguments given after the exit status it
+# must end with (first), no standard input; standard output into out.txt, standard error into
+# err.txt.
+run_program() {
+  expected="$1"
+  shift
+  status=0
+  (cd "$dir/work" && timeout 300 wine "$EXE" "$@" < /dev/null > "$dir/out.txt" 2> "$dir/err.txt") || status=$?
+  # wine's console writes line ends as CR LF.
+  tr -d '\r' < "$dir/out.txt" > "$dir/out.tmp" && mv "$dir/out.tmp" "$dir/out.txt"
+  if [ "$status" -ne "$expected" ]; then
+    fail "firmlift.exe $* ended with status $status, not $expected"
+    cat "$dir/err.txt" >&2
+  fi
+}
+
+# The JSON result, the last line of standard output, holds each "key":value given.
+expect_json() {
+  result="$(tail -n 1 "$dir/out.txt")"
+  case "$result" in "{"*"}") ;; *) fail "the last line of the output is no JSON object: $result"; return ;; esac
+  for pair in "$@"; do
+    case "$result" in *"$pair"*) ;; *) fail "no $pair in the JSON result: $result" ;; esac
+  done
+}
+
+# What firmlift-sim received from the program holds none of the words given.
+expect_not_received() {
+  for word in "$@"; do
+    if grep -F " << " "$dir/transcript.txt" | grep -qF -- "$word"; then fail "the instrument received $word"; fi
+  done
 }
 
 # Runs the wizard in the work directory with the script as its standard input; it must end
@@ -200,6 +237,57 @@ upgrade_attempt() {
 
 case_name="whole upgrade keeping the calibration"
 with_second_attempt upgrade_attempt
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+
+# The run without a person at the keyboard: a refusal, then a whole upgrade.
+batch_refused_attempt() {
+  start_sim --fast --golden
+  run_program 4 --port COM5 --json
+  stop_sim
+  expect_json '"outcome":"refused"' '"exit_status":4' '"serial_number":2013' '"firmware_loaded":false'
+  expect_state "records-accepted: 0"
+}
+
+batch_upgrade_attempt() {
+  start_sim --fast --firmware 16.05
+  stop_sim
+  cp "$dir/nvram.txt" "$dir/nvram-before.txt"
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31
+  run_program 0 --port COM5 --upgrade-rate 115200 --json
+  stop_sim
+  expect_json '"outcome":"completed"' '"exit_status":0' '"port":"COM5"' '"serial_number":4471' \
+    '"firmware_before":"16.05"' '"firmware_after":"16.31"' '"firmware_loaded":true' \
+    '"backup_procedure":"block-read"' '"verified":{"firmware":true' '"saved_data":[]'
+  expect_state "firmware: 16.31"
+  expect_state "flash-bytes: $((RECORDS * 32))"
+  expect_state "kept: 9600 8N1"
+  cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
+}
+
+case_name="run without a person at the keyboard"
+with_second_attempt batch_refused_attempt
+with_second_attempt batch_upgrade_attempt
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+
+# The check before an upgrade: a report, and nothing changed in the instrument.
+check_attempt() {
+  start_sim --fast --firmware 16.05
+  run_program 0 --check --port COM5
+  stop_sim
+  expect_output "target version: 16.31"
+  expect_output "serial number: 4471"
+  expect_output "firmware version: 16.05"
+  expect_output "may take this firmware: yes"
+  expect_not_received ENGRON CK CB PS3
+  expect_state "mode: application"
+  expect_state "kept: 9600 8N1"
+  expect_state "records-accepted: 0"
+}
+
+case_name="check before an upgrade"
+with_second_attempt check_attempt
 show_on_failure
 [ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
 

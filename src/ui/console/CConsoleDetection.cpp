@@ -1,5 +1,8 @@
 #include "ui/console/CConsoleDetection.h"
 
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/MatchWord.h"
@@ -23,6 +26,7 @@ bool CConsoleDetection::UserCancels(int nWaitMs)
         switch (m_input.ReadLine(strLine, nWaitMs)) {
         case INPUT_TIMEOUT: return false;
         case INPUT_LINE:
+            CRuntime::UserInterface().NoteTypedCommand(strLine);
             if (IsCancelLine(strLine)) return true;
             m_output.WriteLine("Press Enter or type cancel to stop the detection.");
             return false;
@@ -35,6 +39,7 @@ bool CConsoleDetection::UserCancels(int nWaitMs)
         if (IsCancelLine(strLine)) {
             m_input.ReadLine(strLine);
             m_output.WriteLine(strLine);
+            CRuntime::UserInterface().NoteTypedCommand(strLine);
             return true;
         }
         // Meant for a later prompt: left where it is.

@@ -1,6 +1,8 @@
 #include "ui/console/CConsoleWizard.h"
 
+#include "platform/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
+#include "ui/CUserInterface.h"
 #include "ui/CWizardPage.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
@@ -168,6 +170,7 @@ void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
             sheet.EndAsCancelled();
             break;
         }
+        CRuntime::UserInterface().NoteTypedCommand(strLine);
         CWizardPage* pBefore = sheet.ActivePage();
         bDraw = RunLine(sheet, strLine) || sheet.ActivePage() != pBefore;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/CFirmliftApp.h"
+#include "app/CSessionLogScope.h"
 #include "platform/CRuntime.h"
 #include "ui/console/CCheckUserInterface.h"
 #include "ui/console/CConsoleSignals.h"
@@ -16,30 +17,40 @@ std::string CheckReportText(const CheckReport& report)
     return strText;
 }
 
-int RunCheckMode(const ProgramOptions& options)
+int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
 {
-    // 1. The port named must be one before anything is read (the wizard's "port PATH" rule).
+    // The port named must be one before anything is read (the wizard's "port PATH" rule).
     std::string strReason;
     if (!options.strPort.empty() && !IsSerialDevicePath(options.strPort, strReason)) {
         std::fprintf(stderr, "firmlift: %s\n", strReason.c_str());
         return EXIT_USAGE;
     }
 
-    // 2. The seams: this system's port and services, and Ctrl-C as the quit request.
+    // The seams: this system's port and services, and Ctrl-C as the quit request; the session
+    // log around them, as for an upgrade.
     CConsoleSignals::Install();
     CCheckUserInterface ui;
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
+    CSessionLogScope sessionLog(strLogPath, [](const std::string& strText) {
+        std::fprintf(stderr, "firmlift: %s\n", strText.c_str());
+    });
     CFirmliftApp app;
 
-    // 3. The check, then its report.
+    // The check, then its report.
     const CheckReport report =
         RunCheck({options.strPort, options.nBaudRate, options.nParity, options.nStopBits});
-    std::fputs(CheckReportText(report).c_str(), stdout);
+    const std::string strReport = CheckReportText(report);
+    sessionLog.Log().Note("report", strReport);
+    std::fputs(strReport.c_str(), stdout);
     std::fflush(stdout);
     if (report.nExitStatus != EXIT_COMPLETED) {
         std::string strMessage = report.strMessage;
         while (!strMessage.empty() && (strMessage.back() == '\n' || strMessage.back() == ' ')) strMessage.pop_back();
+        if (sessionLog.Log().IsOpen()) strMessage += "\n" + CLoggingUserInterface::LogLine(sessionLog.Log().Path());
         std::fprintf(stderr, "firmlift: %s\n", strMessage.c_str());
     }
-    return report.nExitStatus;
+    // Only a check with nothing against the upgrade ends with status 0: the outcome says so
+    // instead of the upgrade's "completed".
+    return sessionLog.EndRun(report.nExitStatus,
+                             report.nExitStatus == EXIT_COMPLETED ? "checked: nothing against the upgrade" : nullptr);
 }

@@ -13,5 +13,8 @@
 std::string CheckReportText(const CheckReport& report);
 
 // Runs the check with the options of the command line; returns the exit status. A port that
-// cannot be a serial device is a usage error, reported before anything is read.
-int RunCheckMode(const ProgramOptions& options);
+// cannot be a serial device is a usage error, reported before anything is read. Otherwise the
+// run is written to the session log (strLogPath, or the default log when it is empty) as every
+// run is: the exchange with the instrument, the report and the outcome; a message of a check
+// that did not end well names the log.
+int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath);

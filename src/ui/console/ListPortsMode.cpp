@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "app/CSessionLogScope.h"
+#include "platform/CRuntime.h"
+#include "ui/console/ConsolePlatform.h"
+
 #include "ui/console/PortEntryText.h"
 
 std::string PortListText(const std::vector<SerialPortEntry>& ports)
@@ -16,4 +20,15 @@ int RunListPorts(const std::vector<SerialPortEntry>& ports)
     std::fputs(PortListText(ports).c_str(), stdout);
     if (ports.empty()) std::fputs("firmlift: no serial port found; a port can still be named by its path.\n", stderr);
     return 0;
+}
+
+int RunListPortsMode(const std::string& strLogPath)
+{
+    CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
+    CSessionLogScope sessionLog(strLogPath, [](const std::string& strText) {
+        std::fprintf(stderr, "firmlift: %s\n", strText.c_str());
+    });
+    const std::vector<SerialPortEntry> ports = EnumeratePorts();
+    sessionLog.Log().Note("ports", ports.empty() ? std::string("none found") : PortListText(ports));
+    return sessionLog.EndRun(RunListPorts(ports), "ports listed");
 }

@@ -14,3 +14,7 @@ std::string PortListText(const std::vector<SerialPortEntry>& ports);
 // Prints the list of ports on standard output (when there is none, says so on standard error).
 // Returns the exit status: 0.
 int RunListPorts(const std::vector<SerialPortEntry>& ports);
+
+// firmlift --list-ports: the ports of this system (EnumeratePorts) printed by RunListPorts, and
+// written to the session log (strLogPath, or the default log when it is empty) as every run is.
+int RunListPortsMode(const std::string& strLogPath);

@@ -6,7 +6,6 @@
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
-#include "serial/EnumeratePorts.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
@@ -50,9 +49,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
         return kUsageExitStatus;
     case ACTION_CHECK:
-        return RunCheckMode(options);
+        return RunCheckMode(options, strLogPath);
     case ACTION_LIST_PORTS:
-        return RunListPorts(EnumeratePorts());
+        return RunListPortsMode(strLogPath);
     case ACTION_BATCH:
         return RunBatch(argc, argv, strLogPath);
     case ACTION_RUN:
