@@ -10,9 +10,26 @@ build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
+# Notes of one make test, printed in its summary at the end: each part that was not run for a
+# missing tool, and each test that passed only on a second attempt.
+NOTES := $(CURDIR)/build/test-notes.txt
+
+# A missing tool. Where CI runs (CI=true) the target fails; on a developer's machine a notice
+# names what was not run, and make test repeats it in its summary.
+# $(call missing,TOOL,WHAT IS NOT RUN,HOW TO INSTALL)
+missing = if [ "$${CI:-}" = true ]; then \
+	    echo "$(1) is missing: $(2) cannot run, and where CI runs it must (install: $(3))" >&2; exit 1; \
+	  fi; \
+	  echo "NOTICE: $(2) not run: $(1) is missing (install: $(3))"; \
+	  if [ -n "$${FIRMLIFT_TEST_NOTES:-}" ]; then echo "not run: $(2) ($(1) is missing)" >> "$$FIRMLIFT_TEST_NOTES"; fi
+
 # The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the Windows build (core, unit tests, console program) and its unit tests under wine.
-test: test-plain test-sanitize test-windows
+# then the Windows build (core, unit tests, console program) and its unit tests under wine; then
+# the summary of what was not run and what needed a second attempt, whether the parts passed or not.
+test:
+	@mkdir -p build && : > $(NOTES)
+	@status=0; FIRMLIFT_TEST_NOTES=$(NOTES) $(MAKE) --no-print-directory test-plain test-sanitize test-windows || status=$$?; \
+	  sh tests/test-summary.sh $(NOTES) $$status; exit $$status
 
 test-plain: build
 	ctest --preset default -j $(JOBS)
@@ -23,22 +40,26 @@ test-sanitize:
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
 
 # Cross-builds the core, its unit tests and the console program (build/mingw/firmlift.exe)
-# with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target.
+# with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target;
+# so does a missing mingw-w64 where CI runs.
 windows:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	  cmake --preset mingw >/dev/null && cmake --build --preset mingw -j $(JOBS) && \
 	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe and build/mingw/firmlift_tests.exe"; \
 	else \
-	  echo "$(MINGW_CXX) not found: Windows build skipped (apt-get install g++-mingw-w64-x86-64-posix)"; \
+	  $(call missing,$(MINGW_CXX),the Windows build and its tests under wine,apt-get install g++-mingw-w64-x86-64-posix); \
 	fi
 
 # The Windows unit tests under wine, the Win32 serial device against firmlift-sim included, then
-# firmlift.exe driven by scripts against firmlift-sim.
+# firmlift.exe driven by scripts against firmlift-sim. Without the Windows build (mingw-w64
+# missing, already noted) there is nothing to run; a missing wine fails where CI runs.
 test-windows: build windows
-	@if command -v wine >/dev/null 2>&1 && [ -f build/mingw/firmlift_tests.exe ]; then \
-	  tests/wine/run.sh; \
+	@if ! command -v $(MINGW_CXX) >/dev/null 2>&1; then \
+	  :; \
+	elif ! command -v wine >/dev/null 2>&1; then \
+	  $(call missing,wine,the Windows tests under wine,apt-get install wine wine64); \
 	else \
-	  echo "wine or the Windows build missing: Windows tests skipped (apt-get install wine wine64)"; \
+	  tests/wine/run.sh; \
 	fi
 
 demo: build

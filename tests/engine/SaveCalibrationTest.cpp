@@ -13,37 +13,9 @@
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/ReadMemoryPage.h"
 #include "engine/SaveCalibration.h"
+#include "SaveCalibrationFixture.h"
 
 namespace {
-
-using Records = std::vector<std::pair<int, std::vector<uint8_t>>>;
-
-Records RecordsOf(const std::vector<uint8_t>& file)
-{
-    std::vector<CalibrationRecord> records;
-    std::string strReason;
-    EXPECT_TRUE(ParseCalibrationBackup(file, records, strReason)) << strReason;
-    Records result;
-    for (const CalibrationRecord& record : records) result.emplace_back(record.nNumber, record.data);
-    return result;
-}
-
-const char* kRecoverText = "An error has occured while trying to recover the Keelmark's NVRAM.\n"
-                           "Please run program again, after exit.";
-const char* kSetupText = "An error has occured while trying to setup the Keelmark.\n"
-                         "Please run program again, after exit.";
-
-class SaveCalibrationTest : public EngineFixture {
-protected:
-    // A family-8 instrument (block search) at 38400 baud, even parity.
-    SimOptions Family8()
-    {
-        SimOptions options;
-        options.firmware = {8, 20};
-        options.line = {38400, 8, 2, 0};
-        return options;
-    }
-};
 
 TEST_F(SaveCalibrationTest, BlockSearchSavesEveryTaggedBlockAsTheInstrumentKeepsIt)
 {
@@ -196,18 +168,6 @@ TEST_F(SaveCalibrationTest, FailedBackupShowsItsMessageAndLeavesNoFile)
     }
 }
 
-TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
-{
-    Start(Family8());
-    m_app.m_strCalFilePath = m_dir / "no-such-directory/quorva_flash.tmp";
-    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockSearch(); }));
-    ASSERT_EQ(m_ui.Errors().size(), 1u);
-    const std::string strError = m_ui.Errors()[0];
-    EXPECT_NE(strError.find(m_app.m_strCalFilePath), std::string::npos) << strError;
-    EXPECT_NE(strError.find("No such file or directory"), std::string::npos) << strError;
-    EXPECT_EQ(Received(), "");
-    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
-}
 
 TEST_F(SaveCalibrationTest, NumberedBlockLineEndedByThePromptInsteadOfALineEndIsTaken)
 {
@@ -305,30 +265,6 @@ TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsR
         EXPECT_EQ(m_ui.Questions().size(), 2u);
         EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
     }
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
-{
-    // A link at the backup's path to a whole backup elsewhere: not offered, not written through.
-    std::vector<uint8_t> elsewhere;
-    const std::vector<uint8_t> data(16, 0x5A);
-    AppendCalibrationRecord(elsewhere, 15, data.data(), data.size());
-    const std::string strTarget = m_dir / "elsewhere.bin";
-    WriteBytes(strTarget, elsewhere);
-    std::filesystem::create_symlink(strTarget, m_app.m_strCalFilePath);
-    SimOptions options;
-    options.firmware = {16, 3};
-    Start(options);
-    m_ui.ScriptAnswers({true});
-    SaveCalibrationByBlockRead();
-    EXPECT_TRUE(m_ui.Questions().empty());
-    EXPECT_EQ(Bytes(strTarget), elsewhere);
-    EXPECT_FALSE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
-    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
 }
 
 } // namespace

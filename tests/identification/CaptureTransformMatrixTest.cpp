@@ -46,8 +46,6 @@ TEST(CaptureTransformMatrix, FileHoldsFourRowsOfFourRightAlignedValues)
     EXPECT_EQ(strFile.size(), 144u);
     // The listing was read to its prompt: nothing of it reaches the upgrade's first exchange.
     EXPECT_EQ(world.m_line.ScheduledCount(), 0u);
-    EXPECT_EQ(world.m_app.m_strXformFilePath, world.MatrixPath());
-    EXPECT_EQ(world.m_app.m_strCalFilePath, world.m_tempDir / "quorva_flash.tmp");
 }
 
 TEST(CaptureTransformMatrix, WideValueTakesTheWidthItNeeds)

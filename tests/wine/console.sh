@@ -13,7 +13,8 @@
 #  5. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
 #     instrument left as it was (no engineering mode, no setting kept).
 # Cases 2 to 5 run in real time and get a second attempt after a first failure, which is shown.
-# Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up.
+# Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up; a case that
+# passes only on its second attempt is noted in the file FIRMLIFT_TEST_NOTES names.
 # Usage: tests/wine/console.sh EXE SIM
 set -eu
 EXE="$(realpath "$1")"
@@ -182,6 +183,10 @@ with_second_attempt() {
     failures=$failures_before
     find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
     "$@"
+    # A pass on the second attempt is listed in the summary of the run (FIRMLIFT_TEST_NOTES).
+    if [ "$failures" -eq "$failures_before" ] && [ -n "${FIRMLIFT_TEST_NOTES:-}" ]; then
+      echo "second attempt: firmlift.exe under wine, $case_name${2:+, $2}" >> "$FIRMLIFT_TEST_NOTES"
+    fi
   fi
 }
 

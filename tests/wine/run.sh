@@ -35,21 +35,23 @@ fi
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1
 
-# Tests written for POSIX alone, left out here until they are made platform-neutral: they
-# compare file paths built with '/' (Windows paths use '\\', and the temporary files sit after
-# a doubled one), expect POSIX error texts, or need symbolic links (which wine cannot make).
-POSIX_ONLY="CaptureTransformMatrix.FileHoldsFourRowsOfFourRightAlignedValues"
-POSIX_ONLY="$POSIX_ONLY:SaveCalibrationTest.UnwritableBackupFileEndsBeforeAnythingIsSent"
-POSIX_ONLY="$POSIX_ONLY:SaveCalibrationTest.BackupNeverGoesThroughASymbolicLink"
-POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.BackupFileThatCannotBeUsedIsNeverWrittenIntoTheInstrument"
-POSIX_ONLY="$POSIX_ONLY:RestoreCalibrationTest.MatrixFileThatIsNotFourRowsOfFourIntegersIsNotSent"
+# Tests that need POSIX (file paths built with '/', POSIX error texts, symbolic links) live in
+# posix/ folders, which the Windows build leaves out: every test built here runs here.
+
+# Each test that passes only on a second attempt is noted in FIRMLIFT_TEST_NOTES (make test
+# prints them in its summary); run alone, this script prints them at its end.
+own_notes=""
+if [ -z "${FIRMLIFT_TEST_NOTES:-}" ]; then
+  own_notes="$(mktemp "${TMPDIR:-/tmp}/firmlift-wine-notes.XXXXXX")"
+  export FIRMLIFT_TEST_NOTES="$own_notes"
+fi
 
 # The serial tests run in real time against firmlift-sim under an emulator, where a busy machine
 # can upset their timing: a failed run is followed by one more run of the tests that failed
 # (three at most; more failures stand as they are). Both runs are shown.
 status=0
 log="$(mktemp "${TMPDIR:-/tmp}/firmlift-wine-tests.XXXXXX")"
-wine "$TESTS" "--gtest_filter=-$POSIX_ONLY" "$@" > "$log" 2>&1 || status=$?
+wine "$TESTS" "$@" > "$log" 2>&1 || status=$?
 cat "$log"
 if [ "$status" -ne 0 ]; then
   failed="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
@@ -59,9 +61,22 @@ if [ "$status" -ne 0 ]; then
     status=0
     wine "$TESTS" "--gtest_filter=$(printf '%s' "$failed" | tr '\n' ':')" > "$log" 2>&1 || status=$?
     cat "$log"
+    again="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
+    for name in $failed; do
+      if ! printf '%s\n' "$again" | grep -qxF "$name" && grep -qF "[       OK ] $name " "$log"; then
+        echo "second attempt: Windows unit test $name" >> "$FIRMLIFT_TEST_NOTES"
+      fi
+    done
   fi
 fi
 rm -f "$log"
 tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
 wineserver -k >/dev/null 2>&1 || true
+if [ -n "$own_notes" ]; then
+  if [ -s "$own_notes" ]; then
+    echo "Passed only on a second attempt:"
+    sed 's/^second attempt: /  /' "$own_notes"
+  fi
+  rm -f "$own_notes"
+fi
 exit $status

@@ -1,4 +1,5 @@
-// The matrix backup in the private directory is never read or written through a link.
+// The matrix backup sits in the private directory beside the calibration's, and is never read
+// or written through a link.
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,13 @@ TEST(MatrixFileSafety, LinkAtTheMatrixPathIsReplacedNotFollowed)
     struct stat st {};
     ASSERT_EQ(lstat(world.MatrixPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST(MatrixFileSafety, BothTemporaryFilesSitInThePrivateDirectory)
+{
+    CConfigurationWorld world;
+    world.StartSim(SimOptions{});
+    ASSERT_EQ(world.Run().strError, "");
+    EXPECT_EQ(world.m_app.m_strXformFilePath, world.MatrixPath());
+    EXPECT_EQ(world.m_app.m_strCalFilePath, world.m_tempDir / "quorva_flash.tmp");
 }
