@@ -29,7 +29,7 @@ public:
     const std::string& UnitText() const { return m_strUnitText; }
     // Control 1005: the status line (the configuration run writes it too).
     const std::string& StatusText() const { return m_strStatus; }
-    void SetStatusText(const std::string& strText) { m_strStatus = strText; }
+    void SetStatusText(const std::string& strText) override { m_strStatus = strText; }
     // Combo box 1006: the selected index (-1: no selection),
     // and whether the list can be used.
     int RateSelection() const { return m_nRateSelection; }

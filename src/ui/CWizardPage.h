@@ -3,6 +3,8 @@
 // choice. A front end draws the page from its texts and hands it the user's choices; the
 // terminal wizard and the native wizard share these classes.
 
+#include <string>
+
 class CFirmliftDlg;
 
 // The pages of the sheet, in the order start-up adds them.
@@ -30,6 +32,11 @@ public:
 
     // Next was pressed: true lets the wizard go on to the following page.
     virtual bool OnWizardNext(CFirmliftDlg&) { return true; }
+
+    // The status line the logic writes through the user-interface seam (SetStatusLine) while
+    // this page is the current one. A page that shows such a line keeps it; the others keep
+    // this default, which ignores it.
+    virtual void SetStatusText(const std::string&) {}
 
     // The page has a Read Me button that the user may press.
     virtual bool HasReadMe() const { return false; }

@@ -14,8 +14,23 @@ namespace {
 
 constexpr const char* kPrompt = "> ";
 
-// The sheet's own buttons as words, in the order the prompt lists them after the page's.
-enum SheetWord : int { WORD_NEXT, WORD_BACK, WORD_FINISH, WORD_README, WORD_CANCEL };
+// The sheet's own buttons and the words that press them.
+enum SheetWord : int { WORD_NEXT, WORD_BACK, WORD_FINISH, WORD_README, WORD_CANCEL, WORD_NONE };
+constexpr struct {
+    const char* pszWord;
+    SheetWord eWord;
+} kSheetWords[] = {
+    {"next", WORD_NEXT}, {"back", WORD_BACK}, {"finish", WORD_FINISH}, {"readme", WORD_README}, {"cancel", WORD_CANCEL},
+};
+
+// The sheet's button a word presses; WORD_NONE for a word of the page's own.
+SheetWord SheetWordNamed(const std::string& strWord)
+{
+    for (const auto& entry : kSheetWords) {
+        if (strWord == entry.pszWord) return entry.eWord;
+    }
+    return WORD_NONE;
+}
 
 } // namespace
 
@@ -105,12 +120,8 @@ bool CConsoleWizard::RunLine(CFirmliftDlg& sheet, const std::string& strLine)
         return false;
     }
     const std::vector<std::string> args(typed.begin() + 1, typed.end());
-    const size_t nPageCommands = commands.size() - 5;
-    if (static_cast<size_t>(match.nIndex) < nPageCommands) {
-        return ViewOf(*sheet.ActivePage()).Execute(command.strWord, args, m_output);
-    }
-
-    switch (static_cast<SheetWord>(static_cast<size_t>(match.nIndex) - nPageCommands)) {
+    switch (SheetWordNamed(command.strWord)) {
+    case WORD_NONE: return ViewOf(*sheet.ActivePage()).Execute(command.strWord, args, m_output);
     case WORD_NEXT: {
         CWizardPage* pPage = sheet.ActivePage();
         sheet.Next();
