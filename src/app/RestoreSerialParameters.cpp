@@ -79,7 +79,7 @@ bool RestoreSerialParameters(const CInstrumentConnection& connection)
         bKept = command.ValidateResponse(true) == RESPONSE_OK;
     }
 
-    // 6.
+    // 6. The command channel of the move is closed, whatever the instrument answered.
     command.Close();
 
     // 7. The closing command goes out on the session's port at the restored settings.

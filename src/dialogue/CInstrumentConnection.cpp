@@ -132,7 +132,7 @@ void CInstrumentConnection::ChangeSettings(const SerialSettings& settings)
     if (m_bConnected) ReopenAndKeep();
     if (m_bConnected) NoteConnected();
 
-    // 4.5
+    // 4.5 The port is closed again: the page holds no port between operations.
     m_command.Close();
 }
 

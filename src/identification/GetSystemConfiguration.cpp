@@ -62,7 +62,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
     app.m_bNeedCompassCal = 0;
     app.m_bMatrixCaptured = false;
 
-    // 1.
+    // 1. Tell the user the configuration is being read.
     CRuntime::UserInterface().SetStatusLine(kStatusReading);
 
     nExitStatus = EXIT_FAILED;

@@ -8,7 +8,7 @@ void CFinishDlg::OnSetActive(CFirmliftDlg& sheet)
     // 1.-2. Nothing to cancel any more: Finish only.
     sheet.ShowCancel(false);
     sheet.SetWizardButtons(WIZB_FINISH);
-    // 3.
+    // 3. The text that says the upgrade is complete.
     m_strText = kCompleted;
     // 4. The title is set again once the page is drawn.
     sheet.PostToPage();

@@ -14,7 +14,7 @@ void CSplashDlg::OnSetActive(CFirmliftDlg& sheet)
     CFirmliftApp& app = TheApp();
     // 1. The unit and the firmware it is to receive.
     m_strUnitText = app.m_strUnit + " Firmware Version " + app.m_strVersion;
-    // 2.-5.
+    // 2.-5. Cancel shown, the hint to click Next, no Help, Back and Next offered.
     sheet.ShowCancel(true);
     m_strStatus = kClickNext;
     sheet.ShowHelp(false);
@@ -23,7 +23,7 @@ void CSplashDlg::OnSetActive(CFirmliftDlg& sheet)
     m_nRateSelection = ListSelectionOfRate(app.m_nBaudRate);
     // 7. The boot firmware is addressed at 9600 only.
     m_bRateListEnabled = app.m_bBootCodeMode == 0;
-    // 8.
+    // 8. The title is set again once the page is drawn.
     sheet.PostToPage();
 }
 
@@ -73,7 +73,7 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
         app.m_answered = {app.m_strPortName, nNewRate, app.m_nParity, app.m_nStopBits};
     }
 
-    // 8.
+    // 8. The page's own command channel closed, and Next offered again.
     command.Close();
     sheet.EnableNext(true);
 }
