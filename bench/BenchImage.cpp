@@ -1,6 +1,6 @@
 #include "BenchImage.h"
 
-#include <cstdio>
+#include "sim/SRecordWriter.h"
 
 namespace {
 
@@ -16,15 +16,8 @@ void AddRecord(BenchImage& image, int nType, const std::vector<uint8_t>& body)
     for (uint8_t b : body) nSum += b;
     const uint8_t byChecksum = static_cast<uint8_t>(~nSum);
 
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "S%d%02X", nType, nCount);
-    std::string strLine = sz;
-    for (uint8_t b : body) {
-        std::snprintf(sz, sizeof sz, "%02X", b);
-        strLine += sz;
-    }
-    std::snprintf(sz, sizeof sz, "%02X\r\n", byChecksum);
-    image.strText += strLine + sz;
+    // The body begins with the address: the line is written with no address of its own.
+    image.strText += SRecordLine(nType, 0, 0, body);
 
     std::vector<uint8_t> record = {kRecordStartMark, static_cast<uint8_t>(nType), static_cast<uint8_t>(nCount)};
     record.insert(record.end(), body.begin(), body.end());

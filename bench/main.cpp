@@ -26,7 +26,7 @@
 #include "platform/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
 
 namespace {
 

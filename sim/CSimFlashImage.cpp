@@ -4,32 +4,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include "sim/SRecordWriter.h"
+
 namespace {
 
 constexpr uint64_t kMaxBinarySpan = 64u * 1024u * 1024u;  // a binary dump larger than this is refused
 constexpr size_t kSRecordDataBytes = 32;                  // data bytes per written S-record
 
-std::string SRecord(int nType, int nAddressBytes, uint32_t nAddress, const uint8_t* pData, size_t nData)
-{
-    const size_t nCount = static_cast<size_t>(nAddressBytes) + nData + 1;
-    unsigned nSum = static_cast<unsigned>(nCount);
-    char szHex[8];
-    std::snprintf(szHex, sizeof szHex, "S%d%02X", nType, static_cast<unsigned>(nCount));
-    std::string strLine = szHex;
-    for (int i = nAddressBytes - 1; i >= 0; --i) {
-        const unsigned b = (nAddress >> (8 * i)) & 0xFF;
-        nSum += b;
-        std::snprintf(szHex, sizeof szHex, "%02X", b);
-        strLine += szHex;
-    }
-    for (size_t i = 0; i < nData; ++i) {
-        nSum += pData[i];
-        std::snprintf(szHex, sizeof szHex, "%02X", pData[i]);
-        strLine += szHex;
-    }
-    std::snprintf(szHex, sizeof szHex, "%02X", ~nSum & 0xFF);
-    return strLine + szHex + "\n";
-}
 
 } // namespace
 
@@ -126,12 +107,12 @@ std::string CSimFlashImage::ToSRecords() const
     const int nDataType = nAddressBytes - 1;       // S1, S2, S3
     const int nEndType = 11 - nAddressBytes;       // S9, S8, S7
     static const uint8_t kHeader[] = {'f', 'l', 'a', 's', 'h'};
-    std::string strOut = SRecord(0, 2, 0, kHeader, sizeof kHeader);
+    std::string strOut = SRecordLine(0, 0, 2, kHeader, sizeof kHeader, 0, "\n");
     for (const auto& [nStart, data] : m_segments) {
         for (size_t i = 0; i < data.size(); i += kSRecordDataBytes) {
             const size_t n = std::min(kSRecordDataBytes, data.size() - i);
-            strOut += SRecord(nDataType, nAddressBytes, static_cast<uint32_t>(nStart + i), &data[i], n);
+            strOut += SRecordLine(nDataType, static_cast<uint32_t>(nStart + i), nAddressBytes, &data[i], n, 0, "\n");
         }
     }
-    return strOut + SRecord(nEndType, nAddressBytes, m_entry.value_or(0), nullptr, 0);
+    return strOut + SRecordLine(nEndType, m_entry.value_or(0), nAddressBytes, nullptr, 0, 0, "\n");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sim/MatrixFileText.h"
 #include "sim/SimLineDigits.h"
 #include "sim/SimState.h"
 
@@ -91,8 +92,7 @@ std::string SimMatrixListing(const SimState& state)
         std::snprintf(sz, sizeof sz, "%8.4f  %8.4f  %8.4f  %8.4f", p[0] / kQ14, p[1] / kQ14, p[2] / kQ14, p[3] / kQ14);
         std::string strLine = sz;
         strLine.resize(kMatrixIntegerColumn, ' ');
-        std::snprintf(sz, sizeof sz, "%8d %8d %8d %8d\r\n", p[0], p[1], p[2], p[3]);
-        strOut += strLine + sz;
+        strOut += strLine + MatrixRowText(p, "\r\n");
     }
     strOut += "Beam Angle Corrections Are Loaded.\r\n>";
     return strOut;

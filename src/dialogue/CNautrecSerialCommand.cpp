@@ -5,6 +5,7 @@
 
 #include "dialogue/CTimeout.h"
 #include "dialogue/MakerName.h"
+#include "dialogue/WakeUpBreak.h"
 #include "platform/CClock.h"
 #include "platform/CRuntime.h"
 
@@ -64,7 +65,7 @@ void CNautrecSerialCommand::Close() { m_device.Close(0); }
 int CNautrecSerialCommand::SendBreak()
 {
     CSerialNRSC* pPort = m_device.Port();
-    return pPort != nullptr && pPort->SendBreak(kBreakMs) ? 1 : 0;
+    return pPort != nullptr && pPort->SendBreak(kWakeUpBreakMs) ? 1 : 0;
 }
 
 int CNautrecSerialCommand::Send(const char* pszText, int nLength)

@@ -3,9 +3,10 @@
 // commands, collect each reply up to and past its prompt within fixed time-outs, and check it.
 //
 // The conventions of the dialogue: a command is ASCII text carrying its own line end and is
-// sent unchanged; the instrument ends every complete reply with the prompt ">"; a reply that
-// contains "Err" or "ERR" is an error message; replies to commands are 7-bit text; a 300 ms
-// break wakes the instrument, which answers with a banner naming the maker and the prompt.
+// sent unchanged; the instrument ends every complete reply with its prompt (InstrumentPrompt.h);
+// a reply that contains "Err" or "ERR" is an error message; replies to commands are 7-bit text;
+// the wake-up break (WakeUpBreak.h) wakes the instrument, which answers with a banner naming the
+// maker and the prompt.
 //
 // Nothing here shows a message or reports a device failure: a port that did not open or a
 // write the device refused shows up as an empty reply, which ValidateResponse reports.
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/InstrumentPrompt.h"
 #include "dialogue/ReplyMode.h"
 #include "dialogue/ResponseStatus.h"
 #include "serial/CIOSerial.h"
@@ -33,8 +35,6 @@ public:
     static constexpr int kMaxCommandLength = kQueueSize - 1;
     // Characters of a port name that are kept.
     static constexpr int kPortNameMax = 25;
-    // Line break that wakes the instrument.
-    static constexpr int kBreakMs = 300;
     // How long the collection goes on after a prompt, for text the instrument sends after it.
     static constexpr int kAfterPromptMs = 100;
     static constexpr int kDataBits = 8;
@@ -69,7 +69,7 @@ public:
     void Close();
     bool IsOpen() { return m_device.IsOpen() != 0; }
 
-    // The 300 ms wake-up break; 1 when sent, 0 when the purge or the break failed.
+    // The wake-up break (kWakeUpBreakMs); 1 when sent, 0 when the purge or the break failed.
     int SendBreak();
     // Sends nLength characters of pszText (0: up to its terminator). 1 when handed to the
     // device, 0 when the text has 1024 characters or more (nothing is sent).
@@ -116,7 +116,7 @@ private:
     SerialOpenParams m_openParams;
     char m_szPortName[kPortNameMax + 1] = {};
     CIOSerial m_device;
-    char m_szPrompt[kReplyCapacity] = ">";
+    char m_szPrompt[kReplyCapacity] = {kInstrumentPrompt};
     int m_nResponseLength = 0;
     char m_szResponse[kReplyCapacity + 1] = {};
 };

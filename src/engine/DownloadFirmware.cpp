@@ -35,7 +35,7 @@ bool SendAndWaitForPrompt(const char* pszText)
 {
     CFirmliftApp& app = TheApp();
     app.m_serial.WriteString(pszText);
-    return app.m_serial.WaitForChar(kEnginePrompt, app.CommTimeoutMs()) == 1;
+    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
 }
 
 // A carriage return at a time until the prompt answers one, at most kPromptAttempts times.
@@ -83,15 +83,15 @@ void DownloadFirmware(const std::string& strImagePath)
 
     // 5. and 6. Wake the instrument at the session's rate.
     ReopenEnginePort(app.m_nBaudRate);
-    app.m_serial.SendBreak(kEngineBreakMs);
-    if (app.m_serial.WaitForChar(kEnginePrompt, nTimeoutMs) != 1) EndWithError(kWakeupFailed);
+    app.m_serial.SendBreak(kWakeUpBreakMs);
+    if (app.m_serial.WaitForChar(kInstrumentPrompt, nTimeoutMs) != 1) EndWithError(kWakeupFailed);
 
     // 7. Move it to 9600 baud (no parity, one stop bit); the session follows it there. A session
     //    rate without a boot-code rate code cannot be given back to the instrument later, so the
     //    session stays at 9600 from now on, where the instrument keeps its rate.
     app.m_serial.WriteString(kMoveTo9600);
     RecordFixedLineSettings();
-    const bool bMoved = app.m_serial.WaitForChar(kEnginePrompt, nTimeoutMs) == 1;
+    const bool bMoved = app.m_serial.WaitForChar(kInstrumentPrompt, nTimeoutMs) == 1;
     if (!KnownBaudRateDigit(app.m_nBaudRate)) app.m_nBaudRate = kEngineBaseRate;
     if (!bMoved) EndWithError(kChangeTo9600Failed);
 

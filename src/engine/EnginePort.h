@@ -2,10 +2,9 @@
 // The engine's use of the session port m_serial: it is closed and opened again at each change
 // of rate, always with the line settings the session records for the instrument.
 
-// The wake-up break, in ms; the instrument answers with its banner and prompt.
-inline constexpr int kEngineBreakMs = 300;
-// The instrument's command prompt (also the boot code's).
-inline constexpr char kEnginePrompt = '>';
+#include "dialogue/InstrumentPrompt.h"
+#include "dialogue/WakeUpBreak.h"
+
 // The rate the engine moves the instrument to for the boot code and after it, and where the
 // instrument keeps its rate: it always has a rate digit.
 inline constexpr int kEngineBaseRate = 9600;

@@ -13,9 +13,7 @@ namespace {
 // The instrument sometimes misses a command right after waking; each is tried this often.
 constexpr int kPromptTries = 5;
 
-constexpr char kPrompt = '>';
 constexpr char kPasswordPrompt = ':';
-constexpr char kSubModePrompt = '%';
 
 // Finds the prompt with the given text, draining what came before each try.
 bool TryForPrompt(const std::string& strText, bool bNoteSettings)
@@ -25,7 +23,7 @@ bool TryForPrompt(const std::string& strText, bool bNoteSettings)
         app.m_serial.FlushInput();
         SendToInstrument(strText);
         if (bNoteSettings) RecordFixedLineSettings();
-        if (WaitForInstrument(kPrompt)) return true;
+        if (WaitForInstrument(kInstrumentPrompt)) return true;
     }
     return false;
 }
@@ -38,7 +36,7 @@ void SendEngineeringEntry(char cSelector)
     SendToInstrument("ENGRON\r");
     WaitForInstrument(kPasswordPrompt);
     SendToInstrument(app.m_strAccessWord + "\r");
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     SendToInstrument(std::string("@") + cSelector + "\r");
     WaitForInstrument(kSubModePrompt);
 }
@@ -53,7 +51,7 @@ bool EnterEngineeringMode(char cSelector)
     // 1. At the command prompt.
     app.m_serial.FlushInput();
     SendToInstrument("\n");
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
 
     // 2. The session's rate at no parity and one stop bit: the engineering mode is entered at
     //    settings the engine knows, whatever the user's settings were.

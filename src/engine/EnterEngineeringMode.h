@@ -1,4 +1,10 @@
 #pragma once
+// The prompt of the engineering sub-modes: each answer there ends with it, as the command
+// prompt (InstrumentPrompt.h) ends every answer outside them.
+inline constexpr char kSubModePrompt = '%';
+// Leaves a sub-mode for the engineering command prompt, which answers with the command prompt.
+inline constexpr const char* kLeaveSubMode = "X";
+
 // Takes the instrument from its command prompt into a sub-mode of its engineering mode, on
 // m_serial, which must be open at the session's rate:
 //   1. at the prompt: drain, "\n", wait for ">";

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/CalibrationBackupFormat.h"
+#include "engine/EnterEngineeringMode.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/NvramReplyParsing.h"
 #include "engine/ReadParameterBlocks.h"
@@ -11,7 +12,6 @@ namespace {
 // A numbered block comes as one line of digit pairs; the line is read with this much room.
 constexpr int kBlockLineMax = 65535;
 constexpr char kNumberPrompt = ':';
-constexpr char kSubModePrompt = '%';
 constexpr const char* kAbsentMark = "ERROR";
 
 // The blocks read by number, with their lengths: Feature Data, which every instrument of these

@@ -1,17 +1,12 @@
 #include "engine/ReadParameterBlocks.h"
 
 #include "engine/CParameterBlockSearch.h"
+#include "engine/EnterEngineeringMode.h"
+#include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/ReadMemoryPage.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
-
-namespace {
-
-constexpr char kPrompt = '>';
-constexpr const char* kLeaveSubMode = "X";
-
-} // namespace
 
 bool SearchParameterBlocks(std::vector<uint8_t>& file, bool bShowProgress)
 {
@@ -38,6 +33,6 @@ bool SearchParameterBlocks(std::vector<uint8_t>& file, bool bShowProgress)
 
     // Back to the engineering prompt.
     SendToInstrument(kLeaveSubMode);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     return true;
 }

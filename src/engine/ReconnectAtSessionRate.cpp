@@ -17,15 +17,15 @@ constexpr const char* kKeepSettings = "CK\r";
 bool WakeUp()
 {
     CFirmliftApp& app = TheApp();
-    app.m_serial.SendBreak(kEngineBreakMs);
-    return app.m_serial.WaitForChar(kEnginePrompt, app.CommTimeoutMs()) == 1;
+    app.m_serial.SendBreak(kWakeUpBreakMs);
+    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
 }
 
 bool SendAndWaitForPrompt(const std::string& strText)
 {
     CFirmliftApp& app = TheApp();
     app.m_serial.WriteString(strText);
-    return app.m_serial.WaitForChar(kEnginePrompt, app.CommTimeoutMs()) == 1;
+    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/CFirmliftApp.h"
 #include "engine/CalibrationBackupFormat.h"
+#include "engine/ClosingCommands.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/EnterEngineeringMode.h"
@@ -24,18 +25,14 @@ constexpr int kWriteAttempts = 3;
 // The engineering sub-mode is asked for this often before the writes begin regardless.
 constexpr int kEntryTries = 3;
 
-constexpr char kPrompt = '>';
-constexpr char kSubModePrompt = '%';
 constexpr char kBlockSelector = 'E';          // the sub-mode that writes numbered blocks
 constexpr const char* kAllowWrites = "Y";     // answered with "%": block writes go ahead
-constexpr const char* kLeaveSubMode = "X";
 constexpr const char* kLeaveEngineering = "ENGROFF\r";
 constexpr const char* kEnterBootCode = "@N\r";
 // The boot code's jump into the application firmware, which starts again at 9600.
 constexpr const char* kStartApplication = "J020100\r";
-// The closing configuration commands; "AR" asks for a confirmation (ending with "?") that "Y"
-// gives.
-constexpr const char* kClosingCommands[] = {"CR1\r", "CK\r"};
+// After the closing configuration commands (ClosingCommands.h), "AR" asks for a confirmation
+// (ending with "?") that "Y" gives.
 constexpr const char* kAskReset = "AR\r";
 constexpr char kQuestionMark = '?';
 constexpr const char* kConfirm = "Y\r";
@@ -84,8 +81,8 @@ void StayInSubModeOrEnd()
     CFirmliftApp& app = TheApp();
     SendToInstrument("\r");
     if (WaitForInstrument(kSubModePrompt)) return;
-    app.m_serial.SendBreak(kEngineBreakMs);
-    if (!WaitForInstrument(kPrompt)) {
+    app.m_serial.SendBreak(kWakeUpBreakMs);
+    if (!WaitForInstrument(kInstrumentPrompt)) {
         EndWithError("The " + app.m_strUnit + " is not responding.  Please\n" + "cycle the power, and restart the program.");
     }
     SendEngineeringEntry(kBlockSelector);
@@ -113,8 +110,8 @@ void RestoreCalibration(std::vector<CalibrationRecord>* pRestored)
     //    and asked once more; without the sub-mode no block could be written.
     for (int nTry = 0; nTry < kEntryTries; ++nTry) {
         if (nTry > 0) {
-            app.m_serial.SendBreak(kEngineBreakMs);
-            WaitForInstrument(kPrompt);
+            app.m_serial.SendBreak(kWakeUpBreakMs);
+            WaitForInstrument(kInstrumentPrompt);
         }
         SendEngineeringEntry(kBlockSelector);
         SendToInstrument(kAllowWrites);
@@ -131,19 +128,19 @@ void RestoreCalibration(std::vector<CalibrationRecord>* pRestored)
 
     // 6. Out of engineering mode and into the boot code.
     SendToInstrument(kLeaveSubMode);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     SendToInstrument(kLeaveEngineering);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     SendToInstrument(kEnterBootCode);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
 
     // 7. The boot code runs at 9600, no parity: wake it there and let it start the application.
     OpenBootCodePort();
-    app.m_serial.SendBreak(kEngineBreakMs);
+    app.m_serial.SendBreak(kWakeUpBreakMs);
     SendToInstrument("\r");
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     SendToInstrument(kStartApplication);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
 
     // 8. The application comes up at 9600: back to the session's rate.
     app.m_serial.Close();
@@ -152,12 +149,12 @@ void RestoreCalibration(std::vector<CalibrationRecord>* pRestored)
     // 9. The closing configuration.
     for (const char* pszCommand : kClosingCommands) {
         SendToInstrument(pszCommand);
-        WaitForInstrument(kPrompt);
+        WaitForInstrument(kInstrumentPrompt);
     }
     SendToInstrument(kAskReset);
     WaitForInstrument(kQuestionMark);
     SendToInstrument(kConfirm);
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
 
     // 10. and 11. The session's closing command; the file is closed already.
     app.SendClosingCommand();

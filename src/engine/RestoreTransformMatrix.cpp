@@ -21,7 +21,6 @@ constexpr const char* kMatrixEntry = "&V\n";
 constexpr char kRowPrompt = ':';
 constexpr char kConfirmPrompt = '?';
 constexpr const char* kConfirm = "yes\n";
-constexpr char kPrompt = '>';
 
 } // namespace
 
@@ -60,11 +59,11 @@ void RestoreTransformMatrix(std::vector<std::string>* pRestoredLines)
     // 6. and 7. Confirmed, then woken again.
     if (bTaken) {
         SendToInstrument(kConfirm);
-        bTaken = WaitForInstrument(kPrompt);
+        bTaken = WaitForInstrument(kInstrumentPrompt);
     }
     if (bTaken) {
-        app.m_serial.SendBreak(kEngineBreakMs);
-        bTaken = WaitForInstrument(kPrompt);
+        app.m_serial.SendBreak(kWakeUpBreakMs);
+        bTaken = WaitForInstrument(kInstrumentPrompt);
     }
     if (!bTaken) {
         EndWithError("The " + app.m_strUnit + " did not answer while its transformation matrix was written.\n" +

@@ -7,6 +7,7 @@
 #include "app/CFirmliftApp.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/EndWithError.h"
+#include "engine/ClosingCommands.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
@@ -31,14 +32,12 @@ constexpr const char* kUpToDateQuestion = "The firmware is up to date. \n\nUpgra
 // An instrument that keeps talking is not followed further than kMaxReportLines lines.
 constexpr int kReportLineMax = 512;
 constexpr int kMaxReportLines = 64;
-constexpr char kPrompt = '>';
 // A report line naming all three marks tells of a failed temperature-offset test, which
 // "&k 0.00" clears.
 constexpr const char* kTempOffsetMarks[] = {"ERR", "Failed", "Temp. Offset"};
 constexpr const char* kClearTempOffset = "&k 0.00\r";
 // Sent as one write for the families that need it after an upgrade.
 constexpr const char* kAfSequence = "AF\rC\rB\r";
-constexpr const char* kClosingCommands[] = {"CR1\r", "CK\r"};
 
 std::string VersionText(int nMajor, int nMinor)
 {
@@ -179,26 +178,26 @@ void FinishUpgrade()
     CFirmliftApp& app = TheApp();
     app.m_serial.Close();
     ReconnectAtSessionRate();
-    app.m_serial.SendBreak(kEngineBreakMs);
+    app.m_serial.SendBreak(kWakeUpBreakMs);
 
     bool bTempOffsetFailed = false;
     char szLine[kReportLineMax];
     for (int nLine = 0; nLine < kMaxReportLines; ++nLine) {
-        if (app.m_serial.ReadLine(szLine, kReportLineMax) == nullptr || szLine[0] == kPrompt) break;
+        if (app.m_serial.ReadLine(szLine, kReportLineMax) == nullptr || szLine[0] == kInstrumentPrompt) break;
         if (NamesFailedTempOffset(szLine)) bTempOffsetFailed = true;
     }
 
     if (app.m_bSendAfSequence) {
         SendToInstrument(kAfSequence);
-        WaitForInstrument(kPrompt);
+        WaitForInstrument(kInstrumentPrompt);
     }
     if (bTempOffsetFailed) {
         SendToInstrument(kClearTempOffset);
-        WaitForInstrument(kPrompt);
+        WaitForInstrument(kInstrumentPrompt);
     }
     for (const char* pszCommand : kClosingCommands) {
         SendToInstrument(pszCommand);
-        WaitForInstrument(kPrompt);
+        WaitForInstrument(kInstrumentPrompt);
     }
 }
 

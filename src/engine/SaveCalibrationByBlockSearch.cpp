@@ -20,12 +20,10 @@ constexpr int kMaxMemoryListingLines = 12;
 constexpr const char* kPartMark = "art";
 constexpr const char* kEepromMark = "EEPROM";
 
-constexpr char kPrompt = '>';
-
 bool CheckEepromHardware()
 {
     SendToInstrument("\r");
-    WaitForInstrument(kPrompt);
+    WaitForInstrument(kInstrumentPrompt);
     SendToInstrument("&M15\r");
     char szLine[kLineMax] = {};
     for (int nLine = 0; nLine < kMaxMemoryListingLines; ++nLine) {

@@ -56,5 +56,5 @@ void SendRecords(CImageReader& image, CDownloadRecord& record)
     WriteRecord(record);
     ExpectAcceptance();
     ui.SetProgressPos(ProgressValue(nImageLength));
-    TheApp().m_serial.WaitForChar(kEnginePrompt, TheApp().CommTimeoutMs());
+    TheApp().m_serial.WaitForChar(kInstrumentPrompt, TheApp().CommTimeoutMs());
 }

@@ -29,7 +29,7 @@ std::string VersionText(unsigned nMajor, unsigned nMinor)
     return sz;
 }
 
-// 1.
+// 1. The instrument runs the target firmware: its version as the system listing reports it.
 void CheckVersion(std::vector<std::string>& differences)
 {
     CFirmliftApp& app = TheApp();
@@ -75,7 +75,7 @@ const CalibrationRecord* FindRecord(const std::vector<CalibrationRecord>& record
     return nullptr;
 }
 
-// 3.
+// 3. Every block of the backup reads back from the instrument as it was saved.
 void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::string>& differences)
 {
     CFirmliftApp& app = TheApp();
@@ -97,8 +97,8 @@ void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::s
     }
 
     // Out of engineering mode: a break brings the instrument back to its command prompt.
-    app.m_serial.SendBreak(kEngineBreakMs);
-    WaitForInstrument(kEnginePrompt);
+    app.m_serial.SendBreak(kWakeUpBreakMs);
+    WaitForInstrument(kInstrumentPrompt);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/CFirmliftApp.h"
+#include "engine/EnterEngineeringMode.h"
 #include "engine/InstrumentExchange.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -14,7 +15,6 @@ constexpr const char* kWriteCommand = "W";
 constexpr char kAck = 0x06;
 // Carriage returns that end an exchange the instrument gave up, back to its "%" prompt.
 constexpr const char* kAbandonWrite = "\r\r\r\r";
-constexpr char kSubModePrompt = '%';
 constexpr char kLineFeed = '\n';
 
 bool SendByte(uint8_t byValue) { return TheApp().m_serial.Write(&byValue, 1) == 1; }

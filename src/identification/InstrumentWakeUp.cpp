@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogue/MakerName.h"
+#include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/QuitRequested.h"
 #include "serial/CSerial.h"
@@ -14,7 +15,6 @@ constexpr int kLineSize = 512;                 // line buffer of the report
 // more, or nothing for this long, is not one that can be upgraded.
 constexpr int kMaxWakeUpLines = 40;
 constexpr uint32_t kWakeUpTimeLimitMs = 10000;
-constexpr const char* kPrompt = ">";
 // The boot firmware answers a carriage return followed by a zero byte with "X". It takes the
 // carriage return for an empty command line first, so the "X" may follow a line end and its
 // prompt. Only that answer counts: an application firmware that takes the probe for a command
@@ -61,7 +61,7 @@ bool ReadWakeUpReport(CSerial& serial, bool& bMaker)
     bMaker = false;
     while (reader.ReadLine(szLine, kLineSize)) {
         if (NamesMaker(szLine)) bMaker = true;
-        if (Contains(szLine, kPrompt)) return true;
+        if (Contains(szLine, kInstrumentPromptText)) return true;
     }
     return false;
 }

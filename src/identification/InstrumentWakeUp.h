@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
+#include "dialogue/WakeUpBreak.h"
+
 class CSerial;
 
-// The break that wakes the instrument, and the pause after it in which the instrument begins
-// its report.
-inline constexpr int kWakeUpBreakMs = 300;
+// The pause after the wake-up break (kWakeUpBreakMs) in which the instrument begins its report.
 inline constexpr uint32_t kAfterBreakPauseMs = 300;
 
 // Reads the wake-up report up to its prompt. False when no prompt came within the limits (an

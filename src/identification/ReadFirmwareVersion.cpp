@@ -2,17 +2,12 @@
 
 #include <cstring>
 
+#include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CompactLine.h"
 #include "identification/ListingScan.h"
 #include "identification/SystemListing.h"
 #include "serial/CSerial.h"
-
-namespace {
-
-constexpr const char* kPrompt = ">";
-
-} // namespace
 
 bool ReadFirmwareVersion(CSerial& serial, uint8_t& nMajor, uint8_t& nMinor)
 {
@@ -30,7 +25,7 @@ bool ReadFirmwareVersion(CSerial& serial, uint8_t& nMajor, uint8_t& nMinor)
             nMinor = static_cast<uint8_t>(n[1]);
             bFound = true;
         }
-        if (std::strstr(szLine, kPrompt) != nullptr) break;
+        if (std::strstr(szLine, kInstrumentPromptText) != nullptr) break;
     }
     return bFound;
 }

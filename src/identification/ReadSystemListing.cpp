@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/CFirmliftApp.h"
+#include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CompactLine.h"
 #include "identification/ListingScan.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kPrompt = ">";
 constexpr const char* kSerialMark = "Instrument S/N:";
 constexpr const char* kSerialPattern = "Instrument S/N: %d";
 constexpr const char* kBootMark = "Actual:";
@@ -70,7 +70,7 @@ SystemListingEntries ReadSystemListing(CSerial& serial)
     while (reader.ReadLine(szLine, kListingLineSize)) {
         CompactLine(szLine, kListingLineSize);
         ExamineListingLine(szLine, entries);
-        if (Contains(szLine, kPrompt)) break;
+        if (Contains(szLine, kInstrumentPromptText)) break;
     }
     return entries;
 }

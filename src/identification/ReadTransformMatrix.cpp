@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/CFirmliftApp.h"
+#include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/ListingScan.h"
 #include "serial/CSerial.h"
@@ -14,7 +15,6 @@ constexpr const char* kMatrixIntroduction = "Q14";   // the line that introduces
 constexpr int kLineSize = 512;                       // line buffer of the listing
 constexpr size_t kValuesColumn = 40;                 // the integers of a row begin at column 41
 constexpr const char* kRowPattern = "%d %d %d %d";
-constexpr char kPrompt = '>';                        // ends the listing
 // The "PS3" listing holds about 16 lines before the matrix; more than this many lines, or a
 // listing that takes longer than this, is an instrument that does not list its matrix.
 constexpr int kMaxListingLines = 40 + kMatrixRowCount;
@@ -45,6 +45,6 @@ bool ReadTransformMatrix(CSerial& serial, TransformMatrix& rows)
 
     // The rest of the listing up to its prompt, so that none of it is still on the line when
     // the next exchange wakes the instrument.
-    serial.WaitForChar(kPrompt, TheApp().CommTimeoutMs());
+    serial.WaitForChar(kInstrumentPrompt, TheApp().CommTimeoutMs());
     return true;
 }

@@ -20,6 +20,7 @@
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
+#include "support/ReadWholeFile.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -44,13 +45,7 @@ protected:
         return [this](const std::string& strText) { m_reports.push_back(strText); };
     }
 
-    static std::string ReadAll(const std::string& strPath)
-    {
-        std::ifstream in(strPath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string ReadAll(const std::string& strPath) { return ReadWholeFile(strPath); }
     std::string LogText() const { return ReadAll(LogPath()); }
 
     static size_t Count(const std::string& strText, const std::string& strPart)

@@ -10,7 +10,8 @@
 
 #include "e2e/E2eFixture.h"
 #include "e2e/SRecordImage.h"
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
+#include "support/ReadWholeFile.h"
 
 class SimE2eFixture : public E2eFixture {
 protected:
@@ -53,13 +54,7 @@ protected:
         WriteWorkFile("README.TXT", "Firmware release notes\n");
     }
 
-    static std::string ReadFile(const std::string& strPath)
-    {
-        std::ifstream in(strPath, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        return buffer.str();
-    }
+    static std::string ReadFile(const std::string& strPath) { return ReadWholeFile(strPath); }
 
     // The script from the welcome page to the connection page's port (with the export notice).
     std::string ToConnectionPage() const { return "next\nnext\nport " + PortPath() + "\n"; }

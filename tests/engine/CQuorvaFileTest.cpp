@@ -10,6 +10,7 @@
 #include "platform/CRuntime.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
+#include "support/ReadWholeFile.h"
 
 using namespace std::string_literals;
 
@@ -185,7 +186,6 @@ TEST(CQuorvaFile, PrivateModesNeverGoThroughALink)
         ASSERT_TRUE(file.Open(strPath, CQuorvaFile::kOpenPrivateReadExclusive));
         EXPECT_EQ(file.GetLength(), 8u);
         file.Close();
-        std::ifstream target(strTarget);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(target), std::istreambuf_iterator<char>()), "untouched");
+        EXPECT_EQ(ReadWholeFile(strTarget), "untouched");
     }
 }

@@ -14,30 +14,11 @@
 
 #include "app/CFirmliftApp.h"
 #include "sim/CSimInstrument.h"
+#include "sim/SRecordWriter.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
-
-// One S-record line with a correct checksum (or one made wrong by nChecksumError), ended by
-// CR LF.
-inline std::string SRecordLine(int nType, uint32_t nAddress, int nAddressBytes, const std::vector<uint8_t>& data,
-                           int nChecksumError = 0)
-{
-    const unsigned nCount = static_cast<unsigned>(nAddressBytes) + static_cast<unsigned>(data.size()) + 1;
-    char sz[8];
-    std::snprintf(sz, sizeof sz, "S%X%02X", static_cast<unsigned>(nType), nCount);
-    std::string strLine = sz;
-    unsigned nSum = nCount;
-    auto hex = [&](uint8_t b) {
-        std::snprintf(sz, sizeof sz, "%02X", b);
-        strLine += sz;
-        nSum += b;
-    };
-    for (int i = nAddressBytes - 1; i >= 0; --i) hex(static_cast<uint8_t>(nAddress >> (8 * i)));
-    for (uint8_t b : data) hex(b);
-    std::snprintf(sz, sizeof sz, "%02X\r\n", static_cast<uint8_t>(~nSum + static_cast<unsigned>(nChecksumError)));
-    return strLine + sz;
-}
+#include "support/ReadWholeFile.h"
 
 class EngineFixture : public LoopbackFixture {
 protected:
@@ -87,11 +68,7 @@ protected:
 
     static bool Exists(const std::string& strPath) { return std::filesystem::exists(strPath); }
 
-    static std::vector<uint8_t> Bytes(const std::string& strPath)
-    {
-        std::ifstream in(strPath, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::vector<uint8_t> Bytes(const std::string& strPath) { return ReadWholeFileBytes(strPath); }
 
     static void WriteBytes(const std::string& strPath, const std::vector<uint8_t>& bytes)
     {

@@ -13,6 +13,7 @@
 #include "app/CFirmliftApp.h"
 #include "identification/RunSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "sim/MatrixFileText.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "platform/CRuntime.h"
@@ -21,6 +22,7 @@
 #include "sim/CVirtualClock.h"
 #include "support/CRecordingUserInterface.h"
 #include "CScriptedInstrument.h"
+#include "support/ReadWholeFile.h"
 
 class CConfigurationWorld {
 public:
@@ -94,24 +96,10 @@ public:
     // Matrix files set aside (declined or unusable), never deleted.
     std::vector<std::string> SetAsideFiles() const { return m_tempDir.NamesStartingWith("quorva_xform.tmp.kept-"); }
 
-    static std::string ReadFile(const std::string& strPath)
-    {
-        std::ifstream file(strPath, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    static std::string ReadFile(const std::string& strPath) { return ReadWholeFile(strPath); }
 
     // The matrix file as the instrument's matrix must come out.
-    static std::string ExpectedMatrixFile(const std::array<int32_t, 16>& matrix)
-    {
-        std::string strFile;
-        char sz[64];
-        for (size_t nRow = 0; nRow < 4; ++nRow) {
-            std::snprintf(sz, sizeof sz, "%8d %8d %8d %8d\n", matrix[nRow * 4], matrix[nRow * 4 + 1],
-                          matrix[nRow * 4 + 2], matrix[nRow * 4 + 3]);
-            strFile += sz;
-        }
-        return strFile;
-    }
+    static std::string ExpectedMatrixFile(const std::array<int32_t, 16>& matrix) { return MatrixFileText(matrix); }
 
     bool Sent(const std::string& strText) const { return m_line.WrittenText().find(strText) != std::string::npos; }
 

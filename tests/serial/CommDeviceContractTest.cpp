@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogue/WakeUpBreak.h"
 #include "platform/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/CSerial.h"
@@ -19,7 +20,7 @@ namespace {
 // A port numbered 10 or more, so that the device name goes through the driver namespace.
 constexpr int kPortNumber = 12;
 // The break the instrument wakes up from.
-constexpr uint32_t kBreakMs = 300;
+constexpr uint32_t kBreakMs = kWakeUpBreakMs;
 // A reply arrives within tens of ms; this leaves room for a busy machine and for wine.
 constexpr uint32_t kReplyMs = 2000;
 // How long a test waits for bytes that must not come.

@@ -27,12 +27,14 @@
 #include "engine/SaveCalibration.h"
 #include "identification/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
+#include "sim/MatrixFileText.h"
 #include "sim/SimCalibrationLoss.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
 #include "WholeUpgrade.h"
+#include "support/ReadWholeFile.h"
 
 namespace {
 
@@ -49,19 +51,6 @@ public:
 };
 
 bool StartsWith(const std::string& str, const std::string& strStart) { return str.rfind(strStart, 0) == 0; }
-
-// The matrix file the capture writes for a matrix.
-std::string MatrixFile(const std::array<int32_t, 16>& matrix)
-{
-    std::string strFile;
-    char sz[64];
-    for (size_t nRow = 0; nRow < 4; ++nRow) {
-        const int32_t* p = &matrix[nRow * 4];
-        std::snprintf(sz, sizeof sz, "%8d %8d %8d %8d\n", p[0], p[1], p[2], p[3]);
-        strFile += sz;
-    }
-    return strFile;
-}
 
 // The records of a backup file: number and data, in file order.
 std::vector<std::pair<int, std::vector<uint8_t>>> BackupRecords(const std::vector<uint8_t>& backup)
@@ -143,17 +132,9 @@ protected:
         };
     }
 
-    static std::vector<uint8_t> FileBytes(const std::string& strPath)
-    {
-        std::ifstream file(strPath, std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    static std::vector<uint8_t> FileBytes(const std::string& strPath) { return ReadWholeFileBytes(strPath); }
 
-    std::string MatrixFileText() const
-    {
-        std::ifstream file(m_app.m_strXformFilePath, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::string MatrixFileText() const { return ReadWholeFile(m_app.m_strXformFilePath); }
 
     bool TemporaryFilesGone() const
     {
@@ -250,7 +231,7 @@ void SimProtocolWalkTest::WalkFamily16Upgrade(uint32_t nReplyDelayMs)
     EXPECT_EQ(m_app.m_nUnitBootMinor, 12);
     EXPECT_EQ(m_app.m_bSaveCalibrationAlt, 1);  // minor 3 is below 8
     EXPECT_EQ(m_app.m_bLoadBootCode, 1);        // boot 1.13 required, 1.12 found
-    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    EXPECT_EQ(MatrixFileText(), ::MatrixFileText(options.matrix));
 
     // Upgrade page.
     const Image image = MakeImage();
@@ -323,7 +304,7 @@ void SimProtocolWalkTest::WalkFamily8Upgrade(int nDropOutAfterWrite)
     EXPECT_EQ(m_app.m_nUnitMinor, 20);
     EXPECT_EQ(m_app.m_bSaveCalibration, 1);  // into 16: the block search
     EXPECT_EQ(m_app.m_bLoadBootCode, 1);     // family 8 at minor 22 or below
-    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    EXPECT_EQ(MatrixFileText(), ::MatrixFileText(options.matrix));
 
     const Image image = MakeImage();
     PutImage(image);
@@ -377,7 +358,7 @@ TEST_F(SimProtocolWalkTest, UpgradeWithoutTheRestoreLeavesTheCalibrationLost)
     Start(options);
     const Calibration before = CalibrationNow();
     ASSERT_EQ(Configure(WalkSession{}, 12), "");
-    EXPECT_EQ(MatrixFileText(), MatrixFile(options.matrix));
+    EXPECT_EQ(MatrixFileText(), ::MatrixFileText(options.matrix));
     SaveCalibrationByBlockRead();
     EXPECT_EQ(BackupRecords(FileBytes(m_app.m_strCalFilePath)).size(), 2u);
     const Image image = MakeImage();
@@ -636,7 +617,7 @@ TEST_F(SimProtocolWalkTest, CalibrationSurvivesADownloadCutOffAndComesBackOnTheN
         const std::vector<uint8_t> backup = FileBytes(m_app.m_strCalFilePath);
         const std::string strMatrix = MatrixFileText();
         EXPECT_FALSE(backup.empty());
-        EXPECT_EQ(strMatrix, MatrixFile(options.matrix));
+        EXPECT_EQ(strMatrix, ::MatrixFileText(options.matrix));
 
         // Run 2: the instrument is in its boot code at 9600; the program is started again.
         m_app.m_serial.Close();
@@ -744,7 +725,7 @@ TEST_F(SimProtocolWalkTest, LeftOverDataIsNeverDeletedNorCrossedToAnotherInstrum
         m_app.m_strCalFilePath = dir / "quorva_flash.tmp";
         m_app.m_strXformFilePath = dir / "quorva_xform.tmp";
         dir.WriteFile("quorva_flash.tmp", c.strCalibration);
-        dir.WriteFile("quorva_xform.tmp", MatrixFile(options.matrix));
+        dir.WriteFile("quorva_xform.tmp", ::MatrixFileText(options.matrix));
         if (!c.strOwner.empty()) {
             dir.WriteFile("quorva_flash.tmp.id", c.strOwner);
             dir.WriteFile("quorva_xform.tmp.id", c.strOwner);

@@ -11,16 +11,11 @@
 #include "sim/CSimRecordDecoder.h"
 #include "sim/CVirtualClock.h"
 #include "sim/SimArguments.h"
+#include "support/ReadWholeFile.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadFile(const std::filesystem::path& path) { return ReadWholeFile(path.string()); }
 
 // A scratch directory removed at the end of the test.
 class ScratchDir {

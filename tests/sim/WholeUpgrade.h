@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
-#include "engine/EngineFixture.h"   // SRecordLine
+#include "sim/SRecordWriter.h"
 #include "sim/CSimInstrument.h"
 
 // The session the connection page hands over, and the image's target version.

@@ -10,7 +10,7 @@
 #include "app/InitInstance.h"
 #include "app/SetupFileFixture.h"
 #include "dialogue/ConnectionFixture.h"
-#include "engine/EngineFixture.h"   // SRecordLine
+#include "sim/SRecordWriter.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "ui/CConnectDlg.h"

@@ -18,9 +18,10 @@
 #include "platform/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
+#include "support/ReadWholeFile.h"
 
 namespace {
 
@@ -76,11 +77,8 @@ TEST(DownloadOverPty, LoadsTheImageAndReconnectsAtTheSessionRate)
     app.m_serial.Close();
 
     ASSERT_EQ(sim.StopWith(SIGTERM, kStopMs), 0);
-    std::ifstream flash(strFlash, std::ios::binary);
-    const std::vector<uint8_t> written{std::istreambuf_iterator<char>(flash), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(written, data);
-    std::ifstream state(strState);
-    const std::string strStateText{std::istreambuf_iterator<char>(state), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(ReadWholeFileBytes(strFlash), data);
+    const std::string strStateText = ReadWholeFile(strState);
     EXPECT_NE(strStateText.find("mode: application\nline: 57600 8N1\nkept: 57600 8N1\n"), std::string::npos)
         << strStateText;
 }

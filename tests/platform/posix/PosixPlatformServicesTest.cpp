@@ -9,6 +9,7 @@
 
 #include "platform/posix/CPosixPlatformServices.h"
 #include "support/CScratchDirectory.h"
+#include "support/ReadWholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +44,7 @@ mode_t ModeOf(const std::string& strPath)
     return st.st_mode & 07777;
 }
 
-std::string ReadAll(const std::string& strPath)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string ReadAll(const std::string& strPath) { return ReadWholeFile(strPath); }
 
 } // namespace
 

@@ -7,16 +7,13 @@
 
 #include "platform/posix/PosixPrivateFile.h"
 #include "support/CScratchDirectory.h"
+#include "support/ReadWholeFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& strPath)
-{
-    std::ifstream file(strPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string ReadAll(const std::string& strPath) { return ReadWholeFile(strPath); }
 
 std::string ReadThrough(std::filebuf& file)
 {

@@ -16,9 +16,10 @@
 #include "platform/CSystemClock.h"
 #include "serial/CSerial.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
 #include "support/CRecordingUserInterface.h"
 #include "support/CScratchDirectory.h"
+#include "support/ReadWholeFile.h"
 
 namespace {
 
@@ -147,11 +148,7 @@ TEST_F(SimServerTest, FollowsTheProgramToAnotherRate)
     EXPECT_EQ(CommandAnswered("CK\r", kSilenceMs), 0);
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const fs::path& path) { return ReadWholeFile(path.string()); }
 
 TEST_F(SimServerTest, TerminationWritesFinalStateAndRemovesTheLink)
 {

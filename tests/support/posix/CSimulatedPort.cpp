@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "serial/posix/CPosixCommDeviceFactory.h"
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
 #include "support/CScratchDirectory.h"
 
 namespace {

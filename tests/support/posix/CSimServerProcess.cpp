@@ -1,4 +1,4 @@
-#include "sim/posix/CSimServerProcess.h"
+#include "support/posix/CSimServerProcess.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,0 +1,14 @@
+#pragma once
+// A whole file read into memory, for a test to compare: empty when the file cannot be read (a
+// test that needs the file asserts that it exists). Test files are small; a file beyond
+// kMaxWholeFileBytes is a fault of the test and is read no further.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr size_t kMaxWholeFileBytes = 256u * 1024u * 1024u;
+
+std::string ReadWholeFile(const std::string& strPath);
+std::vector<uint8_t> ReadWholeFileBytes(const std::string& strPath);
