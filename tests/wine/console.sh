@@ -255,6 +255,9 @@ batch_refused_attempt() {
 }
 
 batch_upgrade_attempt() {
+  # Saved data an earlier case left would stop the run before the upgrade (as it must): this
+  # case starts without any.
+  find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
   start_sim --fast --firmware 16.05
   stop_sim
   cp "$dir/nvram.txt" "$dir/nvram-before.txt"

@@ -5,7 +5,6 @@
 #include "app/CSessionLogScope.h"
 #include "platform/CRuntime.h"
 #include "ui/console/ConsolePlatform.h"
-
 #include "ui/console/PortEntryText.h"
 
 std::string PortListText(const std::vector<SerialPortEntry>& ports)
