@@ -19,7 +19,14 @@ public:
     CLoggingUserInterface(CUserInterface& ui, CSessionLog& log) : m_ui(ui), m_log(log) {}
 
     // The last line an error gets while the log is written.
-    static std::string LogLine(const std::string& strPath) { return "The session log is " + strPath + "."; }
+    static std::string LogLine(const std::string& strPath)
+    {
+        // Built in steps: GCC 12 warns wrongly about a literal added to a string once inlined.
+        std::string strLine = "The session log is ";
+        strLine += strPath;
+        strLine += '.';
+        return strLine;
+    }
 
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;

@@ -46,7 +46,10 @@ int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
     if (report.nExitStatus != EXIT_COMPLETED) {
         std::string strMessage = report.strMessage;
         while (!strMessage.empty() && (strMessage.back() == '\n' || strMessage.back() == ' ')) strMessage.pop_back();
-        if (sessionLog.Log().IsOpen()) strMessage += "\n" + CLoggingUserInterface::LogLine(sessionLog.Log().Path());
+        if (sessionLog.Log().IsOpen()) {
+            strMessage += '\n';
+            strMessage += CLoggingUserInterface::LogLine(sessionLog.Log().Path());
+        }
         std::fprintf(stderr, "firmlift: %s\n", strMessage.c_str());
     }
     // Only a check with nothing against the upgrade ends with status 0: the outcome says so
