@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 E2E_JOBS ?= 32
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build check test test-plain test-sanitize windows test-windows demo clean bench
+.PHONY: all build check test test-plain sanitize-build test-sanitize windows test-windows demo clean bench
 
 all: build
 
@@ -13,9 +13,25 @@ build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+
+# $(call beside,LOG,WAITING,BUILD): runs the command WAITING in the background, its output going
+# to LOG, while BUILD runs at a lower priority; then shows LOG and fails when either failed. The
+# end-to-end runs go beside the next build this way: they wait on the line while the compiler
+# has the processors, and the lower priority lets them answer the line in time when they wake.
+beside = ( $(2) ) > $(1) 2>&1 & waiting=$$!; build_status=0; nice -n 10 $(3) || build_status=$$?; \
+	waiting_status=0; wait $$waiting || waiting_status=$$?; cat $(1); \
+	[ $$build_status -eq 0 ] && [ $$waiting_status -eq 0 ]
+
 # The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# then the Windows build (core, unit tests, console program) and its unit tests under wine.
-test: test-plain test-sanitize test-windows
+# then the Windows build (core, unit tests, console program) and its unit tests under wine. Each
+# build's end-to-end runs go on while the next build compiles.
+test: build
+	ctest --preset default -j $(JOBS) -LE e2e
+	@$(call beside,build/default/e2e.log,ctest --preset default -j $(E2E_JOBS) -L e2e,$(MAKE) --no-print-directory sanitize-build)
+	$(SANITIZE_ENV) ctest --preset sanitize -j $(JOBS) -LE e2e
+	@$(call beside,build/sanitize/e2e.log,$(SANITIZE_ENV) ctest --preset sanitize -j $(E2E_JOBS) -L e2e,$(MAKE) --no-print-directory windows)
+	@$(MAKE) --no-print-directory test-windows
 
 test-plain: build
 	ctest --preset default -j $(JOBS) -LE e2e
@@ -25,11 +41,13 @@ test-plain: build
 check: build
 	ctest --preset default -j $(JOBS) -LE e2e
 
-test-sanitize:
+sanitize-build:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS) -LE e2e
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(E2E_JOBS) -L e2e
+
+test-sanitize: sanitize-build
+	$(SANITIZE_ENV) ctest --preset sanitize -j $(JOBS) -LE e2e
+	$(SANITIZE_ENV) ctest --preset sanitize -j $(E2E_JOBS) -L e2e
 
 # Cross-builds the core, its unit tests and the console program (build/mingw/firmlift.exe)
 # with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target.
