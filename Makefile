@@ -1,14 +1,19 @@
 # Firmlift: the two commands a newcomer needs are `make demo` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The end-to-end runs spend their time waiting on the serial line and on the program's own
+# pauses (a 2 s quiet line after each drain), using almost no processor: many of them run at once.
+E2E_JOBS ?= 16
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build test test-plain test-sanitize windows test-windows demo clean bench
+.PHONY: all build check test test-plain sanitize-build test-sanitize windows test-windows demo clean bench
 
 all: build
 
 build:
 	cmake --preset default >/dev/null
 	cmake --build --preset default -j $(JOBS)
+
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 # Notes of one make test, printed in its summary at the end: each part that was not run for a
 # missing tool, and each test that passed only on a second attempt.
@@ -32,12 +37,20 @@ test:
 	  sh tests/test-summary.sh $(NOTES) $$status; exit $$status
 
 test-plain: build
-	ctest --preset default -j $(JOBS)
+	ctest --preset default -j $(JOBS) -LE e2e
+	ctest --preset default -j $(E2E_JOBS) -L e2e
 
-test-sanitize:
+# The edit-compile-test loop: the plain build and its unit tests, without the end-to-end runs.
+check: build
+	ctest --preset default -j $(JOBS) -LE e2e
+
+sanitize-build:
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset sanitize -j $(JOBS)
+
+test-sanitize: sanitize-build
+	$(SANITIZE_ENV) ctest --preset sanitize -j $(JOBS) -LE e2e
+	$(SANITIZE_ENV) ctest --preset sanitize -j $(E2E_JOBS) -L e2e
 
 # Cross-builds the core, its unit tests and the console program (build/mingw/firmlift.exe)
 # with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target;
