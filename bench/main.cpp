@@ -42,7 +42,7 @@
 namespace {
 
 constexpr int kDefaultRecords = 20000;
-constexpr int kDefaultRuns = 3;
+constexpr int kDefaultRuns = 5;
 // The fleets upgraded at once, and the data records of their image: a download of some 17 s
 // at realistic timing, about a quarter of a whole upgrade (about 70 s).
 const std::vector<int> kDefaultFleets = {1, 4, 32};
@@ -61,6 +61,8 @@ extern "C" void OnRunLimit(int)
 }
 // A 40-byte record on the wire at 115200 baud, 10 bits per byte.
 constexpr double kRecordWireSeconds = 40 * 10 / 115200.0;
+// The download's CPU time per record against the floor's: at most this many times.
+constexpr double kCpuToFloorTarget = 1.5;
 // Targets of the fleets: 4 instruments in at most this many times the time of one, and 32 on at
 // most this share of one core in all.
 constexpr double kFourToOneTarget = 1.3;
@@ -272,8 +274,8 @@ bool CompareWithFloor(const Options& options, const std::string& strScratchDir)
     const double dSlower = (firmlift.dSeconds / floor.dSeconds - 1) * 100;
     const double dCpuShare = firmlift.CpuMicrosPerRecord() * 1e-6 / kRecordWireSeconds * 100;
     std::printf("firmlift takes %+.1f%% of the floor's time (target: within 10%%)\n", dSlower);
-    std::printf("firmlift's CPU time per record is %.2f times the floor's\n",
-                firmlift.CpuMicrosPerRecord() / floor.CpuMicrosPerRecord());
+    std::printf("firmlift's CPU time per record is %.2f times the floor's (target: at most %.1f)\n",
+                firmlift.CpuMicrosPerRecord() / floor.CpuMicrosPerRecord(), kCpuToFloorTarget);
     std::printf("firmlift's CPU time per record is %.2f%% of a record's wire time at 115200 baud, %.2f ms "
                 "(target: under 1%%)\n",
                 dCpuShare, kRecordWireSeconds * 1e3);
