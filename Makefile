@@ -79,11 +79,12 @@ demo: build
 	@sh demo/run.sh build/default
 
 # The download's own time per record against the smallest possible client, through firmlift-sim
-# on a pseudo-terminal (an optimised build of its own; not part of make test).
+# on a pseudo-terminal, then whole upgrades of 1, 4 and 32 simulated instruments at once (an
+# optimised build of its own; not part of make test; some five minutes).
 bench:
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFIRMLIFT_TESTS=OFF >/dev/null
-	cmake --build build/bench -j $(JOBS) --target firmlift-bench firmlift-sim
-	build/bench/firmlift-bench build/bench/firmlift-sim
+	cmake --build build/bench -j $(JOBS) --target firmlift-bench firmlift-sim firmlift
+	build/bench/firmlift-bench build/bench/firmlift-sim --firmlift build/bench/firmlift
 
 clean:
 	rm -rf build

@@ -19,6 +19,7 @@ void CBenchUserInterface::ShowProgress(bool bShow)
 {
     if (bShow) {
         m_nPositions = 0;
+        if (m_pCounts != nullptr) m_countsAtStart = *m_pCounts;
         m_start = BenchNow();
     }
 }
@@ -27,5 +28,7 @@ void CBenchUserInterface::SetProgressPos(uint32_t dwPos)
 {
     // Only the end is timed: the clocks are not read per record, as the floor does not.
     ++m_nPositions;
-    if (dwPos == m_dwRange) m_end = BenchNow();
+    if (dwPos != m_dwRange) return;
+    m_end = BenchNow();
+    if (m_pCounts != nullptr) m_countsAtEnd = *m_pCounts;
 }

@@ -45,6 +45,7 @@ public:
         const uint8_t* p = static_cast<const uint8_t*>(pData);
         while (n > 0) {
             const ssize_t nPut = write(m_nFd, p, n);
+            ++m_nWrites;
             if (nPut < 0 && errno == EINTR) continue;
             if (nPut <= 0) return false;
             p += nPut;
@@ -59,6 +60,7 @@ public:
         char buf[64];
         for (;;) {
             const ssize_t nGot = read(m_nFd, buf, sizeof buf);
+            ++m_nReads;
             if (nGot < 0 && errno == EINTR) continue;
             if (nGot <= 0) return false;
             if (std::memchr(buf, c, static_cast<size_t>(nGot)) != nullptr) return true;
@@ -79,6 +81,10 @@ public:
     }
 
     void Drain(int nQuietMs) { WaitFor('\xFF', nQuietMs); }
+
+    // System calls of the timed loop's kinds made so far.
+    uint64_t m_nWrites = 0;
+    uint64_t m_nReads = 0;
 
 private:
     int m_nFd;
@@ -103,6 +109,8 @@ FloorResult RunFloorClient(const std::string& strDevice, const std::vector<std::
     }
     line.Drain(kDrainQuietMs);
 
+    const uint64_t nWritesBefore = line.m_nWrites;
+    const uint64_t nReadsBefore = line.m_nReads;
     result.start = BenchNow();
     for (const std::vector<uint8_t>& record : records) {
         if (!line.WriteAll(record.data(), record.size()) || !line.WaitFor('\n')) {
@@ -111,6 +119,8 @@ FloorResult RunFloorClient(const std::string& strDevice, const std::vector<std::
         }
     }
     result.end = BenchNow();
+    result.nWrites = line.m_nWrites - nWritesBefore;
+    result.nReads = line.m_nReads - nReadsBefore;
     result.bOk = true;
     return result;
 }

@@ -13,6 +13,8 @@ struct FloorResult {
     std::string strError;
     BenchMark start;
     BenchMark end;
+    uint64_t nWrites = 0;   // system calls of the timed loop: write()
+    uint64_t nReads = 0;    // and read()
 };
 
 // Opens strDevice, where firmlift-sim serves an instrument in its boot code at 9600 baud, sets

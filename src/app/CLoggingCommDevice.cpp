@@ -72,12 +72,23 @@ void CLoggingCommDevice::Close()
 uint32_t CLoggingCommDevice::QueryStatus(CommStatus& status)
 {
     const uint32_t dwError = m_pDevice->QueryStatus(status);
-    if (dwError == 0 && status.dwErrors != 0) {
-        char sz[48];
-        std::snprintf(sz, sizeof sz, "line errors 0x%X", static_cast<unsigned>(status.dwErrors));
-        m_log.PortEvent(m_nPort, sz, m_bOpen);
-    }
+    NoteLineErrors(dwError, status);
     return dwError;
+}
+
+uint32_t CLoggingCommDevice::QueryTransmitQueue(CommStatus& status)
+{
+    const uint32_t dwError = m_pDevice->QueryTransmitQueue(status);
+    NoteLineErrors(dwError, status);
+    return dwError;
+}
+
+void CLoggingCommDevice::NoteLineErrors(uint32_t dwError, const CommStatus& status)
+{
+    if (dwError != 0 || status.dwErrors == 0) return;
+    char sz[48];
+    std::snprintf(sz, sizeof sz, "line errors 0x%X", static_cast<unsigned>(status.dwErrors));
+    m_log.PortEvent(m_nPort, sz, m_bOpen);
 }
 
 uint32_t CLoggingCommDevice::Read(uint8_t* pBuffer, size_t nMax, size_t& nRead)

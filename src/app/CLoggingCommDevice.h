@@ -23,6 +23,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return m_pDevice->IsOpen(); }
     uint32_t QueryStatus(CommStatus& status) override;
+    uint32_t QueryTransmitQueue(CommStatus& status) override;
     uint32_t Read(uint8_t* pBuffer, size_t nMax, size_t& nRead) override;
     uint32_t Write(const uint8_t* pData, size_t n, size_t& nWritten) override;
     uint32_t PurgeReceive() override;
@@ -32,6 +33,8 @@ public:
 private:
     // Notes a failed call with the system's code and text.
     void NoteFailure(const char* pszCall, uint32_t dwError);
+    // Notes the line errors a successful status query reported.
+    void NoteLineErrors(uint32_t dwError, const CommStatus& status);
 
     std::unique_ptr<CCommDevice> m_pDevice;
     CSessionLog& m_log;

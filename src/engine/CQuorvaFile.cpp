@@ -73,11 +73,18 @@ size_t CQuorvaFile::ReadTextLine(char* pBuffer, size_t nSize)
 {
     if (pBuffer == nullptr || nSize == 0) return 0;
     size_t nStored = 0;
-    while (nStored + 1 < nSize) {
-        char c = 0;
-        if (Read(&c, 1) != 1) break;
-        pBuffer[nStored++] = c;
-        if (c == '\n') break;
+    // Byte by byte straight from the stream's buffer (the download reads the image a line per
+    // record); a byte that does not come ends the reading as in Read.
+    if (m_file.is_open() && !m_bWrite) {
+        while (nStored + 1 < nSize) {
+            const std::filebuf::int_type c = m_file.sbumpc();
+            if (std::filebuf::traits_type::eq_int_type(c, std::filebuf::traits_type::eof())) {
+                m_bReadEnded = true;
+                break;
+            }
+            pBuffer[nStored] = std::filebuf::traits_type::to_char_type(c);
+            if (pBuffer[nStored++] == '\n') break;
+        }
     }
     pBuffer[nStored] = '\0';
     return nStored;

@@ -53,6 +53,12 @@ public:
     // Queue counts and pending line errors; fails on a device that is not open.
     virtual uint32_t QueryStatus(CommStatus& status) = 0;
 
+    // The part of a status query a write needs: dwOutQueue and dwErrors as QueryStatus reports
+    // them (the pending line errors are cleared the same way); dwInQueue may be left 0 by a
+    // device that can count its transmit queue alone with less work. Fails as QueryStatus does.
+    // By default a whole status query.
+    virtual uint32_t QueryTransmitQueue(CommStatus& status) { return QueryStatus(status); }
+
     // Reads at most nMax bytes of what has already arrived into pBuffer; never waits.
     // nRead receives the count (0 when nothing has arrived).
     virtual uint32_t Read(uint8_t* pBuffer, size_t nMax, size_t& nRead) = 0;

@@ -286,9 +286,11 @@ void CSerial::FlushInput()
 
 int CSerial::Write(const void* pData, unsigned n)
 {
-    if (n == 0 || !m_bEvents || pData == nullptr) return 0;
+    if (n == 0 || !m_bEvents || pData == nullptr || !m_pComm) return 0;
+    // Only the transmit queue matters here, which a device may count with less work than a
+    // whole status query.
     CommStatus status;
-    if (!QueryStatus(status)) return 0;
+    if (m_pComm->QueryTransmitQueue(status) != 0) return 0;
 
     // The write must fit the transmit queue with room to spare; otherwise nothing is sent.
     const uint32_t nFree = status.dwOutQueue < m_dwOutQueue ? m_dwOutQueue - status.dwOutQueue : 0;

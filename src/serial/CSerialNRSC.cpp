@@ -147,7 +147,7 @@ int CSerialNRSC::Write(const void* pData, uint32_t n)
     }
 
     CommStatus status;
-    if (!Succeeded(m_pComm->QueryStatus(status))) return 0;
+    if (!Succeeded(m_pComm->QueryTransmitQueue(status))) return 0;
 
     // The whole write must fit, with a byte to spare, into what the transmit buffer has free.
     const uint32_t dwFree = m_dwOutQueue > status.dwOutQueue ? m_dwOutQueue - status.dwOutQueue : 0;

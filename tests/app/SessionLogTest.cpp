@@ -423,3 +423,53 @@ TEST_F(SessionLogTest, LoggingLeavesTheLastSystemErrorOfADeviceCallAlone)
     EXPECT_EQ(GetLastSystemError(), 1234u);
     EXPECT_NE(LogText().find("sent      PS0\\r\n"), std::string::npos);
 }
+
+TEST_F(SessionLogTest, LineErrorsOfEitherStatusQueryAreLogged)
+{
+    // A device (the Win32 one) whose queries report line errors: the query before a write
+    // reports them as well as the whole status query, and both clear them, so a wrapper that
+    // passed the write's query on unlogged would lose them for good.
+    class CErrorReportingDevice : public CCommDevice {
+    public:
+        uint32_t Open(const std::string&) override { return 0; }
+        uint32_t Configure(const CommLineSettings&, uint32_t, uint32_t) override { return 0; }
+        void Close() override {}
+        bool IsOpen() const override { return true; }
+        uint32_t QueryStatus(CommStatus& status) override
+        {
+            status = {0x2, 0, 0};   // an overrun
+            return 0;
+        }
+        uint32_t QueryTransmitQueue(CommStatus& status) override
+        {
+            status = {0x8, 0, 0};   // a framing error
+            return 0;
+        }
+        uint32_t Read(uint8_t*, size_t, size_t& nRead) override
+        {
+            nRead = 0;
+            return 0;
+        }
+        uint32_t Write(const uint8_t*, size_t n, size_t& nWritten) override
+        {
+            nWritten = n;
+            return 0;
+        }
+        uint32_t PurgeReceive() override { return 0; }
+        uint32_t SetBreak(bool) override { return 0; }
+        bool WaitForInput(uint32_t) override { return false; }
+    };
+
+    CSessionLog log(Reporter());
+    ASSERT_TRUE(log.Open(LogPath(), "Firmlift 9.99"));
+    CLoggingCommDevice device(std::make_unique<CErrorReportingDevice>(), log);
+    ASSERT_EQ(device.Open("COM1"), 0u);
+    CommStatus status;
+    ASSERT_EQ(device.QueryTransmitQueue(status), 0u);
+    EXPECT_EQ(status.dwErrors, 0x8u);
+    ASSERT_EQ(device.QueryStatus(status), 0u);
+    device.Close();
+    const std::string strLog = LogText();
+    EXPECT_EQ(Count(strLog, "line errors 0x8\n"), 1u) << strLog;
+    EXPECT_EQ(Count(strLog, "line errors 0x2\n"), 1u) << strLog;
+}

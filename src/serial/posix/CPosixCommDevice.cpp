@@ -297,15 +297,36 @@ uint32_t CPosixCommDevice::QueryStatus(CommStatus& status)
     if (m_nFd < 0) return EBADF;
     int nIn = 0;
     if (ioctl(m_nFd, FIONREAD, &nIn) != 0) return LastError();
+    uint32_t dwOut = 0;
+    if (const uint32_t dwError = TransmitQueueCount(dwOut); dwError != 0) return dwError;
+    // Line errors are not counted on POSIX; bytes with errors arrive as they were received.
+    status.dwErrors = 0;
+    status.dwInQueue = nIn > 0 ? static_cast<uint32_t>(nIn) : 0;
+    status.dwOutQueue = dwOut;
+    return 0;
+}
+
+uint32_t CPosixCommDevice::QueryTransmitQueue(CommStatus& status)
+{
+    // One request instead of two: a stop-and-wait download asks this before every record.
+    if (m_nFd < 0) return EBADF;
+    uint32_t dwOut = 0;
+    if (const uint32_t dwError = TransmitQueueCount(dwOut); dwError != 0) return dwError;
+    status.dwErrors = 0;
+    status.dwInQueue = 0;
+    status.dwOutQueue = dwOut;
+    return 0;
+}
+
+uint32_t CPosixCommDevice::TransmitQueueCount(uint32_t& dwOut) const
+{
+    // A device without a transmit-queue count (the request is refused) has nothing queued.
     int nOut = 0;
     if (ioctl(m_nFd, TIOCOUTQ, &nOut) != 0) {
         if (errno != ENOTTY && errno != EINVAL) return LastError();
         nOut = 0;
     }
-    // Line errors are not counted on POSIX; bytes with errors arrive as they were received.
-    status.dwErrors = 0;
-    status.dwInQueue = nIn > 0 ? static_cast<uint32_t>(nIn) : 0;
-    status.dwOutQueue = nOut > 0 ? static_cast<uint32_t>(nOut) : 0;
+    dwOut = nOut > 0 ? static_cast<uint32_t>(nOut) : 0;
     return 0;
 }
 

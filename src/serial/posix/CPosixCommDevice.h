@@ -25,6 +25,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return m_nFd >= 0; }
     uint32_t QueryStatus(CommStatus& status) override;
+    uint32_t QueryTransmitQueue(CommStatus& status) override;
     uint32_t Read(uint8_t* pBuffer, size_t nMax, size_t& nRead) override;
     uint32_t Write(const uint8_t* pData, size_t n, size_t& nWritten) override;
     uint32_t PurgeReceive() override;
@@ -53,6 +54,9 @@ public:
     static bool IsPseudoTerminal(int nFd);
 
 private:
+    // Bytes written and not yet sent (TIOCOUTQ); 0 or the system's error code.
+    uint32_t TransmitQueueCount(uint32_t& dwOut) const;
+
     std::string m_strPortDirectory;
     int m_nFd = -1;
     bool m_bPseudoTerminal = false;   // the open device is a pseudo-terminal

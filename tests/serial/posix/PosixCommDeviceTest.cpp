@@ -275,6 +275,13 @@ TEST_F(PosixCommDeviceTest, QueueCountsReadAndWrite)
     ASSERT_EQ(device.QueryStatus(status), 0u);
     EXPECT_EQ(status.dwInQueue, 11u);
     EXPECT_EQ(status.dwOutQueue, 0u);
+    // The query a write makes counts the transmit queue alone; it takes nothing from the input.
+    CommStatus transmit{99, 99, 99};
+    ASSERT_EQ(device.QueryTransmitQueue(transmit), 0u);
+    EXPECT_EQ(transmit.dwOutQueue, 0u);
+    EXPECT_EQ(transmit.dwErrors, 0u);
+    ASSERT_EQ(device.QueryStatus(status), 0u);
+    EXPECT_EQ(status.dwInQueue, 11u);
 
     uint8_t buf[32];
     size_t nRead = 0;
@@ -352,6 +359,7 @@ TEST_F(PosixCommDeviceTest, ClosedDeviceFailsEveryOperation)
     size_t n = 0;
     EXPECT_EQ(device.Configure({9600, 8, 0, 0}, 0, 0), static_cast<uint32_t>(EBADF));
     EXPECT_EQ(device.QueryStatus(status), static_cast<uint32_t>(EBADF));
+    EXPECT_EQ(device.QueryTransmitQueue(status), static_cast<uint32_t>(EBADF));
     EXPECT_EQ(device.Read(&by, 1, n), static_cast<uint32_t>(EBADF));
     EXPECT_EQ(device.Write(&by, 1, n), static_cast<uint32_t>(EBADF));
     EXPECT_EQ(device.PurgeReceive(), static_cast<uint32_t>(EBADF));
