@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "e2e/JsonReader.h"
+#include "platform/JsonReader.h"
 #include "e2e/SimE2eFixture.h"
 
 namespace {
@@ -281,7 +281,10 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
         {"an unknown option", {"--port", strPort, "--bogus"}, EXIT_USAGE, "unknown option \"--bogus\""},
         {"a rate without its value", {"--port", strPort, "--baud"}, EXIT_USAGE, "--baud needs a value: a rate"},
         {"a port without its value", {"--port", "--detect"}, EXIT_USAGE, "--port needs a value: a serial device"},
-        {"two ports", {"--port", strPort, "--port=/dev/ttyS0"}, EXIT_USAGE, "--port is given twice: one port only"},
+        {"one port twice", {"--port", strPort, "--port=" + strPort}, EXIT_USAGE,
+         "the same port is given twice: " + strPort},
+        {"a port twice, as its link and as its device", {"--port", strPort, "--port", fs::canonical(strPort).string()},
+         EXIT_USAGE, "the same port is given twice: " + strPort + " and "},
         {"a second port after the first", {"--port", strPort, "/dev/ttyS0"}, EXIT_USAGE,
          "unexpected argument \"/dev/ttyS0\": one port only, with --port"},
         {"no port", {}, EXIT_USAGE, "--port is required"},
