@@ -272,6 +272,9 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     WriteSetupAndImage("16.31", TestFirmwareBytes(256));
     fs::create_directories(WorkDir() + "/empty");
     const std::string strPort = PortPath();
+    // The simulator runs from the start: the link it makes is one of the ports given twice.
+    std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
+    StartSim(options);
     const struct {
         const char* pszWhat;
         std::vector<std::string> args;
@@ -302,11 +305,11 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
          "/setup.ini is not a serial device."},
         {"a setup folder without setup.ini", {"--port", strPort, "--setup", WorkDir() + "/empty"}, EXIT_BAD_SETUP,
          "error: The setup file " + WorkDir() + "/empty/setup.ini was not found."},
+        {"a folder for the saved data that is a file", {"--port", strPort, "--temp-dir", WorkDir() + "/setup.ini"},
+         EXIT_BAD_SETUP, "error: The folder for the saved data " + WorkDir() + "/setup.ini cannot be used: "},
         {"a setup folder that does not exist", {"--port", strPort, "--setup", WorkDir() + "/none"}, EXIT_BAD_SETUP,
          "error: The setup folder " + WorkDir() + "/none cannot be used: No such file or directory"},
     };
-    std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
-    StartSim(options);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         std::vector<std::string> args = c.args;

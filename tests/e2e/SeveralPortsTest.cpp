@@ -135,8 +135,9 @@ TEST_F(SeveralPortsTest, FourAtOnceOnePowerCycledTheOthersCompleteAndItsCalibrat
     std::sort(folders.begin(), folders.end());
     EXPECT_EQ(std::unique(folders.begin(), folders.end()), folders.end());
     EXPECT_FALSE(fs::exists(TempDir() + "/quorva_flash.tmp"));
-    const std::string strSaved = ReadFile(Field(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp");
-    EXPECT_NE(strSaved.find(std::to_string(kFirstSerial + static_cast<int>(kPowerCycled))), std::string::npos);
+    // The saved data name their own instrument.
+    const std::string strOwner = ReadFile(Field(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp.id");
+    EXPECT_NE(strOwner.find(std::to_string(kFirstSerial + static_cast<int>(kPowerCycled))), std::string::npos) << strOwner;
     // The table and the lines on standard error (no terminal: plain lines per port).
     EXPECT_TRUE(OutputHas("port ")) << Output();
     EXPECT_TRUE(OutputHas(Link(kPowerCycled) + ": failed in download")) << Output();
