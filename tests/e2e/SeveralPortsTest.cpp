@@ -9,6 +9,7 @@
 
 #include "e2e/SimE2eFixture.h"
 #include "platform/JsonReader.h"
+#include "support/JsonField.h"
 
 namespace {
 
@@ -82,14 +83,6 @@ protected:
     std::unique_ptr<CSimServerProcess> m_sims[kInstruments];
 };
 
-const JsonValue& Field(const JsonValue& object, const std::string& strKey)
-{
-    static const JsonValue missing;
-    const JsonValue* pValue = object.Find(strKey);
-    EXPECT_NE(pValue, nullptr) << "no field " << strKey;
-    return pValue != nullptr ? *pValue : missing;
-}
-
 } // namespace
 
 TEST_F(SeveralPortsTest, FourAtOnceOnePowerCycledTheOthersCompleteAndItsCalibrationIsKept)
@@ -106,29 +99,29 @@ TEST_F(SeveralPortsTest, FourAtOnceOnePowerCycledTheOthersCompleteAndItsCalibrat
     StartSims(true);
     ASSERT_EQ(RunAll({"--json"}), EXIT_FAILED) << Output() << m_process.Errors();
     const JsonValue result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "failed");
-    EXPECT_EQ(Field(result, "exit_status").nValue, EXIT_FAILED);
-    const JsonValue& rows = Field(result, "instruments");
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, EXIT_FAILED);
+    const JsonValue& rows = JsonField(result, "instruments");
     ASSERT_EQ(rows.items.size(), kInstruments);
     std::vector<std::string> folders;
     for (size_t i = 0; i < kInstruments; ++i) {
         const JsonValue& row = rows.items[i];
-        const JsonValue& own = Field(row, "result");
-        EXPECT_EQ(Field(row, "port").strValue, Link(i));
-        EXPECT_EQ(Field(row, "worker").strValue, "exited");
-        EXPECT_EQ(Field(own, "serial_number").nValue, kFirstSerial + static_cast<int>(i));
-        folders.push_back(Field(row, "saved_data_folder").strValue);
+        const JsonValue& own = JsonField(row, "result");
+        EXPECT_EQ(JsonField(row, "port").strValue, Link(i));
+        EXPECT_EQ(JsonField(row, "worker").strValue, "exited");
+        EXPECT_EQ(JsonField(own, "serial_number").nValue, kFirstSerial + static_cast<int>(i));
+        folders.push_back(JsonField(row, "saved_data_folder").strValue);
         EXPECT_EQ(folders.back().rfind(TempDir() + "/ports/", 0), 0u) << folders.back();
         if (i == kPowerCycled) {
-            EXPECT_EQ(Field(row, "exit_status").nValue, EXIT_FAILED);
-            EXPECT_EQ(Field(own, "stopped_in").strValue, "download");
-            EXPECT_EQ(Field(own, "saved_data").Strings(),
+            EXPECT_EQ(JsonField(row, "exit_status").nValue, EXIT_FAILED);
+            EXPECT_EQ(JsonField(own, "stopped_in").strValue, "download");
+            EXPECT_EQ(JsonField(own, "saved_data").Strings(),
                       (std::vector<std::string>{folders.back() + "/quorva_flash.tmp", folders.back() + "/quorva_xform.tmp"}));
         } else {
-            EXPECT_EQ(Field(row, "exit_status").nValue, EXIT_COMPLETED) << i;
-            EXPECT_TRUE(Field(Field(own, "verified"), "firmware").bValue) << i;
-            EXPECT_TRUE(Field(Field(own, "verified"), "matrix").bValue) << i;
-            EXPECT_EQ(Field(own, "saved_data").items.size(), 0u) << i;
+            EXPECT_EQ(JsonField(row, "exit_status").nValue, EXIT_COMPLETED) << i;
+            EXPECT_TRUE(JsonField(JsonField(own, "verified"), "firmware").bValue) << i;
+            EXPECT_TRUE(JsonField(JsonField(own, "verified"), "matrix").bValue) << i;
+            EXPECT_EQ(JsonField(own, "saved_data").items.size(), 0u) << i;
         }
     }
     // Each port its own folder; nothing under the plain names a run of one port uses.
@@ -136,7 +129,7 @@ TEST_F(SeveralPortsTest, FourAtOnceOnePowerCycledTheOthersCompleteAndItsCalibrat
     EXPECT_EQ(std::unique(folders.begin(), folders.end()), folders.end());
     EXPECT_FALSE(fs::exists(TempDir() + "/quorva_flash.tmp"));
     // The saved data name their own instrument.
-    const std::string strOwner = ReadFile(Field(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp.id");
+    const std::string strOwner = ReadFile(JsonField(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp.id");
     EXPECT_NE(strOwner.find(std::to_string(kFirstSerial + static_cast<int>(kPowerCycled))), std::string::npos) << strOwner;
     // The table and the lines on standard error (no terminal: plain lines per port).
     EXPECT_TRUE(OutputHas("port ")) << Output();
@@ -154,9 +147,9 @@ TEST_F(SeveralPortsTest, FourAtOnceOnePowerCycledTheOthersCompleteAndItsCalibrat
     //    own saved data and gets its calibration back; every port now completes.
     StartSims(false);
     ASSERT_EQ(RunAll({"--use-saved", "--json"}), EXIT_COMPLETED) << Output() << m_process.Errors();
-    EXPECT_EQ(Field(Result(), "outcome").strValue, "completed");
+    EXPECT_EQ(JsonField(Result(), "outcome").strValue, "completed");
     StopSims();
     EXPECT_EQ(ReadFile(SimState(kPowerCycled, "flash.bin")), std::string(firmware.begin(), firmware.end()));
     EXPECT_EQ(ReadFile(SimState(kPowerCycled, "nvram.txt")), nvramBefore[kPowerCycled]);
-    EXPECT_FALSE(fs::exists(Field(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp"));
+    EXPECT_FALSE(fs::exists(JsonField(rows.items[kPowerCycled], "saved_data_folder").strValue + "/quorva_flash.tmp"));
 }

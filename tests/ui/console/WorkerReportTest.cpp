@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/JsonReader.h"
+#include "support/JsonField.h"
 #include "ui/CUserInterface.h"
 #include "ui/console/WorkerReport.h"
 
@@ -62,14 +63,6 @@ std::vector<WorkerReport> FourPorts()
     hung.strFolderPath = "/state/ports/ttyUSB3";
     hung.strEndNote = "no output for 90 s";
     return {completed, failed, crashed, hung};
-}
-
-const JsonValue& Field(const JsonValue& object, const std::string& strKey)
-{
-    static const JsonValue missing;
-    const JsonValue* pValue = object.Find(strKey);
-    EXPECT_NE(pValue, nullptr) << "no field " << strKey;
-    return pValue != nullptr ? *pValue : missing;
 }
 
 } // namespace
@@ -154,9 +147,9 @@ TEST(WorkerReport, CombinedJsonCarriesEachWorkersResultWhole)
     const std::string strJson = CombinedResultJson(reports);
     ASSERT_TRUE(ParseJson(strJson, combined, strError)) << strError << "\n" << strJson;
 
-    EXPECT_EQ(Field(combined, "outcome").strValue, "failed");
-    EXPECT_EQ(Field(combined, "exit_status").nValue, EXIT_FAILED);
-    const JsonValue& rows = Field(combined, "instruments");
+    EXPECT_EQ(JsonField(combined, "outcome").strValue, "failed");
+    EXPECT_EQ(JsonField(combined, "exit_status").nValue, EXIT_FAILED);
+    const JsonValue& rows = JsonField(combined, "instruments");
     ASSERT_EQ(rows.items.size(), 4u);
     const struct {
         const char* pszWorker;
@@ -171,21 +164,21 @@ TEST(WorkerReport, CombinedJsonCarriesEachWorkersResultWhole)
     };
     for (size_t i = 0; i < 4; ++i) {
         const JsonValue& row = rows.items[i];
-        EXPECT_EQ(Field(row, "port").strValue, reports[i].strPort);
-        EXPECT_EQ(Field(row, "saved_data_folder").strValue, reports[i].strFolderPath);
-        EXPECT_EQ(Field(row, "worker").strValue, kRows[i].pszWorker) << i;
-        EXPECT_EQ(Field(row, "exit_status").nValue, kRows[i].nExitStatus) << i;
-        EXPECT_EQ(Field(row, "outcome").strValue, kRows[i].pszOutcome) << i;
-        EXPECT_EQ(Field(row, "result").eKind, kRows[i].bResult ? JsonValue::JSON_OBJECT : JsonValue::JSON_NULL) << i;
+        EXPECT_EQ(JsonField(row, "port").strValue, reports[i].strPort);
+        EXPECT_EQ(JsonField(row, "saved_data_folder").strValue, reports[i].strFolderPath);
+        EXPECT_EQ(JsonField(row, "worker").strValue, kRows[i].pszWorker) << i;
+        EXPECT_EQ(JsonField(row, "exit_status").nValue, kRows[i].nExitStatus) << i;
+        EXPECT_EQ(JsonField(row, "outcome").strValue, kRows[i].pszOutcome) << i;
+        EXPECT_EQ(JsonField(row, "result").eKind, kRows[i].bResult ? JsonValue::JSON_OBJECT : JsonValue::JSON_NULL) << i;
     }
     // The worker's own result, field for field and in its order.
     JsonValue original;
     ASSERT_TRUE(ParseJson(reports[1].strResultLine, original, strError));
-    const JsonValue& carried = Field(rows.items[1], "result");
+    const JsonValue& carried = JsonField(rows.items[1], "result");
     ASSERT_EQ(carried.members.size(), original.members.size());
     for (size_t i = 0; i < original.members.size(); ++i) EXPECT_EQ(carried.members[i].first, original.members[i].first);
-    EXPECT_EQ(Field(carried, "saved_data").Strings(), (std::vector<std::string>{"/state/ports/ttyUSB1/quorva_flash.tmp"}));
-    EXPECT_EQ(Field(Field(carried, "verified"), "blocks").Strings(), (std::vector<std::string>{"Feature Data"}));
-    EXPECT_EQ(Field(rows.items[2], "worker_note").strValue, "signal 11");
-    EXPECT_EQ(Field(rows.items[1], "errors").Strings(), (std::vector<std::string>{"The instrument did not answer record 20."}));
+    EXPECT_EQ(JsonField(carried, "saved_data").Strings(), (std::vector<std::string>{"/state/ports/ttyUSB1/quorva_flash.tmp"}));
+    EXPECT_EQ(JsonField(JsonField(carried, "verified"), "blocks").Strings(), (std::vector<std::string>{"Feature Data"}));
+    EXPECT_EQ(JsonField(rows.items[2], "worker_note").strValue, "signal 11");
+    EXPECT_EQ(JsonField(rows.items[1], "errors").Strings(), (std::vector<std::string>{"The instrument did not answer record 20."}));
 }
