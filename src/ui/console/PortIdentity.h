@@ -9,8 +9,9 @@
 // The device a port name leads to: the same text for every name of one device.
 std::string PortIdentity(const std::string& strPort);
 
-// The port's stable name: on Linux its /dev/serial/by-id name when it has one, else the device
-// path below /dev; on Windows the COM name. Never empty for a non-empty port.
+// The port's stable name: on POSIX its /dev/serial/by-id name when it has one, else the link it
+// was given by, else the device path below /dev; on Windows the COM name. Never empty for a
+// non-empty port.
 std::string PortStableName(const std::string& strPort);
 
 // Makes strPath a folder of the user's own for saved calibration (created when missing; on

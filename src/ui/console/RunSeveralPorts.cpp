@@ -144,8 +144,8 @@ std::string SeveralPortsHelp()
            "At the end a table with a row per instrument and, with --json, one JSON result\n"
            "with a row per instrument (each holding that port's own result). Each port keeps\n"
            "its saved data and session log in its own folder, ports/NAME beside the temporary\n"
-           "files (NAME from the port's stable name), where a later run on that port finds\n"
-           "them. Exit status 0 only when every instrument was upgraded and verified;\n"
-           "otherwise the most serious outcome: 1 failed (a crash or a hang included), then\n"
-           "3 cancelled, 4 refused, 5 setup unusable.\n";
+           "files (NAME from the port's by-id name, else the link given, else the device),\n"
+           "where a later run on that port finds them. Exit status 0 only when every\n"
+           "instrument was upgraded and verified; otherwise the most serious outcome: 1 failed\n"
+           "(a crash or a hang included), then 3 cancelled, 4 refused, 5 setup unusable.\n";
 }

@@ -89,6 +89,14 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
         identities.push_back(strIdentity);
         port.strFolder = PortFolderName(PortStableName(port.strTyped));
     }
+    // Two ports never share a folder (a name cut to its last bytes could meet another).
+    for (size_t i = 0; i < plan.ports.size(); ++i) {
+        for (size_t j = i + 1; j < plan.ports.size(); ++j) {
+            if (plan.ports[i].strFolder != plan.ports[j].strFolder) continue;
+            return UsageError(strError, "the ports " + plan.ports[i].strTyped + " and " + plan.ports[j].strTyped +
+                                            " would keep their saved data in one folder: name them otherwise");
+        }
+    }
     return true;
 }
 
@@ -109,6 +117,8 @@ std::string PortFolderName(const std::string& strStableName)
             strName += szEscape;
         }
     }
+    // A folder name the file systems take: the end, which tells ports apart, is kept.
+    if (strName.size() > kMaxPortFolderName) strName.erase(0, strName.size() - kMaxPortFolderName);
     return strName;
 }
 

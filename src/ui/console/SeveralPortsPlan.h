@@ -16,6 +16,8 @@
 
 // The most ports one run takes: a bench of instruments, not a system's every terminal.
 inline constexpr size_t kMaxPortsAtOnce = 64;
+// The longest folder name of a port; a longer one keeps its end.
+inline constexpr size_t kMaxPortFolderName = 120;
 // The folder under the temporary directory that holds a folder per port.
 inline constexpr const char* kPortFoldersName = "ports";
 
@@ -39,7 +41,8 @@ int CountPortOptions(int argc, const char* const* argv);
 bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan, std::string& strError);
 
 // A folder name for a port's stable name: letters, digits, '.', '_' and '-' kept, '/' as '+',
-// any other byte as %XX, so that two names never give one folder and none leaves its parent.
+// any other byte as %XX, so that two names never give one folder and none leaves its parent;
+// at most kMaxPortFolderName bytes, the end kept.
 std::string PortFolderName(const std::string& strStableName);
 
 // The command line of one port's worker, without the program itself: the shared arguments,

@@ -89,7 +89,7 @@ void TakeWorkerErrorLine(WorkerReport& report, const std::string& strLine)
         report.strProgress.clear();
     } else if (TakePrefixed(strLine, kProgressPrefix, strRest)) {
         report.strProgress = strRest;
-    } else if (TakePrefixed(strLine, kErrorPrefix, strRest)) {
+    } else if (TakePrefixed(strLine, kErrorPrefix, strRest) && strRest.find_first_not_of(" \t\r") != std::string::npos) {
         if (report.errors.size() >= WorkerReport::kMaxErrors) {
             ++report.nErrorsLeftOut;
             return;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "platform/posix/CPosixPlatformServices.h"
 #include "serial/EnumeratePorts.h"
 #include "ui/console/SerialDevicePath.h"
@@ -22,7 +24,11 @@ std::string PortStableName(const std::string& strPort)
     for (const SerialPortEntry& entry : EnumeratePorts()) {
         if (!entry.strDescription.empty() && ResolveDevicePath(entry.strName) == strDevice) return entry.strDescription;
     }
-    // 2. Otherwise the device itself, named below the device directory when it is there.
+    // 2. A link the user named the port by (a pseudo-terminal's number changes from run to run;
+    //    the link to it does not).
+    struct stat st {};
+    if (lstat(strPort.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return strPort;
+    // 3. Otherwise the device itself, named below the device directory when it is there.
     if (strDevice.rfind(kDeviceDir, 0) == 0 && strDevice.size() > std::strlen(kDeviceDir)) {
         return strDevice.substr(std::strlen(kDeviceDir));
     }

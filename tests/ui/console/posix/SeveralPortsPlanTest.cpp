@@ -26,17 +26,23 @@ bool Plan(std::vector<std::string> args, SeveralPortsPlan& plan, std::string& st
 
 TEST(SeveralPortsPlan, PortsAreSplitFromTheSharedOptionsAndEachWorkerGetsItsOwnFolder)
 {
+    // A link the user names a port by names its folder: the device behind it may change.
+    CScratchDirectory dir;
+    const std::string strLink = dir / "ttyADCP";
+    std::filesystem::create_symlink("/dev/full", strLink);
     SeveralPortsPlan plan;
     std::string strError;
     ASSERT_TRUE(Plan({"--baud", "19200", "--port", "/dev/null", "--json", "--port=/dev/zero", "--use-saved",
-                      "--port", "/dev/full"},
+                      "--port", strLink},
                      plan, strError))
         << strError;
 
     ASSERT_EQ(plan.ports.size(), 3u);
     EXPECT_EQ(plan.ports[0].strTyped, "/dev/null");
     EXPECT_EQ(plan.ports[1].strTyped, "/dev/zero");
-    EXPECT_EQ(plan.ports[2].strFolder, "full");
+    EXPECT_EQ(plan.ports[0].strFolder, "null");
+    EXPECT_EQ(plan.ports[2].strFolder, PortFolderName(strLink));
+    EXPECT_EQ(plan.ports[2].strFolder.find('/'), std::string::npos);
     EXPECT_TRUE(plan.bJson);
     EXPECT_EQ(plan.sharedArgs, (std::vector<std::string>{"--baud", "19200", "--use-saved"}));
     EXPECT_EQ(plan.shared.eSavedData, SAVED_DATA_TAKE);
@@ -99,4 +105,7 @@ TEST(SeveralPortsPlan, FolderNamesStayInsideTheirParentAndNeverCoincide)
         {"COM 5%", "COM%205%25"},
     };
     for (const auto& test : kCases) EXPECT_EQ(PortFolderName(test.pszStableName), test.pszFolder) << test.pszStableName;
+    // A name too long for a folder keeps its end, which tells ports apart.
+    const std::string strLong = std::string(300, 'a') + "ttyUSB7";
+    EXPECT_EQ(PortFolderName(strLong), strLong.substr(strLong.size() - kMaxPortFolderName));
 }
