@@ -11,7 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "e2e/JsonReader.h"
+#include "platform/JsonReader.h"
+#include "support/JsonField.h"
 #include "e2e/SimE2eFixture.h"
 
 namespace {
@@ -86,14 +87,6 @@ std::string Sha256SumOf(const std::string& strPath)
     return std::string(szDigest, n);
 }
 
-const JsonValue& Field(const JsonValue& object, const std::string& strKey)
-{
-    static const JsonValue missing;
-    const JsonValue* pValue = object.Find(strKey);
-    EXPECT_NE(pValue, nullptr) << "no field " << strKey;
-    return pValue != nullptr ? *pValue : missing;
-}
-
 std::vector<std::string> KeysOf(const JsonValue& object)
 {
     std::vector<std::string> keys;
@@ -119,28 +112,28 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
                                         "firmware_before", "firmware_target", "firmware_after", "firmware_loaded",
                                         "image_sha256", "backup_procedure", "verified", "saved_data", "set_aside",
                                         "stopped_in", "stages"}));
-    EXPECT_EQ(Field(result, "outcome").strValue, "completed");
-    EXPECT_EQ(Field(result, "exit_status").nValue, 0);
-    EXPECT_EQ(Field(result, "messages").items.size(), 0u);
-    EXPECT_EQ(Field(result, "port").strValue, PortAsTaken());
-    EXPECT_EQ(Field(result, "serial_number").nValue, 4471);
-    EXPECT_EQ(Field(result, "family").nValue, 16);
-    EXPECT_EQ(Field(result, "firmware_before").strValue, "16.05");
-    EXPECT_EQ(Field(result, "firmware_target").strValue, "16.31");
-    EXPECT_EQ(Field(result, "firmware_after").strValue, "16.31");
-    EXPECT_TRUE(Field(result, "firmware_loaded").bValue);
-    EXPECT_EQ(Field(result, "image_sha256").strValue, Sha256SumOf(WorkDir() + "/firmware.hex"));
-    EXPECT_EQ(Field(result, "image_sha256").strValue.size(), 64u);
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, 0);
+    EXPECT_EQ(JsonField(result, "messages").items.size(), 0u);
+    EXPECT_EQ(JsonField(result, "port").strValue, PortAsTaken());
+    EXPECT_EQ(JsonField(result, "serial_number").nValue, 4471);
+    EXPECT_EQ(JsonField(result, "family").nValue, 16);
+    EXPECT_EQ(JsonField(result, "firmware_before").strValue, "16.05");
+    EXPECT_EQ(JsonField(result, "firmware_target").strValue, "16.31");
+    EXPECT_EQ(JsonField(result, "firmware_after").strValue, "16.31");
+    EXPECT_TRUE(JsonField(result, "firmware_loaded").bValue);
+    EXPECT_EQ(JsonField(result, "image_sha256").strValue, Sha256SumOf(WorkDir() + "/firmware.hex"));
+    EXPECT_EQ(JsonField(result, "image_sha256").strValue.size(), 64u);
     // A family-16 instrument below 16.08 keeps its calibration in numbered blocks 15 and 17.
-    EXPECT_EQ(Field(result, "backup_procedure").strValue, "block-read");
-    const JsonValue& verified = Field(result, "verified");
-    EXPECT_TRUE(Field(verified, "firmware").bValue);
-    EXPECT_EQ(Field(verified, "blocks").Strings(), (std::vector<std::string>{"Feature Data", "Serial Number"}));
-    EXPECT_TRUE(Field(verified, "matrix").bValue);
-    EXPECT_EQ(Field(result, "saved_data").items.size(), 0u);
-    EXPECT_EQ(Field(result, "set_aside").items.size(), 0u);
-    EXPECT_EQ(Field(result, "stopped_in").eKind, JsonValue::JSON_NULL);
-    const JsonValue& stages = Field(result, "stages");
+    EXPECT_EQ(JsonField(result, "backup_procedure").strValue, "block-read");
+    const JsonValue& verified = JsonField(result, "verified");
+    EXPECT_TRUE(JsonField(verified, "firmware").bValue);
+    EXPECT_EQ(JsonField(verified, "blocks").Strings(), (std::vector<std::string>{"Feature Data", "Serial Number"}));
+    EXPECT_TRUE(JsonField(verified, "matrix").bValue);
+    EXPECT_EQ(JsonField(result, "saved_data").items.size(), 0u);
+    EXPECT_EQ(JsonField(result, "set_aside").items.size(), 0u);
+    EXPECT_EQ(JsonField(result, "stopped_in").eKind, JsonValue::JSON_NULL);
+    const JsonValue& stages = JsonField(result, "stages");
     EXPECT_EQ(KeysOf(stages), (std::vector<std::string>{"connect", "identify", "backup", "download", "restore",
                                                         "verify", "settings"}));
     for (const auto& [strStage, ms] : stages.members) {
@@ -187,11 +180,11 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     //    names the saved data and the stage the run ended in.
     ASSERT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_FAILED) << Output() << Errors();
     JsonValue result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "failed");
-    EXPECT_EQ(Field(result, "exit_status").nValue, 1);
-    EXPECT_EQ(Field(result, "stopped_in").strValue, "download");
-    EXPECT_FALSE(Field(Field(result, "verified"), "firmware").bValue);
-    EXPECT_EQ(Field(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, 1);
+    EXPECT_EQ(JsonField(result, "stopped_in").strValue, "download");
+    EXPECT_FALSE(JsonField(JsonField(result, "verified"), "firmware").bValue);
+    EXPECT_EQ(JsonField(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
     EXPECT_TRUE(ErrorsHave("error: ")) << Errors();
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
@@ -206,9 +199,9 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
                            "--discard-saved was given."))
         << Errors();
     result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "cancelled");
-    EXPECT_EQ(Field(result, "exit_status").nValue, 3);
-    EXPECT_EQ(Field(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "cancelled");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, 3);
+    EXPECT_EQ(JsonField(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
     EXPECT_EQ(ReadFile(CalibrationFile()), strCalibration);
     EXPECT_EQ(ReadFile(MatrixFile()), strMatrix);
     for (const auto& entry : fs::directory_iterator(TempDir())) {
@@ -221,14 +214,14 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     EXPECT_TRUE(OutputHas("> yes (--use-saved)")) << Output();
     EXPECT_TRUE(OutputHas("Upgrade anyway?\n> no (--force would answer yes)")) << Output();
     result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "completed");
-    EXPECT_EQ(Field(result, "firmware_before").strValue, "16.31");
-    EXPECT_FALSE(Field(result, "firmware_loaded").bValue);
-    EXPECT_EQ(Field(result, "backup_procedure").strValue, "none");
-    EXPECT_EQ(Field(Field(result, "verified"), "blocks").Strings(),
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
+    EXPECT_EQ(JsonField(result, "firmware_before").strValue, "16.31");
+    EXPECT_FALSE(JsonField(result, "firmware_loaded").bValue);
+    EXPECT_EQ(JsonField(result, "backup_procedure").strValue, "none");
+    EXPECT_EQ(JsonField(JsonField(result, "verified"), "blocks").Strings(),
               (std::vector<std::string>{"Feature Data", "Serial Number"}));
-    EXPECT_TRUE(Field(Field(result, "verified"), "matrix").bValue);
-    EXPECT_EQ(Field(result, "saved_data").items.size(), 0u);
+    EXPECT_TRUE(JsonField(JsonField(result, "verified"), "matrix").bValue);
+    EXPECT_EQ(JsonField(result, "saved_data").items.size(), 0u);
     StopSim();
 
     EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
@@ -252,9 +245,9 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     ASSERT_EQ(RunBatch({"--port", PortPath(), "--discard-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
     EXPECT_TRUE(OutputHas("> no (--discard-saved: set aside, never deleted)")) << Output();
     const JsonValue result = Result();
-    const std::vector<std::string> setAside = Field(result, "set_aside").Strings();
+    const std::vector<std::string> setAside = JsonField(result, "set_aside").Strings();
     ASSERT_EQ(setAside.size(), 2u) << Output();
-    EXPECT_EQ(Field(result, "saved_data").Strings(), setAside);
+    EXPECT_EQ(JsonField(result, "saved_data").Strings(), setAside);
     // The instrument answers in its boot firmware, which tells no serial number: data declined
     // there stay under the name of the instrument they were saved from, where it finds them.
     EXPECT_EQ(setAside[0], CalibrationFile() + ".sn4471") << setAside[0];
@@ -272,6 +265,9 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     WriteSetupAndImage("16.31", TestFirmwareBytes(256));
     fs::create_directories(WorkDir() + "/empty");
     const std::string strPort = PortPath();
+    // The simulator runs from the start: the link it makes is one of the ports given twice.
+    std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
+    StartSim(options);
     const struct {
         const char* pszWhat;
         std::vector<std::string> args;
@@ -281,7 +277,10 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
         {"an unknown option", {"--port", strPort, "--bogus"}, EXIT_USAGE, "unknown option \"--bogus\""},
         {"a rate without its value", {"--port", strPort, "--baud"}, EXIT_USAGE, "--baud needs a value: a rate"},
         {"a port without its value", {"--port", "--detect"}, EXIT_USAGE, "--port needs a value: a serial device"},
-        {"two ports", {"--port", strPort, "--port=/dev/ttyS0"}, EXIT_USAGE, "--port is given twice: one port only"},
+        {"one port twice", {"--port", strPort, "--port=" + strPort}, EXIT_USAGE,
+         "the same port is given twice: " + strPort},
+        {"a port twice, as its link and as its device", {"--port", strPort, "--port", fs::canonical(strPort).string()},
+         EXIT_USAGE, "the same port is given twice: " + strPort + " and "},
         {"a second port after the first", {"--port", strPort, "/dev/ttyS0"}, EXIT_USAGE,
          "unexpected argument \"/dev/ttyS0\": one port only, with --port"},
         {"no port", {}, EXIT_USAGE, "--port is required"},
@@ -299,11 +298,11 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
          "/setup.ini is not a serial device."},
         {"a setup folder without setup.ini", {"--port", strPort, "--setup", WorkDir() + "/empty"}, EXIT_BAD_SETUP,
          "error: The setup file " + WorkDir() + "/empty/setup.ini was not found."},
+        {"a folder for the saved data that is a file", {"--port", strPort, "--temp-dir", WorkDir() + "/setup.ini"},
+         EXIT_BAD_SETUP, "error: The folder for the saved data " + WorkDir() + "/setup.ini cannot be used: "},
         {"a setup folder that does not exist", {"--port", strPort, "--setup", WorkDir() + "/none"}, EXIT_BAD_SETUP,
          "error: The setup folder " + WorkDir() + "/none cannot be used: No such file or directory"},
     };
-    std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
-    StartSim(options);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszWhat);
         std::vector<std::string> args = c.args;
@@ -314,9 +313,9 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
             EXPECT_TRUE(ErrorsHave("Usage: firmlift")) << Errors();
         }
         const JsonValue result = Result();
-        EXPECT_EQ(Field(result, "outcome").strValue, c.nExit == EXIT_USAGE ? "usage-error" : "bad-setup");
-        EXPECT_EQ(Field(result, "exit_status").nValue, c.nExit);
-        EXPECT_EQ(Field(result, "image_sha256").eKind, JsonValue::JSON_NULL);
+        EXPECT_EQ(JsonField(result, "outcome").strValue, c.nExit == EXIT_USAGE ? "usage-error" : "bad-setup");
+        EXPECT_EQ(JsonField(result, "exit_status").nValue, c.nExit);
+        EXPECT_EQ(JsonField(result, "image_sha256").eKind, JsonValue::JSON_NULL);
     }
 
     // A port another program holds: the connection fails with the system's reason.
@@ -327,8 +326,8 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     close(fdHeld);
     EXPECT_TRUE(ErrorsHave("error: The instrument could not be connected at " + PortAsTaken())) << Errors();
     const JsonValue result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "failed");
-    EXPECT_EQ(Field(result, "stopped_in").strValue, "connect");
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
+    EXPECT_EQ(JsonField(result, "stopped_in").strValue, "connect");
     StopSim();
 
     // Not one byte reached the instrument, not even a break.
@@ -367,12 +366,12 @@ TEST_F(BatchRunTest, DetectionFindsTheSettingsAndAReferenceUnitIsRefused)
     EXPECT_TRUE(OutputHas("Found: " + PortAsTaken() + ", 19200, 8, Odd, 1")) << Output();
     EXPECT_TRUE(ErrorsHave("progress: detect ")) << Errors();
     const JsonValue result = Result();
-    EXPECT_EQ(Field(result, "outcome").strValue, "refused");
-    EXPECT_EQ(Field(result, "exit_status").nValue, 4);
-    EXPECT_EQ(Field(result, "serial_number").nValue, 2013);
-    EXPECT_EQ(Field(result, "stopped_in").strValue, "identify");
-    EXPECT_EQ(Field(result, "messages").items.size(), 1u);
-    EXPECT_FALSE(Field(result, "firmware_loaded").bValue);
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "refused");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, 4);
+    EXPECT_EQ(JsonField(result, "serial_number").nValue, 2013);
+    EXPECT_EQ(JsonField(result, "stopped_in").strValue, "identify");
+    EXPECT_EQ(JsonField(result, "messages").items.size(), 1u);
+    EXPECT_FALSE(JsonField(result, "firmware_loaded").bValue);
     StopSim();
     // Refused before anything was loaded: no record went down the line.
     EXPECT_EQ(ReadFile(StatePath("transcript.txt")).find("S2"), std::string::npos);

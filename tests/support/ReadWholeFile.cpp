@@ -19,3 +19,16 @@ std::vector<uint8_t> ReadWholeFileBytes(const std::string& strPath)
     const std::string strText = ReadWholeFile(strPath);
     return std::vector<uint8_t>(strText.begin(), strText.end());
 }
+
+std::string ReadWholeStream(FILE* pFile)
+{
+    std::string strText;
+    std::fflush(pFile);
+    std::fseek(pFile, 0, SEEK_SET);
+    char buffer[4096];
+    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;) {
+        strText.append(buffer, n);
+        if (strText.size() > kMaxWholeFileBytes) break;
+    }
+    return strText;
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,3 +13,7 @@ inline constexpr size_t kMaxWholeFileBytes = 256u * 1024u * 1024u;
 
 std::string ReadWholeFile(const std::string& strPath);
 std::vector<uint8_t> ReadWholeFileBytes(const std::string& strPath);
+
+// Everything written so far into an open temporary file (a console stream under test), read
+// from its start.
+std::string ReadWholeStream(FILE* pFile);

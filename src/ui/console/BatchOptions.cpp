@@ -21,6 +21,7 @@ enum OptionId : int {
     OPT_DISCARD_SAVED,
     OPT_FORCE,
     OPT_JSON,
+    OPT_TEMP_DIR,
     OPT_COUNT,
 };
 
@@ -42,6 +43,7 @@ constexpr OptionEntry kOptions[] = {
     {OPT_DISCARD_SAVED, "--discard-saved", nullptr},
     {OPT_FORCE, "--force", nullptr},
     {OPT_JSON, "--json", nullptr},
+    {OPT_TEMP_DIR, "--temp-dir", "a folder"},
 };
 
 constexpr const char* kParityWords[] = {"none", "even", "odd", "mark", "space"};
@@ -65,6 +67,7 @@ bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptio
     switch (entry.eId) {
     case OPT_PORT: options.strPort = strValue; return true;
     case OPT_SETUP: options.strSetupDir = strValue; return true;
+    case OPT_TEMP_DIR: options.strTempDir = strValue; return true;
     case OPT_BAUD:
     case OPT_UPGRADE_RATE: {
         const int nEntry = RateChoiceIndex(strValue);
@@ -198,7 +201,8 @@ std::string BatchUsage()
 {
     return "       firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect]\n"
            "                [--upgrade-rate RATE] [--setup DIR] [--use-saved | --discard-saved]\n"
-           "                [--force] [--json]\n";
+           "                [--force] [--json] [--temp-dir DIR]\n"
+           "       firmlift --port PORT --port PORT ... [the options above but --temp-dir]\n";
 }
 
 std::string BatchHelp()
@@ -217,6 +221,8 @@ std::string BatchHelp()
            "                       (with neither, a run that finds saved data stops, exit status 3)\n"
            "  --force              load the firmware even when the instrument has it already\n"
            "  --json               end standard output with the result as one JSON line\n"
+           "  --temp-dir DIR       keep the saved data and the session log in DIR instead of the\n"
+           "                       temporary directory (a run of several ports gives each its own)\n"
            "  Messages and questions are printed with the answer taken; \"stage:\" and \"progress:\"\n"
            "  lines and the errors go to standard error.\n";
 }

@@ -27,6 +27,8 @@ struct BatchOptions {
     SavedDataChoice eSavedData = SAVED_DATA_UNCHOSEN;
     bool bForce = false;             // --force: load firmware that is up to date already
     bool bJson = false;              // --json: the result as a JSON line at the end of standard output
+    std::string strTempDir;          // --temp-dir: the folder of the saved data and the session log;
+                                     // empty for the usual temporary directory
 };
 
 // Whether the command line asks for a run without the wizard: one of its arguments is an

@@ -122,8 +122,12 @@ void CBatchUserInterface::SetProgressPos(uint32_t dwPos)
     if (!m_bProgressShown || m_dwProgressMax == 0) return;
     const uint32_t dwShown = dwPos < m_dwProgressMax ? dwPos : m_dwProgressMax;
     const int nPercent = static_cast<int>(uint64_t{dwShown} * 100 / m_dwProgressMax);
-    if (nPercent <= m_nLastPercent) return;
+    // A slow download says again where it stands now and then, so that a supervisor of several
+    // ports can tell a worker that is slow from one that hangs.
+    const uint64_t tNow = CRuntime::Clock().NowMs();
+    if (nPercent <= m_nLastPercent && tNow - m_tLastProgress < kProgressRepeatMs) return;
     m_nLastPercent = nPercent;
+    m_tLastProgress = tNow;
     const char* pszStage = m_seen.stages.empty() ? "upgrade" : StageName(m_seen.stages.back().eStage);
     Progress(std::string(pszStage) + " " + std::to_string(nPercent) + "%");
 }

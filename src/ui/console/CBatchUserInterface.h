@@ -3,7 +3,8 @@
 // message is printed with the answer taken (OK), every question with the answer the options
 // give, and the activity, unit and status lines as they change, on standard output. Standard
 // error gets lines a script can read: "stage: NAME" as each stage begins, "progress: download
-// N%" at each whole percent, "error: ..." for each line of an error message and, at the end,
+// N%" at each whole percent (again when a slow download stays 5 s at one), "error: ..." for
+// each line of an error message and, at the end,
 // "outcome: NAME (exit status N)".
 //
 // Questions: one about saved data is answered Yes with --use-saved and No with --discard-saved
@@ -81,8 +82,11 @@ private:
     bool m_bHeldNoticeShown = false;
     std::string m_strActivity;
 
-    // The download's percentage, reported at each whole step.
+    // The download's percentage, reported at each whole step, and again after kProgressRepeatMs
+    // without one.
+    static constexpr uint64_t kProgressRepeatMs = 5000;
     bool m_bProgressShown = false;
+    uint64_t m_tLastProgress = 0;
     uint32_t m_dwProgressMax = 0;
     int m_nLastPercent = -1;
 };

@@ -9,6 +9,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/MatchWord.h"
 #include "ui/console/RateChoice.h"
+#include "ui/console/RunSeveralPorts.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ std::string ProgramHelp()
            "               versions, the backup the upgrade would make, whether it may take\n"
            "               this firmware, and saved data of it. Nothing is changed in the\n"
            "               instrument: a break, \"PS0\" and at most a boot-firmware probe.\n"
-           "\n" + BatchHelp() +
+           "\n" + BatchHelp() + "\n" + SeveralPortsHelp() +
            "\n" + TemporaryFilesHelp() +
            "\n"
            "Session log: every run appends what it sent and received, what it showed and\n"

@@ -1,12 +1,14 @@
 #include "ui/console/RunBatch.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
 #include "platform/CRuntime.h"
+#include "platform/CTempDirectoryOverride.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/BatchResult.h"
 #include "ui/console/CBatchFrontEnd.h"
@@ -14,7 +16,10 @@
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
+#include "ui/console/PortIdentity.h"
 #include "ui/console/ProgramArguments.h"
+#include "ui/console/RunSeveralPorts.h"
+#include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/TypedPortName.h"
 
 namespace {
@@ -46,6 +51,9 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
     output.SetWrapping(false);
     errors.SetWrapping(false);
 
+    // Several ports: a worker run of this program per port, under a supervisor.
+    if (CountPortOptions(argc, argv) > 1) return RunSeveralPorts(argc, argv, strLogPath);
+
     // 1. The command line, and the port it names: nothing is opened for a wrong one.
     BatchOptions options;
     std::string strError;
@@ -60,7 +68,24 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
     CBatchUserInterface ui(options, output, errors);
     if (!strPortNote.empty()) ui.Say(strPortNote);
 
-    // 2. The setup folder is where start-up finds setup.ini, the image and README.TXT.
+    // 2. A folder of its own for the saved data (a worker of a run of several ports): named
+    //    before the setup folder is entered, so that a relative name means what was typed.
+    std::optional<CTempDirectoryOverride> tempDirectory;
+    if (!options.strTempDir.empty()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(options.strTempDir, error);
+        std::string strReason = error ? error.message() : std::string();
+        if (error || !MakePrivateFolder(folder.string(), strReason)) {
+            ui.ShowError("The folder for the saved data " + options.strTempDir + " cannot be used: " + strReason +
+                         "\n\nThe upgrade does not start without a place to keep the calibration. Nothing has "
+                         "been sent to the instrument.");
+            ui.ReportEnd(EXIT_BAD_SETUP);
+            return EXIT_BAD_SETUP;
+        }
+        tempDirectory.emplace(ConsolePlatformServices(), folder.string());
+    }
+
+    // 3. The setup folder is where start-up finds setup.ini, the image and README.TXT.
     if (!options.strSetupDir.empty()) {
         std::error_code error;
         std::filesystem::current_path(options.strSetupDir, error);
@@ -72,9 +97,10 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
         }
     }
 
-    // 3. Start-up with the pages driven from the options; how it ended is the run's outcome,
+    // 4. Start-up with the pages driven from the options; how it ended is the run's outcome,
     //    unless the front end knows better (a connection that never came about has failed).
-    CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
+    CPlatformServices& platform = tempDirectory ? static_cast<CPlatformServices&>(*tempDirectory) : ConsolePlatformServices();
+    CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &platform);
     // The session log, as for the wizard: a log that cannot be written is said once on standard
     // error and the run goes on.
     CSessionLogScope sessionLog(strLogPath, [&errors](const std::string& strText) { errors.WriteLine("firmlift: " + strText); });

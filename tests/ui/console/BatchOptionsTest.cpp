@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ReadWholeFile.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/CBatchUserInterface.h"
 #include "ui/console/CConsoleOutput.h"
@@ -29,16 +30,6 @@ bool IsBatch(std::vector<std::string> args)
     std::vector<const char*> argv;
     for (const std::string& strArg : args) argv.push_back(strArg.c_str());
     return IsBatchCommandLine(static_cast<int>(argv.size()), argv.data());
-}
-
-// What a CConsoleOutput wrote into a temporary file.
-std::string ContentOf(FILE* pFile)
-{
-    std::string strText;
-    std::fseek(pFile, 0, SEEK_SET);
-    char buffer[4096];
-    for (size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pFile)) > 0;) strText.append(buffer, n);
-    return strText;
 }
 
 } // namespace
@@ -124,8 +115,8 @@ TEST(BatchUserInterface, QuestionsAreAnsweredFromTheOptionsAndPrintedWithTheAnsw
         const QuestionAnswer eAnswer = c.bSavedDataQuestion ? ui.AskAboutSavedData("Use this data?\n")
                                                             : (ui.AskYesNo("Use this data?") ? ANSWER_YES : ANSWER_NO);
         EXPECT_EQ(eAnswer, c.eAnswer) << c.pszWhat;
-        const std::string strOut = ContentOf(pOut);
-        const std::string strErr = ContentOf(pErr);
+        const std::string strOut = ReadWholeStream(pOut);
+        const std::string strErr = ReadWholeStream(pErr);
         EXPECT_NE(strOut.find(c.pszPrinted), std::string::npos) << c.pszWhat << "\n" << strOut;
         if (*c.pszError == '\0') {
             EXPECT_EQ(strErr, "") << c.pszWhat;
@@ -147,9 +138,9 @@ TEST(BatchUserInterface, AnErrorReachesStandardErrorLineByLine)
     BatchOptions options;
     CBatchUserInterface ui(options, output, errors);
     ui.ShowError("Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted\n");
-    EXPECT_EQ(ContentOf(pErr), "error: Invalid response received from ADCP:\nerror: Response Timeout\n"
+    EXPECT_EQ(ReadWholeStream(pErr), "error: Invalid response received from ADCP:\nerror: Response Timeout\n"
                                "error: Upgrade aborted\n");
-    EXPECT_EQ(ContentOf(pOut), "\nError: Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted\n> OK\n");
+    EXPECT_EQ(ReadWholeStream(pOut), "\nError: Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted\n> OK\n");
     std::fclose(pOut);
     std::fclose(pErr);
 }

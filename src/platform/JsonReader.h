@@ -1,6 +1,8 @@
 #pragma once
-// A strict reader of one JSON text, for checking the program's result line field by field:
-// anything that is not exactly one well-formed JSON value (trailing bytes included) is refused.
+// A strict reader of one JSON text: the result line of a worker run (several ports at once)
+// and, in the tests, the program's result line field by field. Anything that is not exactly one
+// well-formed JSON value (trailing bytes included) is refused; nesting is bounded. Numbers are
+// integers of at most 18 digits, and \u escapes only below U+0800, as CJsonWriter writes them.
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "e2e/JsonReader.h"
+#include "platform/JsonReader.h"
 
 #include <cctype>
 

@@ -1,0 +1,132 @@
+#include "ui/console/SeveralPortsPlan.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui/console/PortIdentity.h"
+#include "ui/console/TypedPortName.h"
+
+namespace {
+
+constexpr const char* kPortOption = "--port";
+constexpr const char* kPortOptionWithValue = "--port=";
+constexpr const char* kJsonOption = "--json";
+constexpr const char* kTempDirOption = "--temp-dir";
+
+bool IsOption(const std::string& strArg, const char* pszName)
+{
+    return strArg == pszName || strArg.rfind(std::string(pszName) + "=", 0) == 0;
+}
+
+bool UsageError(std::string& strError, const std::string& strText)
+{
+    strError = strText;
+    return false;
+}
+
+} // namespace
+
+int CountPortOptions(int argc, const char* const* argv)
+{
+    int nCount = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (IsOption(argv[i], kPortOption)) ++nCount;
+    }
+    return nCount;
+}
+
+bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan, std::string& strError)
+{
+    plan = SeveralPortsPlan();
+    // 1. The ports out of the command line; --json is the supervisor's, and every worker gets it.
+    for (int i = 1; i < argc; ++i) {
+        const std::string strArg = argv[i];
+        if (IsOption(strArg, kPortOption)) {
+            std::string strValue;
+            if (strArg.size() > std::strlen(kPortOption)) {
+                strValue = strArg.substr(std::strlen(kPortOptionWithValue));
+            } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                strValue = argv[++i];
+            }
+            if (strValue.empty()) return UsageError(strError, "--port needs a value: a serial device");
+            plan.ports.push_back({strValue, std::string(), std::string()});
+        } else if (strArg == kJsonOption) {
+            plan.bJson = true;
+        } else if (IsOption(strArg, kTempDirOption)) {
+            return UsageError(strError, "--temp-dir goes with one port only: with several, each port keeps its "
+                                        "saved data in a folder of its own");
+        } else {
+            plan.sharedArgs.push_back(strArg);
+        }
+    }
+    if (plan.ports.size() > kMaxPortsAtOnce) {
+        return UsageError(strError, "too many ports: at most " + std::to_string(kMaxPortsAtOnce) + " at once");
+    }
+
+    // 2. The shared options, checked as a run of the first port checks them.
+    std::vector<const char*> args{argc > 0 ? argv[0] : "firmlift"};
+    for (const std::string& strArg : plan.sharedArgs) args.push_back(strArg.c_str());
+    args.push_back(kPortOption);
+    args.push_back(plan.ports.empty() ? "" : plan.ports.front().strTyped.c_str());
+    if (!ParseBatchArguments(static_cast<int>(args.size()), args.data(), plan.shared, strError)) return false;
+
+    // 3. Each port as --port takes it, and none twice under any of its names.
+    std::vector<std::string> identities;
+    for (PortWork& port : plan.ports) {
+        std::string strNote;
+        if (!TakeTypedPort(port.strTyped, port.strPort, strNote)) {
+            return UsageError(strError, "--port " + port.strTyped + ": " + strNote);
+        }
+        const std::string strIdentity = PortIdentity(port.strTyped);
+        for (size_t i = 0; i < identities.size(); ++i) {
+            if (identities[i] != strIdentity) continue;
+            const std::string& strEarlier = plan.ports[i].strTyped;
+            return UsageError(strError, "the same port is given twice: " +
+                                            (strEarlier == port.strTyped ? strEarlier
+                                                                         : strEarlier + " and " + port.strTyped +
+                                                                               " are both " + strIdentity));
+        }
+        identities.push_back(strIdentity);
+        port.strFolder = PortFolderName(PortStableName(port.strTyped));
+    }
+    // Two ports never share a folder (a name cut to its last bytes could meet another).
+    for (size_t i = 0; i < plan.ports.size(); ++i) {
+        for (size_t j = i + 1; j < plan.ports.size(); ++j) {
+            if (plan.ports[i].strFolder != plan.ports[j].strFolder) continue;
+            return UsageError(strError, "the ports " + plan.ports[i].strTyped + " and " + plan.ports[j].strTyped +
+                                            " would keep their saved data in one folder: name them otherwise");
+        }
+    }
+    return true;
+}
+
+std::string PortFolderName(const std::string& strStableName)
+{
+    std::string strName;
+    for (const char c : strStableName) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool bKept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+                           u == '-' || (u == '.' && !strName.empty());
+        if (bKept) {
+            strName += c;
+        } else if (u == '/') {
+            strName += '+';
+        } else {
+            char szEscape[4];
+            std::snprintf(szEscape, sizeof szEscape, "%%%02X", u);
+            strName += szEscape;
+        }
+    }
+    // A folder name the file systems take: the end, which tells ports apart, is kept.
+    if (strName.size() > kMaxPortFolderName) strName.erase(0, strName.size() - kMaxPortFolderName);
+    return strName;
+}
+
+std::vector<std::string> WorkerArguments(const SeveralPortsPlan& plan, const PortWork& port,
+                                         const std::string& strTempDir, const std::string& strLogPath)
+{
+    std::vector<std::string> args = plan.sharedArgs;
+    args.insert(args.end(), {kPortOption, port.strTyped, kJsonOption, kTempDirOption, strTempDir});
+    if (!strLogPath.empty()) args.insert(args.end(), {"--log", strLogPath + "." + port.strFolder});
+    return args;
+}
