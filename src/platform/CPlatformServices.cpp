@@ -1,5 +1,6 @@
 #include "platform/CPlatformServices.h"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -43,3 +44,5 @@ bool CPlatformServices::SyncFileToDisk(const std::string& strPath)
     file.close();
     return true;
 }
+
+int64_t CPlatformServices::GetUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

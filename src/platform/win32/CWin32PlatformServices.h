@@ -26,6 +26,7 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override;
     std::string GetTempDirectory() override;
+    std::string GetDataDirectory() override;
     char PathSeparator() const override { return '\\'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
