@@ -1,6 +1,6 @@
 // The calibration archive end to end against firmlift-sim: an upgrade leaves its entries and its
 // log line, --archive and --history show them, and --restore writes an entry back into an
-// instrument that lost its calibration, or refuses another instrument.
+// instrument that lost its calibration. (The refusal of another instrument is tested in-process.)
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +25,27 @@ protected:
     std::string ArchiveDir() const { return HomeDir() + "/.local/share/firmlift/archive"; }
 };
 
+// The simulator's NVRAM text with every byte of its numbered blocks ("block N: XX XX ...") zero.
+std::string WithBlocksZeroed(const std::string& strNvram)
+{
+    std::string strText;
+    size_t nStart = 0;
+    while (nStart < strNvram.size()) {
+        size_t nEnd = strNvram.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strNvram.size();
+        std::string strLine = strNvram.substr(nStart, nEnd - nStart);
+        const size_t nColon = strLine.find(':');
+        if (strLine.rfind("block ", 0) == 0 && nColon != std::string::npos) {
+            for (size_t i = nColon + 1; i < strLine.size(); ++i) {
+                if (strLine[i] != ' ') strLine[i] = '0';
+            }
+        }
+        strText += strLine + "\n";
+        nStart = nEnd + 1;
+    }
+    return strText;
+}
+
 } // namespace
 
 TEST_F(ArchiveRunTest, UpgradeIsArchivedListedAndItsCalibrationRestoredIntoTheInstrumentThatLostIt)
@@ -46,16 +67,10 @@ TEST_F(ArchiveRunTest, UpgradeIsArchivedListedAndItsCalibrationRestoredIntoTheIn
     EXPECT_EQ(RunFirmlift({"--history", "5120"}), EXIT_FAILED);
     EXPECT_NE(Errors().find("holds nothing of serial number 5120"), std::string::npos) << Errors();
 
-    // Another instrument is refused, both numbers shown, and nothing is written into it.
-    StartSim({"--fast", "--firmware", "16.31", "--serial", "5120"});
-    EXPECT_EQ(RunFirmlift({"--restore", "4471", "--port", PortPath()}), EXIT_REFUSED) << Output() << Errors();
-    EXPECT_NE(Errors().find("has serial number 5120; the archive entry"), std::string::npos) << Errors();
-    EXPECT_NE(Errors().find("belongs to serial number 4471"), std::string::npos) << Errors();
-    StopSim();
-
-    // The instrument later, with its calibration and matrix lost: the newest entry goes back.
-    WriteWorkFile("blank-nvram.txt", "# nothing kept\n");
-    StartSim({"--fast", "--firmware", "16.31", "--nvram", WorkDir() + "/blank-nvram.txt", "--matrix",
+    // The instrument later, with its calibration and matrix lost (every byte of its numbered
+    // blocks zero, a matrix of zeros): the newest entry goes back.
+    WriteWorkFile("lost-nvram.txt", WithBlocksZeroed(strNvram));
+    StartSim({"--fast", "--firmware", "16.31", "--nvram", WorkDir() + "/lost-nvram.txt", "--matrix",
               "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"});
     ASSERT_EQ(RunFirmlift({"--restore", "4471", "--port", PortPath()}), EXIT_COMPLETED) << Output() << Errors();
     EXPECT_NE(Output().find("was restored and read back equal"), std::string::npos) << Output();
