@@ -30,10 +30,13 @@ bool EndsWith(const std::string& strText, const std::string& strEnd)
     return strText.size() >= strEnd.size() && strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
+// A serial number as InstrumentFolder writes it: decimal digits without a leading zero, within
+// the instrument's 32 bits.
 bool IsSerialFolderName(const std::string& strName)
 {
-    if (strName.empty() || strName.size() > kMaxSerialDigits) return false;
-    return std::all_of(strName.begin(), strName.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (strName.empty() || strName.size() > kMaxSerialDigits || (strName[0] == '0' && strName.size() > 1)) return false;
+    if (!std::all_of(strName.begin(), strName.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    return std::stoull(strName) <= static_cast<unsigned long long>(INT32_MAX);
 }
 
 // What sits at a path, without following a link.
@@ -208,6 +211,7 @@ ArchiveListing CCalibrationArchive::ListInstruments() const
     std::vector<std::pair<uint64_t, std::string>> found;
     for (fs::directory_iterator it(m_strFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string strName = it->path().filename().string();
+        if (strName == kWriteCheckFile) continue;
         const EntryType eType = TypeAt(it->path().string());
         if (eType == ENTRY_FOLDER && IsSerialFolderName(strName)) {
             found.emplace_back(std::stoull(strName), strName);

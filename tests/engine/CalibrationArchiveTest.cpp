@@ -217,6 +217,7 @@ TEST_F(CalibrationArchiveTest, ForeignFilesLinksAndDamagedEntriesArePassedOverOr
     m_dir.WriteFile("archive/4471/notes.txt", "mine");
     fs::create_directory_symlink(EntryPath(whole.strName), strFolder + "/20261216T095012Z-backup");
     m_dir.WriteFile("archive/README", "x");
+    for (const char* pszNotASerial : {"archive/04471", "archive/4294967296"}) fs::create_directories(m_dir / pszNotASerial);
     fs::create_directory_symlink(strFolder, m_dir / "archive/4472");
     // An entry whose calibration was cut short, and one whose matrix lost a line.
     fs::resize_file(EntryPath(cut.strName) + "/calibration.bin", 40);
@@ -225,7 +226,7 @@ TEST_F(CalibrationArchiveTest, ForeignFilesLinksAndDamagedEntriesArePassedOverOr
 
     const ArchiveListing instruments = m_archive.ListInstruments();
     EXPECT_EQ(instruments.names, std::vector<std::string>{"4471"});
-    EXPECT_EQ(instruments.notes.size(), 2u);
+    EXPECT_EQ(instruments.notes.size(), 4u);
     const ArchiveListing entries = m_archive.ListEntries(kSerial);
     EXPECT_EQ(entries.names, (std::vector<std::string>{whole.strName, cut.strName, badMatrix.strName}));
     EXPECT_EQ(entries.notes.size(), 2u);

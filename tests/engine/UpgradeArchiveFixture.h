@@ -1,7 +1,7 @@
 #pragma once
-// Whole upgrades against the simulated instrument with the calibration archive in the scratch
-// directory: the configuration page and the upgrade page as the wizard runs them, and what the
-// archive holds afterwards.
+// Whole upgrades of the program (configuration page and upgrade page, as the wizard runs them)
+// against the simulated instrument, with the calibration archive in the scratch directory, and
+// what the archive holds afterwards.
 
 #include <string>
 #include <vector>
@@ -27,11 +27,20 @@ protected:
         return options;
     }
 
-    // The configuration page on the instrument attached now, target 16.31 (boot code 1.12), as
-    // the connection page finds it; the refusal, empty on success.
-    std::string Configure()
+    // The configuration page on an instrument of the options, target 16.31 (boot code 1.12);
+    // the refusal, empty on success.
+    std::string Configure(const SimOptions& options)
+    {
+        Start(options);
+        return ConfigureAgain();
+    }
+
+    // The configuration page again, on the instrument attached now, as the connection page
+    // finds it.
+    std::string ConfigureAgain()
     {
         m_app.m_bBootCodeMode = m_pSim->Mode() == MODE_BOOT_CODE ? 1 : 0;
+        if (m_app.m_bBootCodeMode) m_app.m_nBaudRate = 9600;
         m_app.m_strVersion = "16.31";
         m_app.m_nVersionMajor = 16;
         m_app.m_nVersionMinor = 31;
@@ -51,8 +60,7 @@ protected:
     void Upgrade(const SimOptions& options)
     {
         m_ui = CRecordingUserInterface();
-        Start(options);
-        ASSERT_EQ(Configure(), "");
+        ASSERT_EQ(Configure(options), "");
         ASSERT_FALSE(RunUpgrade()) << LastError();
         ASSERT_TRUE(m_app.m_bUpgradeCompleted);
         m_app.m_serial.Close();

@@ -86,8 +86,7 @@ TEST_F(UpgradeArchiveTest, UpgradeCutInTheDownloadKeepsItsBackupEntryAndLogsTheF
 {
     SimOptions options = Instrument({16, 3}, 4471);
     options.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
-    Start(options);
-    ASSERT_EQ(Configure(), "");
+    ASSERT_EQ(Configure(options), "");
     EXPECT_TRUE(RunUpgrade());
     EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
     const std::vector<ArchiveEntry> backups = Entries(4471, "backup");
@@ -125,9 +124,8 @@ TEST_F(UpgradeArchiveTest, NoPlaceInTheArchiveMeansNoUpgrade)
             std::filesystem::create_directories(m_dir / "data/archive");
             m_dir.WriteFile("data/archive/4471", "not a folder");
         }
-        Start(Instrument({16, 3}, 4471));
+        ASSERT_EQ(Configure(Instrument({16, 3}, 4471)), "");
         const SimCalibration before = CalibrationOf(*m_pSim);
-        ASSERT_EQ(Configure(), "");
         const size_t nSentBefore = Received().size();
         EXPECT_TRUE(RunUpgrade());
         EXPECT_EQ(m_ui.ExitStatus(), test.nExitStatus);
@@ -147,8 +145,7 @@ TEST_F(UpgradeArchiveTest, EntryThatCannotBeWrittenAfterTheBackupStopsTheUpgrade
     platform.m_strWorkingDirectory = m_platform.m_strWorkingDirectory;
     platform.m_strTempDirectory = m_platform.m_strTempDirectory;
     CRuntimeScope scope(nullptr, nullptr, nullptr, &platform);
-    Start(Instrument({16, 3}, 4471));
-    ASSERT_EQ(Configure(), "");
+    ASSERT_EQ(Configure(Instrument({16, 3}, 4471)), "");
     EXPECT_TRUE(RunUpgrade());
     EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
     EXPECT_NE(LastError().find("cannot be kept in the archive"), std::string::npos) << LastError();
