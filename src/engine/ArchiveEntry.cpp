@@ -96,7 +96,10 @@ std::string EntryFolderName(int64_t nUtcSeconds, const std::string& strKind, int
     std::snprintf(sz, sizeof sz, "%04lld%02u%02uT%02u%02u%02uZ-%s", static_cast<long long>(t.nYear % 10000), t.nMonth,
                   t.nDay, t.nHour, t.nMinute, t.nSecond, strKind.c_str());
     std::string strName = sz;
-    if (nCopy > 1) strName += "-" + std::to_string(nCopy);
+    if (nCopy > 1) {
+        strName += '-';
+        strName += std::to_string(nCopy);
+    }
     return strName;
 }
 
