@@ -63,6 +63,11 @@ bool ReadWholeFile(const std::string& strPath, size_t nMaxBytes, std::vector<uin
     return ReadTemporaryFile(file, strPath, nMaxBytes, bytes, strReason);
 }
 
+bool SyncFolder(const std::string& strPath)
+{
+    return !CRuntime::HasPlatform() || CRuntime::Platform().SyncFolderToDisk(strPath);
+}
+
 // A line of the log as it is shown: printable text only, bounded.
 std::string ShownLine(const std::string& strLine)
 {
@@ -168,7 +173,11 @@ bool CCalibrationArchive::AddEntry(ArchiveEntry& entry, std::string& strReason) 
             bWritten = false;
         }
     }
-    if (bWritten) bWritten = SyncTemporaryFile(strEntry, strReason);
+    if (bWritten && !SyncFolder(strEntry)) {
+        // Whole as it stands (every file is on the disk); only its name may not be yet.
+        strReason = strEntry + " cannot be pushed to the disk";
+        return false;
+    }
     if (!bWritten) {
         // What was written is no entry; the name is free again for the next try.
         fs::remove_all(strUnfinished, error);

@@ -49,7 +49,8 @@ public:
     bool CheckWritable(int32_t nSerialNumber, std::string& strReason) const;
 
     // Writes the entry whole (see above) under a new name, which is put into entry.strName.
-    // False, with the reason, when it could not be written; nothing is then listed for it.
+    // False, with the reason, when it could not be written; nothing is then listed for it,
+    // unless only the last push of its folder to the disk failed (the entry is whole then).
     bool AddEntry(ArchiveEntry& entry, std::string& strReason) const;
 
     // Appends one line (without its line end) to the instrument's upgrade log and pushes it to

@@ -45,4 +45,10 @@ bool CPlatformServices::SyncFileToDisk(const std::string& strPath)
     return true;
 }
 
+bool CPlatformServices::SyncFolderToDisk(const std::string& strPath)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(fs::path(strPath), ec));
+}
+
 int64_t CPlatformServices::GetUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -94,6 +94,10 @@ public:
     // is there.
     virtual bool SyncFileToDisk(const std::string& strPath);
 
+    // The same for a folder: its entries (a file renamed into it) and its own entry in the
+    // folder above. The portable default only says whether the folder is there (not a link).
+    virtual bool SyncFolderToDisk(const std::string& strPath);
+
     // The portable rules of the two above, also used when no platform services are installed.
     static bool OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file);
     static bool CreatePrivateFilePortable(const std::string& strPath, std::filebuf& file);

@@ -45,6 +45,11 @@ public:
         }
         return CTestPlatformServices::SyncFileToDisk(strPath);
     }
+    bool SyncFolderToDisk(const std::string& strPath) override
+    {
+        Step();
+        return !m_bDiskFull && CTestPlatformServices::SyncFolderToDisk(strPath);
+    }
     int m_nKillAt = 0;   // 0: never
     int m_nSteps = 0;
     bool m_bDiskFull = false;

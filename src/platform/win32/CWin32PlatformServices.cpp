@@ -169,3 +169,19 @@ bool CWin32PlatformServices::SyncFileToDisk(const std::string& strPath)
     if (!bFlushed) ::SetLastError(dwError);
     return bFlushed;
 }
+
+bool CWin32PlatformServices::SyncFolderToDisk(const std::string& strPath)
+{
+    const DWORD dwAttributes = ::GetFileAttributesA(strPath.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;
+    }
+    // A folder opens only with backup semantics; flushing it needs a handle that may write.
+    HANDLE hFolder = ::CreateFileA(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (hFolder == INVALID_HANDLE_VALUE) return true;
+    ::FlushFileBuffers(hFolder);
+    ::CloseHandle(hFolder);
+    return true;
+}
