@@ -129,9 +129,11 @@ TEST_F(CalibrationArchiveTest, EntryReadsBackWithEverythingItWasWrittenWith)
     EXPECT_EQ(read.strFirmwareAfter, "");
     EXPECT_EQ(read.strImageSha256, written.strImageSha256);
     EXPECT_EQ(read.strReadBack, "not yet");
+#ifndef _WIN32
     // The data files are the temporary files' formats, readable by the user alone.
     EXPECT_EQ(fs::status(EntryPath(written.strName) + "/calibration.bin").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
 }
 
 TEST_F(CalibrationArchiveTest, ProgramKilledAtAnyStepOfAnEntryLeavesTheEarlierWholeAndNoHalfEntryListed)
@@ -184,6 +186,7 @@ TEST_F(CalibrationArchiveTest, FolderThatCannotTakeAnEntryIsToldAndNothingIsList
     const Case cases[] = {
         {"the archive is a file",
          [](CalibrationArchiveTest& t) { t.m_dir.WriteFile("archive", "x"); }, "is not a folder"},
+#ifndef _WIN32   // a link needs a privilege there
         {"the instrument's folder is a link",
          [](CalibrationArchiveTest& t) {
              fs::create_directories(t.m_dir / "elsewhere");
@@ -191,6 +194,7 @@ TEST_F(CalibrationArchiveTest, FolderThatCannotTakeAnEntryIsToldAndNothingIsList
              fs::create_directory_symlink(t.m_dir / "elsewhere", t.m_archive.InstrumentFolder(kSerial));
          },
          "is a link"},
+#endif
         {"the disk is full", [](CalibrationArchiveTest& t) { t.m_platform.m_bDiskFull = true; }, ""},
     };
     for (const Case& test : cases) {
@@ -220,10 +224,15 @@ TEST_F(CalibrationArchiveTest, ForeignFilesLinksAndDamagedEntriesArePassedOverOr
     const std::string strFolder = m_archive.InstrumentFolder(kSerial);
     // Foreign things in the instrument's folder and beside it.
     m_dir.WriteFile("archive/4471/notes.txt", "mine");
-    fs::create_directory_symlink(EntryPath(whole.strName), strFolder + "/20261216T095012Z-backup");
     m_dir.WriteFile("archive/README", "x");
     for (const char* pszNotASerial : {"archive/04471", "archive/4294967296"}) fs::create_directories(m_dir / pszNotASerial);
+#ifdef _WIN32   // a link needs a privilege there: a folder of a foreign name stands in for it
+    fs::create_directories(strFolder + "/20261216T095012Z-backup.old");
+    fs::create_directories(m_dir / "archive/4472.old");
+#else
+    fs::create_directory_symlink(EntryPath(whole.strName), strFolder + "/20261216T095012Z-backup");
     fs::create_directory_symlink(strFolder, m_dir / "archive/4472");
+#endif
     // An entry whose calibration was cut short, and one whose matrix lost a line.
     fs::resize_file(EntryPath(cut.strName) + "/calibration.bin", 40);
     std::string strMatrix = kMatrix;
@@ -244,7 +253,9 @@ TEST_F(CalibrationArchiveTest, ForeignFilesLinksAndDamagedEntriesArePassedOverOr
     EXPECT_FALSE(m_archive.ReadEntry(kSerial, badMatrix.strName, read, strReason));
     EXPECT_NE(strReason.find("transformation matrix"), std::string::npos) << strReason;
     // A name that is a link, or no entry's name at all, is not read through.
+#ifndef _WIN32
     EXPECT_FALSE(m_archive.ReadEntry(kSerial, "20261216T095012Z-backup", read, strReason));
+#endif
     EXPECT_FALSE(m_archive.ReadEntry(kSerial, "../4471/" + whole.strName, read, strReason));
     // A description cut short or rewritten by hand.
     for (const std::string& strInfo : {std::string("serial number: 4471\nutc seconds: 17"),
