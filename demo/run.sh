@@ -89,7 +89,7 @@ TEXT
 # 3. The wizard, in the working directory, with its temporary files kept in the scratch folder.
 #    Ctrl-C belongs to the wizard (it ends it as if cancelled); this script waits for it.
 trap '' INT
-(cd "$dir" && XDG_STATE_HOME="$dir/state" exec "$build/firmlift")
+(cd "$dir" && XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/data" exec "$build/firmlift")
 status=$?
 trap 'exit 130' INT
 echo

@@ -29,6 +29,7 @@
 #include "sim/CSimHost.h"
 #include "sim/CSimServerModel.h"
 #include "sim/CSimTranscript.h"
+#include "sim/SimCalibrationLoss.h"
 #include "sim/SimOptions.h"
 #include "sim/SimState.h"
 
@@ -85,6 +86,10 @@ public:
     const CSimNvram& Nvram() const { return m_state.nvram; }
     CSimNvram& Nvram() { return m_state.nvram; }  // for a test to put blocks in place
     const std::array<int32_t, 16>& Matrix() const { return m_state.matrix; }
+    // The calibration lost later, as a new firmware's first start loses it: the parameter blocks
+    // back to factory values (where an instrument of that firmware keeps them) and the nominal
+    // matrix.
+    void LoseCalibration(SimVersion keptAs) { SimLoseCalibration(m_state, LOSS_ALL, keptAs, keptAs); }
     int RecordsAccepted() const { return m_state.nRecordsAccepted; }
     int BlockWritesAccepted() const { return m_state.nBlockWritesAccepted; }
     int PowerCycles() const { return m_state.nPowerCycles; }

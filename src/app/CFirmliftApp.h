@@ -120,6 +120,9 @@ public:
     AnsweredSettings m_answered;
     // What this run did, for a report after it (see RunRecord.h).
     RunRecord m_runRecord;
+    // The calibration archive's folder from the setup file (key "ArchiveFolder"); empty when
+    // the setup names none (see engine/ArchiveFolder.h for the folder taken then).
+    std::string m_strArchiveFolder;
 
 private:
     static CFirmliftApp* s_pCurrent;

@@ -4,6 +4,7 @@
 #include "app/CheckSetup.h"
 #include "app/NoteSetupInSessionLog.h"
 #include "app/RestoreSerialParameters.h"
+#include "engine/ArchiveFolder.h"
 #include "engine/EndWithError.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CExportDlg.h"
@@ -23,7 +24,9 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     //    setup or an image the upgrade could not use ends the run here, with nothing sent.
     app.ReadSetupFile();
     NoteSetupInSessionLog(app);
-    const std::string strSetupFault = CheckSetup(app);
+    std::string strSetupFault = CheckSetup(app);
+    // The calibration archive as well: an upgrade must have a place to keep what it reads.
+    if (strSetupFault.empty()) strSetupFault = CheckArchiveFolder();
     if (!strSetupFault.empty()) EndWithError(strSetupFault, EXIT_BAD_SETUP);
 
     // 2. and 3. The program's own version and the title.

@@ -60,4 +60,7 @@ void CFirmliftApp::ReadSetupFile()
     // instrument's engineering mode, so it counts as missing.
     m_strAccessWord = read(kKeyAccessWord, kDefaultAccessWord);
     if (m_strAccessWord.empty()) m_strAccessWord = kDefaultAccessWord;
+
+    // The archive's folder, as written (a relative one is taken from the setup folder).
+    m_strArchiveFolder = read(kKeyArchiveFolder, "");
 }

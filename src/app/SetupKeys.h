@@ -20,5 +20,7 @@ inline constexpr const char* kKeyDefaultRate = "Default Rate";
 inline constexpr const char* kDefaultDefaultRate = "115200";
 inline constexpr const char* kKeyCommTimeout = "Comm Timeout";
 inline constexpr const char* kKeyAccessWord = "AccessWord";
+// The calibration archive's folder; missing: the archive in the user's data folder.
+inline constexpr const char* kKeyArchiveFolder = "ArchiveFolder";
 
 } // namespace SetupKeys

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/RunEndNotice.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -9,6 +10,7 @@ void EndWithError(const std::string& strMessage, int nExitStatus)
 {
     CUserInterface& ui = CRuntime::UserInterface();
     ui.ShowError(strMessage);
+    NoteRunEnd(nExitStatus);
     ui.EndProcess(nExitStatus);
     // EndProcess does not return; should a user interface break that promise, stop here anyway
     // rather than let the engine run on after a failure.

@@ -11,6 +11,7 @@
 #include "engine/SavedDataOwner.h"
 #include "engine/SetSavedDataAside.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/RunEndNotice.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -62,6 +63,7 @@ std::string SetAsideOrEnd(const SavedDataKind& kind, SetAsideKind eKind, int32_t
     CUserInterface& ui = CRuntime::UserInterface();
     ui.ShowError(std::string("The ") + kind.pszName + " " + kind.strPath + " cannot be moved aside: " + strReason +
                  ".\nNothing has been changed in the instrument and the file is left as it is.");
+    NoteRunEnd(EXIT_FAILED);
     ui.EndProcess(EXIT_FAILED);
     std::abort();   // should a user interface return from EndProcess, never go on
 }
@@ -148,6 +150,7 @@ void EndRunKeepingSavedData()
 {
     CUserInterface& ui = CRuntime::UserInterface();
     ui.ShowInformation("The upgrade was stopped.\n" + SavedDataKeptText());
+    NoteRunEnd(EXIT_CANCELLED);
     ui.EndProcess(EXIT_CANCELLED);
     std::abort();   // should a user interface return from EndProcess, never go on
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CFirmliftApp.h"
+#include "engine/CUpgradeArchive.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/EndWithError.h"
 #include "engine/ClosingCommands.h"
@@ -135,13 +136,16 @@ void RestoreMatrixOf(RestoredData& restored)
 
 // The read-back: only an upgrade whose instrument holds what was saved is completed. Anything
 // else ends the run with every saved file kept.
-void VerifyOrEnd(const RestoredData& restored)
+void VerifyOrEnd(const RestoredData& restored, CUpgradeArchive& archive)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
     ui.SetActivityText(ui.GetActivityText() + "Reading back the firmware version" +
                        (restored.bBlocks || restored.bMatrix ? " and the restored calibration" : "") + "\n");
-    const std::vector<std::string> differences = VerifyRestoredData(restored);
+    ReadBackData readBack;
+    const std::vector<std::string> differences = VerifyRestoredData(restored, &readBack);
+    // What was read is kept whether it matched or not: it is the instrument's calibration now.
+    archive.KeepReadBack(readBack, differences.empty());
     if (!differences.empty()) {
         std::string strList;
         for (const std::string& strWhat : differences) strList += "    " + strWhat + "\n";
@@ -212,8 +216,11 @@ void RunUpgradeSequence()
     // 1. The unit's version as the setup file writes the target's ("16.03").
     const std::string strUnitVersion = VersionText(app.m_nUnitMajor, app.m_nUnitMinor);
 
-    // 2. No page change while the upgrade runs.
+    // 2. No page change while the upgrade runs; no upgrade without a place in the archive for
+    //    what it reads.
     ui.SetWizardButtons(WIZB_NONE);
+    CUpgradeArchive archive;
+    archive.CheckBeforeUpgrade();
 
     // 3. and 4. The calibration into its backup file.
     const bool bBackupMade = app.m_bSaveCalibration || app.m_bSaveCalibrationAlt;
@@ -223,6 +230,7 @@ void RunUpgradeSequence()
 
     // 5. The firmware, unless the instrument runs it already and the user does not want it again.
     SecureFilesBeforeDownload();
+    archive.KeepBackup();
     if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) {
         ui.BeginStage(STAGE_DOWNLOAD);
         DownloadFirmware(app.m_strFirmwareFile);
@@ -240,10 +248,11 @@ void RunUpgradeSequence()
 
     // The read-back; only then are the saved files of no more use.
     ui.BeginStage(STAGE_VERIFY);
-    VerifyOrEnd(restored);
+    VerifyOrEnd(restored, archive);
     if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath);
     if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath);
     app.m_bUpgradeCompleted = true;
+    archive.WriteLogLine(EXIT_COMPLETED);
 
     // 16. The session's closing command.
     app.SendClosingCommand();

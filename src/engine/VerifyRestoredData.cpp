@@ -10,6 +10,7 @@
 #include "engine/NvramBlockTable.h"
 #include "engine/ReadParameterBlocks.h"
 #include "identification/ListingScan.h"
+#include "identification/MatrixFileText.h"
 #include "identification/ReadFirmwareVersion.h"
 #include "identification/ReadTransformMatrix.h"
 
@@ -30,7 +31,7 @@ std::string VersionText(unsigned nMajor, unsigned nMinor)
 }
 
 // 1. The instrument runs the target firmware: its version as the system listing reports it.
-void CheckVersion(std::vector<std::string>& differences)
+void CheckVersion(std::vector<std::string>& differences, ReadBackData& readBack)
 {
     CFirmliftApp& app = TheApp();
     uint8_t nMajor = 0;
@@ -38,19 +39,24 @@ void CheckVersion(std::vector<std::string>& differences)
     const std::string strTarget = VersionText(app.m_nVersionMajor, app.m_nVersionMinor);
     if (!ReadFirmwareVersion(app.m_serial, nMajor, nMinor)) {
         differences.push_back("the firmware version (it could not be read)");
-    } else if (nMajor != app.m_nVersionMajor || nMinor != app.m_nVersionMinor) {
+        return;
+    }
+    readBack.strFirmware = VersionText(nMajor, nMinor);
+    if (nMajor != app.m_nVersionMajor || nMinor != app.m_nVersionMinor) {
         differences.push_back("the firmware version (" + VersionText(nMajor, nMinor) + ", not " + strTarget + ")");
     }
 }
 
 // 2. The matrix file holds the rows as the capture wrote them: four integers per line.
-void CheckMatrix(const std::vector<std::string>& lines, std::vector<std::string>& differences)
+void CheckMatrix(const std::vector<std::string>& lines, std::vector<std::string>& differences, ReadBackData& readBack)
 {
     TransformMatrix rows{};
     if (!ReadTransformMatrix(TheApp().m_serial, rows)) {
         differences.push_back(std::string(kMatrixText) + " (it could not be read)");
         return;
     }
+    readBack.bMatrix = true;
+    readBack.strMatrix = MatrixFileText(rows);
     for (size_t nRow = 0; nRow < lines.size() && nRow < static_cast<size_t>(kMatrixRowCount); ++nRow) {
         int32_t saved[kMatrixColumnCount] = {};
         const ListingScan scan = ScanListingLine(lines[nRow].c_str(), "%d %d %d %d", saved, kMatrixColumnCount);
@@ -76,7 +82,8 @@ const CalibrationRecord* FindRecord(const std::vector<CalibrationRecord>& record
 }
 
 // 3. Every block of the backup reads back from the instrument as it was saved.
-void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::string>& differences)
+void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::string>& differences,
+                 ReadBackData& readBackData)
 {
     CFirmliftApp& app = TheApp();
     const bool bNumbered = IsNumberedBlockBackup(saved);
@@ -86,6 +93,10 @@ void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::s
     std::vector<CalibrationRecord> readBack;
     std::string strReason;
     if (bRead) bRead = ParseCalibrationBackup(file, readBack, strReason);
+    if (bRead) {
+        readBackData.bBlocks = true;
+        readBackData.blocks = file;
+    }
 
     for (const CalibrationRecord& record : saved) {
         const NvramBlock* pBlock = FindNvramBlock(record.nNumber);
@@ -113,11 +124,13 @@ bool IsNumberedBlockBackup(const std::vector<CalibrationRecord>& blocks)
     return !blocks.empty();
 }
 
-std::vector<std::string> VerifyRestoredData(const RestoredData& restored)
+std::vector<std::string> VerifyRestoredData(const RestoredData& restored, ReadBackData* pReadBack)
 {
     std::vector<std::string> differences;
-    CheckVersion(differences);
-    if (restored.bMatrix) CheckMatrix(restored.matrixLines, differences);
-    if (restored.bBlocks && !restored.blocks.empty()) CheckBlocks(restored.blocks, differences);
+    ReadBackData readBack;
+    CheckVersion(differences, readBack);
+    if (restored.bMatrix) CheckMatrix(restored.matrixLines, differences, readBack);
+    if (restored.bBlocks && !restored.blocks.empty()) CheckBlocks(restored.blocks, differences, readBack);
+    if (pReadBack != nullptr) *pReadBack = std::move(readBack);
     return differences;
 }

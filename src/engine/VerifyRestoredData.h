@@ -24,10 +24,20 @@ struct RestoredData {
     std::vector<std::string> matrixLines;       // the matrix file's four lines
 };
 
+// What the read-back read from the instrument, for the archive.
+struct ReadBackData {
+    std::string strFirmware;          // the version listed ("16.31"); empty when not read
+    bool bBlocks = false;             // blocks were read back: in the calibration backup format
+    std::vector<uint8_t> blocks;
+    bool bMatrix = false;             // the matrix was read back: in the matrix file's format
+    std::string strMatrix;
+};
+
 // What differs, one entry per difference in words for the user ("Beam Data", "the
 // transformation matrix", "the firmware version (16.03, not 16.31)"); empty when everything
 // read back equals what was saved.
-std::vector<std::string> VerifyRestoredData(const RestoredData& restored);
+// pReadBack, when given, gets what was read.
+std::vector<std::string> VerifyRestoredData(const RestoredData& restored, ReadBackData* pReadBack = nullptr);
 
 // Whether a backup was made by the numbered reads (only blocks 15 and 17 at their lengths).
 bool IsNumberedBlockBackup(const std::vector<CalibrationRecord>& blocks);

@@ -9,16 +9,11 @@
 #include "engine/OfferSavedData.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
+#include "identification/MatrixFileText.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadTransformMatrix.h"
 #include "platform/CRuntime.h"
 #include "ui/CUserInterface.h"
-
-namespace {
-
-constexpr const char* kFileRowFormat = "%8d %8d %8d %8d\n";
-
-} // namespace
 
 bool CaptureTransformMatrix()
 {
@@ -40,13 +35,7 @@ bool CaptureTransformMatrix()
     if (OfferLeftOverMatrix() == SAVED_DATA_USE) return true;
 
     // 5. and 6. The new file, whole or not at all, and whose matrix it is.
-    std::string strText;
-    for (const auto& row : rows) {
-        char szRow[64];
-        const int n = std::snprintf(szRow, sizeof szRow, kFileRowFormat, row[0], row[1], row[2], row[3]);
-        if (n <= 0 || static_cast<size_t>(n) >= sizeof szRow) return false;
-        strText.append(szRow, static_cast<size_t>(n));
-    }
+    const std::string strText = MatrixFileText(rows);
     // Whose matrix it is goes first, so that the matrix never stands under its name without it.
     std::string strReason;
     CQuorvaFile& file = app.m_xformFile;

@@ -1,5 +1,6 @@
 #include "platform/CPlatformServices.h"
 
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -43,3 +44,11 @@ bool CPlatformServices::SyncFileToDisk(const std::string& strPath)
     file.close();
     return true;
 }
+
+bool CPlatformServices::SyncFolderToDisk(const std::string& strPath)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(fs::path(strPath), ec));
+}
+
+int64_t CPlatformServices::GetUtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }

@@ -35,6 +35,15 @@ public:
     // instrument's only calibration.
     virtual std::string GetTempDirectory() = 0;
 
+    // The user's data folder for what outlives every run (the calibration archive), without a
+    // trailing separator, made readable by the user alone when it is not there yet (POSIX:
+    // $XDG_DATA_HOME/firmlift, else ~/.local/share/firmlift, mode 0700; Windows: the local
+    // application data folder). Empty when no such folder can be made.
+    virtual std::string GetDataDirectory() = 0;
+
+    // The time of day in seconds since 1970-01-01 UTC: when an archive entry was written.
+    virtual int64_t GetUtcSeconds();
+
     // The separator between a directory and a file name ('\\' on Windows, '/' on POSIX).
     virtual char PathSeparator() const = 0;
 
@@ -84,6 +93,10 @@ public:
     // confirm that. The portable default cannot reach the disk and only says whether the file
     // is there.
     virtual bool SyncFileToDisk(const std::string& strPath);
+
+    // The same for a folder: its entries (a file renamed into it) and its own entry in the
+    // folder above. The portable default only says whether the folder is there (not a link).
+    virtual bool SyncFolderToDisk(const std::string& strPath);
 
     // The portable rules of the two above, also used when no platform services are installed.
     static bool OpenPrivateFileForReadingPortable(const std::string& strPath, std::filebuf& file);

@@ -43,6 +43,9 @@ public:
         return m_system.OpenPrivateFileForAppending(strPath, file);
     }
     bool SyncFileToDisk(const std::string& strPath) override { return m_system.SyncFileToDisk(strPath); }
+    bool SyncFolderToDisk(const std::string& strPath) override { return m_system.SyncFolderToDisk(strPath); }
+    std::string GetDataDirectory() override { return m_system.GetDataDirectory(); }
+    int64_t GetUtcSeconds() override { return m_system.GetUtcSeconds(); }
 
 private:
     CPlatformServices& m_system;

@@ -10,52 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixture.h"
-#include "engine/RunUpgradeSequence.h"
-#include "identification/GetSystemConfiguration.h"
+#include "UpgradeArchiveFixture.h"
 
 namespace {
 
-class VerifyAfterRestoreTest : public EngineFixture {
-protected:
-    // The configuration page on an instrument of the options, target 16.31 (boot code 1.12);
-    // the refusal, empty on success.
-    std::string Configure(const SimOptions& options)
-    {
-        Start(options);
-        return ConfigureAgain();
-    }
-
-    // The configuration page again, on the instrument attached now, as the connection page
-    // finds it.
-    std::string ConfigureAgain()
-    {
-        m_app.m_bBootCodeMode = m_pSim->Mode() == MODE_BOOT_CODE ? 1 : 0;
-        if (m_app.m_bBootCodeMode) m_app.m_nBaudRate = 9600;
-        m_app.m_strVersion = "16.31";
-        m_app.m_nVersionMajor = 16;
-        m_app.m_nVersionMinor = 31;
-        m_app.m_nBootMajor = 1;
-        m_app.m_nBootMinor = 12;
-        m_app.m_bUpgradeCompleted = false;
-        m_app.m_strFirmwareFile = m_dir.WriteFile("os.a0", SRecordLine(0, 0, 2, {'F', 'W'}) +
-                                                               SRecordLine(2, 0x10000, 3, std::vector<uint8_t>(32, 0x5A)) +
-                                                               SRecordLine(8, 0x10000, 3, {}));
-        return GetSystemConfiguration();
-    }
-
-    // The upgrade page; true when it ended the process.
-    bool RunUpgrade() { return Ends([] { RunUpgradeSequence(); }); }
-};
-
-SimOptions Instrument(SimVersion firmware, int nSerialNumber)
-{
-    SimOptions options;
-    options.firmware = firmware;
-    options.loadedFirmware = {16, 31};
-    options.nSerialNumber = nSerialNumber;
-    return options;
-}
+class VerifyAfterRestoreTest : public UpgradeArchiveFixture {};
 
 } // namespace
 

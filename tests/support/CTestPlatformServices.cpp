@@ -31,6 +31,19 @@ int CTestPlatformServices::ReadProfileInt(const std::string& strSection, const s
 #endif
 }
 
+std::string CTestPlatformServices::GetDataDirectory()
+{
+    if (!m_strDataDirectory.empty()) return m_strDataDirectory;
+    std::string strDir = m_strTempDirectory;
+    if (!strDir.empty() && (strDir.back() == '/' || strDir.back() == '\\')) strDir.pop_back();
+    return strDir + PathSeparator() + "data";
+}
+
+int64_t CTestPlatformServices::GetUtcSeconds()
+{
+    return m_nUtcSeconds != 0 ? m_nUtcSeconds : CPlatformServices::GetUtcSeconds();
+}
+
 bool CTestPlatformServices::ShowReadMe(const std::string& strPath)
 {
     m_readMeRequests.push_back(strPath);

@@ -19,6 +19,11 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override { return m_strWorkingDirectory; }
     std::string GetTempDirectory() override { return m_strTempDirectory; }
+    // The data folder: m_strDataDirectory, or a folder "data" in the temporary directory when
+    // none is set, so that no test ever writes into the user's own.
+    std::string GetDataDirectory() override;
+    // m_nUtcSeconds when set (not 0), otherwise the time of day.
+    int64_t GetUtcSeconds() override;
 #ifdef _WIN32
     char PathSeparator() const override { return '\\'; }
 #else
@@ -34,6 +39,8 @@ public:
 
     std::string m_strWorkingDirectory = ".";
     std::string m_strTempDirectory = "./";
+    std::string m_strDataDirectory;
+    int64_t m_nUtcSeconds = 0;
     ProgramVersionInfo m_version;
     bool m_bReadMeStarts = true;               // what ShowReadMe answers
     std::vector<std::string> m_readMeRequests;  // every path ShowReadMe was given

@@ -115,6 +115,19 @@ std::string CPosixPlatformServices::GetTempDirectory()
     return strWorking == "/" ? strWorking : strWorking + "/";
 }
 
+std::string CPosixPlatformServices::GetDataDirectory()
+{
+    // The archive is kept for years: the user's data folder, never a folder the system clears.
+    std::string strBase = AbsoluteFromEnvironment("XDG_DATA_HOME");
+    if (strBase.empty()) {
+        const std::string strHome = HomeDirectory();
+        if (strHome.empty()) return std::string();
+        strBase = WithoutTrailingSlashes(strHome) + "/.local/share";
+    }
+    const std::string strDir = WithoutTrailingSlashes(strBase) + "/" + kStateDirName;
+    return MakePrivateDirectory(strDir) ? strDir : std::string();
+}
+
 ProgramVersionInfo CPosixPlatformServices::GetOwnVersion()
 {
     ProgramVersionInfo info;

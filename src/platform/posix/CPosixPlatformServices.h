@@ -42,6 +42,7 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override;
     std::string GetTempDirectory() override;
+    std::string GetDataDirectory() override;
     char PathSeparator() const override { return '/'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
@@ -50,6 +51,8 @@ public:
     bool OpenPrivateFileForAppending(const std::string& strPath, std::filebuf& file) override;
     // fsync of the file (opened without following a link), then of its directory.
     bool SyncFileToDisk(const std::string& strPath) override;
+    // fsync reaches a folder through a descriptor of it as it reaches a file.
+    bool SyncFolderToDisk(const std::string& strPath) override { return SyncFileToDisk(strPath); }
 
     // Replaces the viewer choice: ShowReadMe then runs this program with these leading
     // arguments and the file name last, and waits for it. For tests and unusual desktops.

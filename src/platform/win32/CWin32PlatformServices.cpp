@@ -53,6 +53,20 @@ std::string CWin32PlatformServices::GetTempDirectory()
     return std::string(szPath, dwLength);
 }
 
+std::string CWin32PlatformServices::GetDataDirectory()
+{
+    // The local application data folder, as the system names it for this user.
+    char szBase[MAX_PATH + 1] = {};
+    const DWORD dwLength = ::GetEnvironmentVariableA("LOCALAPPDATA", szBase, sizeof szBase);
+    if (dwLength == 0 || dwLength >= sizeof szBase) return std::string();
+    const std::string strDir = std::string(szBase, dwLength) + "\\Firmlift";
+    if (!::CreateDirectoryA(strDir.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) return std::string();
+    const DWORD dwAttributes = ::GetFileAttributesA(strDir.c_str());
+    const bool bFolder = dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                         (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return bFolder ? strDir : std::string();
+}
+
 ProgramVersionInfo CWin32PlatformServices::ReadVersionResource(const std::string& strPath)
 {
     ProgramVersionInfo info;
@@ -154,4 +168,20 @@ bool CWin32PlatformServices::SyncFileToDisk(const std::string& strPath)
     ::CloseHandle(hFile);
     if (!bFlushed) ::SetLastError(dwError);
     return bFlushed;
+}
+
+bool CWin32PlatformServices::SyncFolderToDisk(const std::string& strPath)
+{
+    const DWORD dwAttributes = ::GetFileAttributesA(strPath.c_str());
+    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return false;
+    }
+    // A folder opens only with backup semantics; flushing it needs a handle that may write.
+    HANDLE hFolder = ::CreateFileA(strPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (hFolder == INVALID_HANDLE_VALUE) return true;
+    ::FlushFileBuffers(hFolder);
+    ::CloseHandle(hFolder);
+    return true;
 }

@@ -26,10 +26,14 @@ public:
                        const std::string& strPath) override;
     std::string GetWorkingDirectory() override;
     std::string GetTempDirectory() override;
+    std::string GetDataDirectory() override;
     char PathSeparator() const override { return '\\'; }
     ProgramVersionInfo GetOwnVersion() override;
     bool ShowReadMe(const std::string& strPath) override;
     bool SyncFileToDisk(const std::string& strPath) override;
+    // Flushed where the system lets the user flush a folder; elsewhere the file system's own
+    // journal keeps a rename, and a folder that is there counts as pushed to the disk.
+    bool SyncFolderToDisk(const std::string& strPath) override;
 
     // The version resource of the executable file at strPath.
     static ProgramVersionInfo ReadVersionResource(const std::string& strPath);

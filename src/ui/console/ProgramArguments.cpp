@@ -5,6 +5,7 @@
 
 #include "ui/ConnectListTables.h"
 #include "ui/RateTable.h"
+#include "ui/console/ArchiveMode.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/MatchWord.h"
@@ -132,6 +133,7 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOp
     if (argc <= 1) return ACTION_RUN;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) return ACTION_HELP;
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return ACTION_VERSION;
+    if (IsArchiveCommandLine(argc, argv)) return ACTION_ARCHIVE;
     // --check and --list-ports name their mode; any other option of a run names the run without
     // the wizard, which reads its own arguments.
     for (int i = 1; i < argc; ++i) {
@@ -148,36 +150,61 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOp
     return ACTION_USAGE_ERROR;
 }
 
-ProgramAction TakeLogArgument(int& argc, char** argv, std::string& strLogPath, std::string& strError)
+namespace {
+
+// Takes "OPTION VALUE" or "OPTION=VALUE" out of the command line (see TakeLogArgument).
+ProgramAction TakeValueArgument(int& argc, char** argv, const std::string& strOption, const char* pszWhat,
+                                std::string& strValue, std::string& strError)
 {
-    static constexpr const char* kOption = "--log";
-    static constexpr const char* kOptionWithValue = "--log=";
+    const std::string strWithValue = strOption + "=";
     bool bFound = false;
     int nKept = 1;
     for (int i = 1; i < argc; ++i) {
         const char* pszValue = nullptr;
-        if (std::strcmp(argv[i], kOption) == 0) {
+        if (argv[i] == strOption) {
             pszValue = i + 1 < argc ? argv[++i] : "";
-        } else if (std::strncmp(argv[i], kOptionWithValue, std::strlen(kOptionWithValue)) == 0) {
-            pszValue = argv[i] + std::strlen(kOptionWithValue);
+        } else if (std::strncmp(argv[i], strWithValue.c_str(), strWithValue.size()) == 0) {
+            pszValue = argv[i] + strWithValue.size();
         } else {
             argv[nKept++] = argv[i];
             continue;
         }
         if (bFound) {
-            strError = "--log given twice";
+            strError = strOption + " given twice";
             return ACTION_USAGE_ERROR;
         }
         // A name that begins with '-' is more likely a forgotten name than a file: "./-x" says it is one.
         if (pszValue[0] == '\0' || pszValue[0] == '-') {
-            strError = "--log needs a file name";
+            strError = strOption + " needs " + pszWhat;
             return ACTION_USAGE_ERROR;
         }
-        strLogPath = pszValue;
+        strValue = pszValue;
         bFound = true;
     }
     argc = nKept;
     return ACTION_RUN;
+}
+
+} // namespace
+
+ProgramAction TakeLogArgument(int& argc, char** argv, std::string& strLogPath, std::string& strError)
+{
+    return TakeValueArgument(argc, argv, "--log", "a file name", strLogPath, strError);
+}
+
+ProgramAction TakeArchiveDirArgument(int& argc, char** argv, std::string& strFolder, std::string& strError)
+{
+    return TakeValueArgument(argc, argv, "--archive-dir", "a folder", strFolder, strError);
+}
+
+int ParseLineOption(const std::string& strName, const std::string& strValue, ProgramOptions& options,
+                    std::string& strError)
+{
+    const ValueOption* pOption = FindValueOption(strName);
+    if (pOption == nullptr) return -1;
+    if (pOption->parse(strValue, options)) return 1;
+    strError = strName + " \"" + strValue + "\" is not " + pOption->pszExpected;
+    return 0;
 }
 
 std::string ProgramUsage()
@@ -185,7 +212,7 @@ std::string ProgramUsage()
     return "Usage: firmlift [--log FILE] [--help | --version]\n"
            "       firmlift --list-ports\n"
            "       firmlift --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]\n" +
-           BatchUsage();
+           BatchUsage() + ArchiveUsage() + "       (each with [--archive-dir DIR])\n";
 }
 
 std::string ProgramHelp()
@@ -230,7 +257,7 @@ std::string ProgramHelp()
            "               versions, the backup the upgrade would make, whether it may take\n"
            "               this firmware, and saved data of it. Nothing is changed in the\n"
            "               instrument: a break, \"PS0\" and at most a boot-firmware probe.\n"
-           "\n" + BatchHelp() + "\n" + SeveralPortsHelp() +
+           "\n" + BatchHelp() + "\n" + SeveralPortsHelp() + "\n" + ArchiveHelp() +
            "\n" + TemporaryFilesHelp() +
            "\n"
            "Session log: every run appends what it sent and received, what it showed and\n"

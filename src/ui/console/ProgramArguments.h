@@ -15,6 +15,7 @@ enum ProgramAction : int {
     ACTION_CHECK,        // --check [--port PORT [--baud RATE] [--parity NAME] [--stop 1|2]]
     ACTION_LIST_PORTS,   // --list-ports
     ACTION_BATCH,        // the run without the wizard (BatchOptions.h reads its arguments)
+    ACTION_ARCHIVE,      // --archive, --history or --restore (ArchiveMode.h reads their arguments)
 };
 
 // The values the options give; what an option leaves out keeps its default.
@@ -39,6 +40,15 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOp
 // ACTION_USAGE_ERROR, with strError, for --log without a file name (a missing or empty one, or
 // one that begins with '-') and for --log given twice; ACTION_RUN otherwise.
 ProgramAction TakeLogArgument(int& argc, char** argv, std::string& strLogPath, std::string& strError);
+
+// One of the line options --port, --baud, --parity, --stop with its value into options: 1 when
+// taken, 0 with strError for a wrong value, -1 when strName is none of them.
+int ParseLineOption(const std::string& strName, const std::string& strValue, ProgramOptions& options,
+                    std::string& strError);
+
+// Takes "--archive-dir DIR" (or "--archive-dir=DIR") out of the command line as TakeLogArgument
+// takes --log, and gives DIR in strFolder (empty when the option is not there).
+ProgramAction TakeArchiveDirArgument(int& argc, char** argv, std::string& strFolder, std::string& strError);
 
 // The --help text; strTempRule says where the temporary files are kept.
 std::string ProgramHelp();

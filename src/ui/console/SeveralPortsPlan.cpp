@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/ArchiveFolder.h"
 #include "ui/console/PortIdentity.h"
 #include "ui/console/TypedPortName.h"
 
@@ -128,5 +129,8 @@ std::vector<std::string> WorkerArguments(const SeveralPortsPlan& plan, const Por
     std::vector<std::string> args = plan.sharedArgs;
     args.insert(args.end(), {kPortOption, port.strTyped, kJsonOption, kTempDirOption, strTempDir});
     if (!strLogPath.empty()) args.insert(args.end(), {"--log", strLogPath + "." + port.strFolder});
+    // --archive-dir is taken off the command line before the run's own options are read.
+    const std::string strArchive = ArchiveFolderFromCommandLine();
+    if (!strArchive.empty()) args.insert(args.end(), {"--archive-dir", strArchive});
     return args;
 }

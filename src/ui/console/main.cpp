@@ -1,11 +1,15 @@
 // firmlift: the terminal wizard, or the run without a person at the keyboard (RunBatch.h).
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
+#include "engine/ArchiveFolder.h"
 #include "platform/CRuntime.h"
+#include "ui/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
@@ -25,6 +29,15 @@ constexpr int kStandardInput = 0;
 // A session log that cannot be written is said on standard error; the run goes on.
 void ReportLogProblem(const std::string& strText) { std::fprintf(stderr, "firmlift: %s\n", strText.c_str()); }
 
+// A folder named on the command line, as a full path; empty stays empty.
+std::string AbsoluteFolder(const std::string& strFolder)
+{
+    if (strFolder.empty()) return strFolder;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(strFolder, error);
+    return error ? strFolder : path.string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -32,7 +45,11 @@ int main(int argc, char** argv)
     std::string strError;
     ProgramOptions options;
     std::string strLogPath;
+    std::string strArchiveFolder;
     ProgramAction eAction = TakeLogArgument(argc, argv, strLogPath, strError);
+    if (eAction != ACTION_USAGE_ERROR) eAction = TakeArchiveDirArgument(argc, argv, strArchiveFolder, strError);
+    // Taken as a full path: the run without the wizard enters its setup folder.
+    if (eAction != ACTION_USAGE_ERROR) SetArchiveFolderOption(AbsoluteFolder(strArchiveFolder));
     if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
     switch (eAction) {
     case ACTION_HELP:
@@ -52,6 +69,8 @@ int main(int argc, char** argv)
         return RunCheckMode(options, strLogPath);
     case ACTION_LIST_PORTS:
         return RunListPortsMode(strLogPath);
+    case ACTION_ARCHIVE:
+        return RunArchiveMode(argc, argv, strLogPath);
     case ACTION_BATCH:
         return RunBatch(argc, argv, strLogPath);
     case ACTION_RUN:

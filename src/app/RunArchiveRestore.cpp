@@ -1,0 +1,143 @@
+#include "app/RunArchiveRestore.h"
+
+#include <cstdio>
+
+#include "app/CFirmliftApp.h"
+#include "dialogue/InstrumentPrompt.h"
+#include "dialogue/WakeUpBreak.h"
+#include "engine/ArchiveFolder.h"
+#include "engine/CCalibrationArchive.h"
+#include "engine/CUpgradeArchive.h"
+#include "engine/EndWithError.h"
+#include "engine/EnginePort.h"
+#include "engine/InstrumentExchange.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/RestoreCalibration.h"
+#include "engine/VerifyRestoredData.h"
+#include "identification/ReadInstrumentIdentity.h"
+#include "platform/CPlatformServices.h"
+#include "platform/CRuntime.h"
+#include "ui/CUserInterface.h"
+
+namespace {
+
+ArchiveRestoreResult Result(int nExitStatus, const std::string& strMessage, const std::string& strEntry = std::string())
+{
+    return {nExitStatus, strMessage, strEntry};
+}
+
+std::string VersionText(unsigned nMajor, unsigned nMinor)
+{
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
+    return sz;
+}
+
+} // namespace
+
+std::string ChooseArchiveEntry(const std::vector<std::string>& names, const std::string& strEntry, std::string& strReason)
+{
+    if (names.empty()) {
+        strReason = "the archive holds no entry of it";
+        return std::string();
+    }
+    if (strEntry.empty()) return names.back();
+    std::vector<std::string> matches;
+    for (const std::string& strName : names) {
+        if (strName == strEntry) return strName;
+        if (strName.compare(0, strEntry.size(), strEntry) == 0) matches.push_back(strName);
+    }
+    if (matches.size() == 1) return matches[0];
+    strReason = matches.empty() ? "no entry is named \"" + strEntry + "\""
+                                : "\"" + strEntry + "\" begins " + std::to_string(matches.size()) +
+                                      " entries; give more of the name";
+    return std::string();
+}
+
+ArchiveRestoreResult RunArchiveRestore(const ArchiveRestoreOptions& options)
+{
+    CFirmliftApp& app = TheApp();
+    app.ReadSetupFile();
+    const std::string strSerial = std::to_string(options.nSerialNumber);
+
+    // 1. The entry, whole, before any port is opened.
+    const CCalibrationArchive archive(ArchiveFolderPath());
+    std::string strReason;
+    const std::string strName = ChooseArchiveEntry(archive.ListEntries(options.nSerialNumber).names, options.strEntry, strReason);
+    if (strName.empty()) {
+        return Result(options.strEntry.empty() ? EXIT_FAILED : EXIT_USAGE,
+                      "Nothing to restore for serial number " + strSerial + " in " + archive.Folder() + ": " + strReason +
+                          ".\nNothing has been sent to the instrument.");
+    }
+    ArchiveEntry entry;
+    if (!archive.ReadEntry(options.nSerialNumber, strName, entry, strReason)) {
+        return Result(EXIT_FAILED, strReason + ".\nNothing has been sent to the instrument.", strName);
+    }
+    if (!entry.bCalibration && !entry.bMatrix) {
+        return Result(EXIT_FAILED, "The archive entry " + strName + " holds no calibration.\nNothing has been sent to the instrument.", strName);
+    }
+
+    // 2. The instrument on the port, in its application firmware, and its serial number.
+    app.m_strPortName = options.strPort;
+    if (options.nBaudRate != 0) app.m_nBaudRate = options.nBaudRate;
+    app.m_nParity = options.nParity;
+    app.m_nStopBits = options.nStopBits;
+    const InstrumentIdentity identity = ReadInstrumentIdentity();
+    // A refusal of the setup's firmware does not matter here: no firmware is loaded.
+    if (identity.nExitStatus == EXIT_FAILED || identity.nExitStatus == EXIT_CANCELLED) {
+        return Result(identity.nExitStatus, identity.strMessage + "\nNothing has been written to the instrument.", strName);
+    }
+    if (identity.bBootFirmware || !identity.bListed) {
+        return Result(EXIT_REFUSED, "The instrument on " + options.strPort + " runs its boot firmware and tells no serial "
+                                    "number: a calibration is restored only into an instrument in its application "
+                                    "firmware.\nNothing has been written to the instrument.", strName);
+    }
+    if (app.m_nSerialNumber != options.nSerialNumber) {
+        const std::string strFound = app.m_nSerialNumber >= 0 ? std::to_string(app.m_nSerialNumber) : "none";
+        return Result(EXIT_REFUSED, "The instrument on " + options.strPort + " has serial number " + strFound +
+                                        "; the archive entry " + strName + " belongs to serial number " + strSerial +
+                                        ".\nA calibration goes back only into its own instrument. Nothing has been "
+                                        "written to the instrument.", strName);
+    }
+
+    // 3. The entry's data back by the upgrade's own restore, read from the entry's files. The
+    //    firmware stays as it is: the read-back expects the version the instrument runs now.
+    const char cSeparator = CRuntime::HasPlatform() ? CRuntime::Platform().PathSeparator() : '/';
+    const std::string strEntryPath = archive.InstrumentFolder(options.nSerialNumber) + cSeparator + strName + cSeparator;
+    app.m_strCalFilePath = strEntryPath + kEntryCalibrationFile;
+    app.m_strXformFilePath = strEntryPath + kEntryMatrixFile;
+    app.m_nVersionMajor = app.m_nUnitMajor;
+    app.m_nVersionMinor = app.m_nUnitMinor;
+    app.m_strVersion = VersionText(app.m_nUnitMajor, app.m_nUnitMinor);
+    CUpgradeArchive record("restore of " + strName, false);
+    record.CheckBeforeUpgrade();
+    RestoredData restored;
+    if (entry.bCalibration) {
+        RestoreCalibration(&restored.blocks);
+        restored.bBlocks = true;
+    }
+    if (entry.bMatrix) {
+        RestoreTransformMatrix(&restored.matrixLines);
+        restored.bMatrix = true;
+    }
+
+    // 4. The instrument at the session's rate and its prompt, then the read-back.
+    app.m_serial.Close();
+    ReconnectAtSessionRate();
+    app.m_serial.SendBreak(kWakeUpBreakMs);
+    WaitForInstrument(kInstrumentPrompt);
+    ReadBackData readBack;
+    const std::vector<std::string> differences = VerifyRestoredData(restored, &readBack);
+    record.KeepReadBack(readBack, differences.empty());
+    if (!differences.empty()) {
+        std::string strList;
+        for (const std::string& strWhat : differences) strList += "    " + strWhat + "\n";
+        EndWithError("The restore did not complete: what was read back from the " + app.m_strUnit +
+                     " differs from the archive entry " + strName + ":\n" + strList +
+                     "The entry is kept as it was; please run the restore again.");
+    }
+    record.WriteLogLine(EXIT_COMPLETED);
+    app.m_serial.Close();
+    return Result(EXIT_COMPLETED, "The calibration of serial number " + strSerial + " from the archive entry " + strName +
+                                      " was restored and read back equal.", strName);
+}

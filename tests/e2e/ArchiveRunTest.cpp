@@ -1,0 +1,98 @@
+// The calibration archive end to end against firmlift-sim: an upgrade leaves its entries and its
+// log line, --archive and --history show them, and --restore writes an entry back into an
+// instrument that lost its calibration. (The refusal of another instrument is tested in-process.)
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e/SimE2eFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A family-16 instrument whose calibration is saved before the download and written back after.
+const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
+
+class ArchiveRunTest : public SimE2eFixture {
+protected:
+    int RunFirmlift(std::vector<std::string> args)
+    {
+        m_process.SeparateErrors(true);
+        return Run("", {}, args);
+    }
+    const std::string& Errors() const { return m_process.Errors(); }
+    std::string ArchiveDir() const { return HomeDir() + "/.local/share/firmlift/archive"; }
+};
+
+// The simulator's NVRAM text with every byte of its numbered blocks ("block N: XX XX ...") zero.
+std::string WithBlocksZeroed(const std::string& strNvram)
+{
+    std::string strText;
+    size_t nStart = 0;
+    while (nStart < strNvram.size()) {
+        size_t nEnd = strNvram.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = strNvram.size();
+        std::string strLine = strNvram.substr(nStart, nEnd - nStart);
+        const size_t nColon = strLine.find(':');
+        if (strLine.rfind("block ", 0) == 0 && nColon != std::string::npos) {
+            for (size_t i = nColon + 1; i < strLine.size(); ++i) {
+                if (strLine[i] != ' ') strLine[i] = '0';
+            }
+        }
+        strText += strLine + "\n";
+        nStart = nEnd + 1;
+    }
+    return strText;
+}
+
+} // namespace
+
+TEST_F(ArchiveRunTest, UpgradeIsArchivedListedAndItsCalibrationRestoredIntoTheInstrumentThatLostIt)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(2000));
+    StartSim(kFamily16WithBackup);
+    ASSERT_EQ(RunFirmlift({"--port", PortPath()}), EXIT_COMPLETED) << Output() << Errors();
+    StopSim();
+    const std::string strNvram = ReadFile(StatePath("nvram.txt"));
+    const std::string strMatrix = ReadFile(StatePath("matrix.txt"));
+
+    // The archive in the user's data folder: what --archive and --history show of it.
+    ASSERT_EQ(RunFirmlift({"--archive"}), EXIT_COMPLETED) << Errors();
+    EXPECT_NE(Output().find("Calibration archive: " + ArchiveDir()), std::string::npos) << Output();
+    EXPECT_NE(Output().find("serial number 4471: 2 entries, 1 run in its log"), std::string::npos) << Output();
+    ASSERT_EQ(RunFirmlift({"--history", "4471"}), EXIT_COMPLETED) << Errors();
+    EXPECT_NE(Output().find("  upgrade  firmware 16.05 -> 16.31  image "), std::string::npos) << Output();
+    EXPECT_NE(Output().find("  completed  read-back matched\n"), std::string::npos) << Output();
+    EXPECT_EQ(RunFirmlift({"--history", "5120"}), EXIT_FAILED);
+    EXPECT_NE(Errors().find("holds nothing of serial number 5120"), std::string::npos) << Errors();
+
+    // The instrument later, with its calibration and matrix lost (every byte of its numbered
+    // blocks zero, a matrix of zeros): the newest entry goes back.
+    WriteWorkFile("lost-nvram.txt", WithBlocksZeroed(strNvram));
+    StartSim({"--fast", "--firmware", "16.31", "--nvram", WorkDir() + "/lost-nvram.txt", "--matrix",
+              "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"});
+    ASSERT_EQ(RunFirmlift({"--restore", "4471", "--port", PortPath()}), EXIT_COMPLETED) << Output() << Errors();
+    EXPECT_NE(Output().find("was restored and read back equal"), std::string::npos) << Output();
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("nvram.txt")), strNvram);
+    EXPECT_EQ(ReadFile(StatePath("matrix.txt")), strMatrix);
+    ASSERT_EQ(RunFirmlift({"--history", "4471"}), EXIT_COMPLETED) << Errors();
+    EXPECT_NE(Output().find("  restore of "), std::string::npos) << Output();
+}
+
+TEST_F(ArchiveRunTest, ArchiveThatCannotBeWrittenStopsTheRunBeforeAnyPortIsOpened)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(2000));
+    WriteWorkFile("not-a-folder", "x");
+    StartSim(kFamily16WithBackup);
+    EXPECT_EQ(RunFirmlift({"--port", PortPath(), "--archive-dir", WorkDir() + "/not-a-folder"}), EXIT_BAD_SETUP)
+        << Output() << Errors();
+    const std::string strAll = Output() + Errors();
+    EXPECT_NE(strAll.find("The calibration archive cannot be kept: " + WorkDir() + "/not-a-folder is not a folder"),
+              std::string::npos)
+        << strAll;
+    EXPECT_EQ(strAll.find("stage: connect"), std::string::npos) << "no port opened";
+    StopSim();
+    EXPECT_FALSE(fs::exists(TempDir() + "/quorva_flash.tmp"));
+}
