@@ -105,11 +105,13 @@ INI
 done
 
 upgrade_attempt() {
-  start_sim --fast --firmware 16.03
+  # One instrument kept in a state file across both runs: the matrix is read from it.
+  rm -f "$dir/instrument.txt"
+  start_sim --fast --firmware 16.03 --loaded-firmware 16.31 --state "$dir/instrument.txt"
   stop_sim
   cp "$dir/nvram.txt" "$dir/nvram-before.txt"
-  grep '^matrix:' "$dir/state.txt" > "$dir/matrix-before.txt"
-  start_sim --fast --firmware 16.03 --loaded-firmware 16.31
+  grep '^matrix:' "$dir/instrument.txt" > "$dir/matrix-before.txt" || fail "no matrix in the instrument's state"
+  start_sim --fast --firmware 16.03 --loaded-firmware 16.31 --state "$dir/instrument.txt"
   drive upgrade work-16.31
   stop_sim
   expect_state "application: complete"
@@ -119,7 +121,7 @@ upgrade_attempt() {
   flash_data="$(od -An -v -tx1 "$dir/flash.bin" | tr -d ' \n' | tr 'a-f' 'A-F')"
   [ -n "$image_data" ] && [ "$flash_data" = "$image_data" ] || fail "the flash does not hold the image"
   cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
-  grep -qxF -f "$dir/matrix-before.txt" "$dir/state.txt" || fail "the matrix differs from before the upgrade"
+  grep -qxF -f "$dir/matrix-before.txt" "$dir/instrument.txt" || fail "the matrix differs from before the upgrade"
   left="$(temporary_files)"
   [ -z "$left" ] || fail "temporary files left: $left"
 }

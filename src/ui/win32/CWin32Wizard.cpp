@@ -84,6 +84,7 @@ void CWin32Wizard::RunModal(CFirmliftDlg& sheet)
     m_nShown = 0;
     m_bEnding = false;
     m_bQuitRequested = false;
+    m_bCancelPending = false;
     m_nAppliedButtons = -1;
 
     // The reply box follows each step of a connect as the instrument answers.
@@ -211,8 +212,11 @@ LRESULT CWin32Wizard::OnNotify(PageSlot& slot, const NMHDR& header)
         if (!m_pSheet->IsRunning()) return FALSE;
         if (m_nBusy > 0) {
             // Closing the window while the configuration run reads the instrument stops the
-            // run, which then ends the wizard; the upgrade itself is never cut off.
-            if (PageAt(ActiveIndex()).Kind() == PAGE_CONFIGURATION) m_bQuitRequested = true;
+            // run, which then ends the wizard; the upgrade itself is never cut off. Cancel
+            // during a connect or a detection takes effect once it is over.
+            const PageKind eKind = PageAt(ActiveIndex()).Kind();
+            if (eKind == PAGE_CONFIGURATION) m_bQuitRequested = true;
+            else if (eKind != PAGE_UPGRADE) m_bCancelPending = true;
             return TRUE;
         }
         m_pSheet->Cancel();
@@ -315,6 +319,10 @@ void CWin32Wizard::Refresh()
 void CWin32Wizard::FollowSheet()
 {
     if (m_pSheet == nullptr || m_hSheet == nullptr || m_bEnding) return;
+    if (m_bCancelPending && m_nBusy == 0) {
+        m_bCancelPending = false;
+        m_pSheet->Cancel();
+    }
     if (!m_pSheet->IsRunning()) {
         // Finish closes the sheet through its Finish handler, anything else through Cancel; the
         // handlers let it close now that the logic has ended.

@@ -15,7 +15,8 @@
 // While a handler runs (the configuration run, the upgrade), the port's waits dispatch the
 // window messages, so the sheet repaints; Next and Back are not taken then. Closing the window
 // during the configuration run stops the run (the wizard ends as cancelled); during the upgrade
-// it is refused, since a download cut off halfway leaves the instrument without firmware.
+// it is refused, since a download cut off halfway leaves the instrument without firmware; during
+// a connect or a detection it takes effect once that is over.
 
 #include <windows.h>
 
@@ -79,5 +80,6 @@ private:
     int m_nBusy = 0;              // depth of page handlers running now
     bool m_bEnding = false;       // the property sheet has been asked to close
     bool m_bQuitRequested = false;
+    bool m_bCancelPending = false;   // Cancel pressed while a connect or a detection ran
     int m_nAppliedButtons = -1;
 };

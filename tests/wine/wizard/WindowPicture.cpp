@@ -5,9 +5,8 @@
 
 namespace {
 
-// The dialog templates' font (the property sheet's own).
+// The dialog templates' face (the property sheet's own).
 constexpr const char* kDialogFace = "MS Shell Dlg";
-constexpr int kDialogPoints = 8;
 
 std::string ClassOf(HWND hWnd)
 {
@@ -125,20 +124,45 @@ size_t SaveWindowPicture(HWND hWnd, const std::string& strPath)
     return nColours;
 }
 
-std::vector<std::string> CutOffTexts(HWND hDialog)
+HFONT MatchDialogFont(HWND hDialog, int nTemplateCx, int nTemplateCy)
 {
-    const HDC hScreen = ::GetDC(nullptr);
-    const HDC hDC = ::CreateCompatibleDC(hScreen);
-    const int nHeight = -::MulDiv(kDialogPoints, ::GetDeviceCaps(hScreen, LOGPIXELSY), 72);
-    const HFONT hFont = ::CreateFontA(nHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                      DEFAULT_PITCH | FF_DONTCARE, kDialogFace);
+    RECT client{};
+    ::GetClientRect(hDialog, &client);
+    // A dialog unit is a quarter of the font's average width and an eighth of its height.
+    const int nWanted = static_cast<int>((client.bottom * 8 + nTemplateCy / 2) / nTemplateCy);
+    (void)nTemplateCx;
+    const HDC hDC = ::CreateCompatibleDC(nullptr);
+    HFONT hBest = nullptr;
+    for (int nHeight = 6; nHeight <= 40 && hBest == nullptr; ++nHeight) {
+        const HFONT hFont = ::CreateFontA(-nHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                          DEFAULT_PITCH | FF_DONTCARE, kDialogFace);
+        const HGDIOBJ hOld = ::SelectObject(hDC, hFont);
+        TEXTMETRICA metrics{};
+        ::GetTextMetricsA(hDC, &metrics);
+        ::SelectObject(hDC, hOld);
+        if (metrics.tmHeight >= nWanted) hBest = hFont;
+        else ::DeleteObject(hFont);
+    }
+    ::DeleteDC(hDC);
+    return hBest;
+}
+
+HFONT MessageBoxFont()
+{
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    return ::CreateFontIndirectA(&metrics.lfMessageFont);
+}
+
+std::vector<std::string> CutOffTexts(HWND hDialog, HFONT hFont)
+{
+    const HDC hDC = ::CreateCompatibleDC(nullptr);
     const HGDIOBJ hOld = ::SelectObject(hDC, hFont);
     CutOffSearch search{hDC, {}};
     ::EnumChildWindows(hDialog, MeasureControl, reinterpret_cast<LPARAM>(&search));
     ::SelectObject(hDC, hOld);
-    ::DeleteObject(hFont);
     ::DeleteDC(hDC);
-    ::ReleaseDC(nullptr, hScreen);
     return search.found;
 }

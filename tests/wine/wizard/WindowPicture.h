@@ -12,8 +12,15 @@
 // has its text, its controls and its logo, a blank one a single face colour.
 size_t SaveWindowPicture(HWND hWnd, const std::string& strPath);
 
-// The controls of a dialog whose text does not fit their client area in the dialog's font
-// (the templates' "MS Shell Dlg" at 8 points), each named with its identifier and text.
-// Labels, buttons and static texts are measured (wrapped where the control wraps); lists,
-// edit boxes and pictures scroll or have no text and are left out.
-std::vector<std::string> CutOffTexts(HWND hDialog);
+// The font a dialog of another process draws its controls in: the templates' face ("MS Shell
+// Dlg") at the size whose height matches the dialog's base units, found from the dialog's
+// client area and its template size in dialog units (a font handle does not cross processes).
+HFONT MatchDialogFont(HWND hDialog, int nTemplateCx, int nTemplateCy);
+// The font of message boxes.
+HFONT MessageBoxFont();
+
+// The controls of a dialog whose text does not fit their client area in the given font, each
+// named with its identifier and text. Labels, buttons and static texts are measured (wrapped
+// where the control wraps); lists, edit boxes and pictures scroll or have no text and are left
+// out.
+std::vector<std::string> CutOffTexts(HWND hDialog, HFONT hFont);

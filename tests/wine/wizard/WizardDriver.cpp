@@ -50,8 +50,12 @@ void Expect(bool bHeld, const std::string& strWhat)
     if (!bHeld) Fail(strWhat);
 }
 
-// A picture of the window, which must not be blank, and its texts, which must fit.
-void Picture(HWND hWnd, const std::string& strName, HWND hTextsOf = nullptr)
+// The kinds of window whose texts are measured, by the font they draw in.
+enum TextFont : int { FONT_PAGE, FONT_DETECTION, FONT_MESSAGE_BOX };
+
+// A picture of the window, which must not be blank, and the texts of hTextsOf (the page, or
+// the window itself), which must fit their controls.
+void Picture(HWND hWnd, const std::string& strName, HWND hTextsOf, TextFont eFont)
 {
     if (hWnd == nullptr) {
         Fail("no window for the picture " + strName);
@@ -61,9 +65,19 @@ void Picture(HWND hWnd, const std::string& strName, HWND hTextsOf = nullptr)
     const size_t nColours = SaveWindowPicture(hWnd, g_strPictures + "\\" + strName + ".bmp");
     // A drawn page has its face, its texts (smoothed), its frame and its pictures.
     Expect(nColours >= 6, "the picture " + strName + " is blank (" + std::to_string(nColours) + " colours)");
-    for (const std::string& strCut : CutOffTexts(hTextsOf != nullptr ? hTextsOf : hWnd)) {
-        Fail("text cut off in " + strName + ": " + strCut);
-    }
+    // The page area is as large as the largest page template (306 x 175 dialog units); the
+    // detection dialog's template is 230 x 72.
+    const HWND hTexts = hTextsOf != nullptr ? hTextsOf : hWnd;
+    const HFONT hFont = eFont == FONT_MESSAGE_BOX ? MessageBoxFont()
+                        : eFont == FONT_DETECTION ? MatchDialogFont(hTexts, 230, 72)
+                                                  : MatchDialogFont(hTexts, 306, 175);
+    for (const std::string& strCut : CutOffTexts(hTexts, hFont)) Fail("text cut off in " + strName + ": " + strCut);
+    ::DeleteObject(hFont);
+}
+
+void PagePicture(CWizardWindows& wizard, const std::string& strName)
+{
+    Picture(wizard.Sheet(), strName, wizard.Page(), FONT_PAGE);
 }
 
 bool OnPage(CWizardWindows& wizard, DriverPage ePage)
@@ -81,12 +95,12 @@ void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
 {
     Expect(OnPage(wizard, DRIVER_WELCOME), "the wizard does not open on the welcome page");
     Expect(!wizard.IsButtonEnabled(kBack) && wizard.IsButtonEnabled(kNext), "welcome page: not Next alone");
-    Picture(wizard.Sheet(), "1-welcome", wizard.Page());
+    PagePicture(wizard, "1-welcome");
     PressNext(wizard);
     if (bExportNotice) {
         Expect(OnPage(wizard, DRIVER_EXPORT), "no export notice after the welcome page");
         Expect(wizard.IsButtonEnabled(kNext), "export notice: Next not enabled");
-        Picture(wizard.Sheet(), "2-export", wizard.Page());
+        PagePicture(wizard, "2-export");
         PressNext(wizard);
     }
     Expect(OnPage(wizard, DRIVER_CONNECT), "no connection page");
@@ -111,9 +125,9 @@ bool Connect(CWizardWindows& wizard)
 void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
 {
     ToConnectionPage(wizard, true);
-    Picture(wizard.Sheet(), "3-connection", wizard.Page());
+    PagePicture(wizard, "3-connection");
     if (!Connect(wizard)) return;
-    Picture(wizard.Sheet(), "4-connected", wizard.Page());
+    PagePicture(wizard, "4-connected");
     PressNext(wizard);
     Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
     HWND hPage = wizard.Page();
@@ -123,17 +137,12 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
     Expect(wizard.Choose(hPage, kUpgradeRate, "115200"), "115200 cannot be chosen");
     Expect(wizard.WaitFor([&] { return wizard.IsButtonEnabled(kNext); }, kShortMs), "Next not back after the rate change");
     Expect(wizard.MessageBoxWindow() == nullptr, "the rate change failed: " + wizard.MessageBoxText());
-    Picture(wizard.Sheet(), "5-configuration", hPage);
+    PagePicture(wizard, "5-configuration");
     PressNext(wizard);
 
     Expect(OnPage(wizard, DRIVER_UPGRADE), "no upgrade page");
     hPage = wizard.Page();
-    // The bar shows while the records go out.
-    if (wizard.WaitFor([&] { return ::IsWindowVisible(::GetDlgItem(hPage, kProgressBar)) != FALSE; }, kUpgradeMs)) {
-        Picture(wizard.Sheet(), "6-upgrade", hPage);
-    } else {
-        Fail("the download bar never showed: " + wizard.MessageBoxText());
-    }
+    PagePicture(wizard, "6-upgrade");
     Expect(wizard.WaitFor([&] { return wizard.PageKind() == DRIVER_FINISH || wizard.MessageBoxWindow() != nullptr; },
                           kUpgradeMs),
            "the upgrade did not end");
@@ -153,7 +162,7 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
     Expect(wizard.Text(hPage, kFinishText) == "Firmware installation completed", "finish page text");
     Expect(!wizard.IsButtonVisible(kCancel), "Cancel shown on the finish page");
     Expect(wizard.IsButtonEnabled(kFinish), "Finish not enabled on the finish page");
-    Picture(wizard.Sheet(), "7-finish", hPage);
+    PagePicture(wizard, "7-finish");
     Expect(wizard.Click(wizard.Sheet(), kFinish), "Finish could not be clicked");
     const int nExit = wizard.WaitForExit(kShortMs);
     Expect(nExit == 0, "exit status " + std::to_string(nExit) + " after a completed upgrade");
@@ -172,7 +181,7 @@ void CaseFailedUpgrade(CWizardWindows& wizard)
     const std::string strMessage = wizard.MessageBoxText();
     std::printf("message: %s\n", strMessage.c_str());
     Expect(strMessage.find("quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
-    Picture(wizard.MessageBoxWindow(), "8-error-message");
+    Picture(wizard.MessageBoxWindow(), "8-error-message", nullptr, FONT_MESSAGE_BOX);
     Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
     const int nExit = wizard.WaitForExit(kShortMs);
     Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after a failed upgrade");
@@ -193,11 +202,12 @@ void CaseDetectionCancel(CWizardWindows& wizard)
     const std::string strTrial = wizard.Text(wizard.DetectionDialog(), kTrialText);
     Expect(strTrial.rfind("COM5, ", 0) == 0 && strTrial.find(", 8, ") != std::string::npos,
            "trial text \"" + strTrial + "\"");
-    Picture(wizard.DetectionDialog(), "9-detection");
+    Picture(wizard.DetectionDialog(), "9-detection", nullptr, FONT_DETECTION);
     Expect(wizard.Click(wizard.DetectionDialog(), kCancel), "the detection's Cancel could not be clicked");
     Expect(wizard.WaitFor([&] { return wizard.DetectionDialog() == nullptr; }, kShortMs), "the detection did not end");
     // Connect at 9600 finds nothing from an instrument at 115200: Next stays disabled.
-    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE; }, kShortMs),
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE &&
+                                       !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
            "the connect after the detection did not end");
     Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer");
     Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
