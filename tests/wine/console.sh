@@ -81,17 +81,8 @@ run_wizard() {
   fi
 }
 
-fail() {
-  echo "FAILED ($case_name): $1" >&2
-  failures=$((failures + 1))
-}
-
 expect_output() {
   grep -qF -- "$1" "$dir/out.txt" || fail "no \"$1\" in the output"
-}
-
-expect_state() {
-  grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
 }
 
 # What the last run left: the end of the wizard's output and, when the case ran the simulator,

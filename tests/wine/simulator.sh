@@ -1,6 +1,7 @@
-# Shell helpers of the wine scripts (sourced): firmlift-sim on COM5 of the wine prefix.
-# Needs SIM (the simulator), LINK (the prefix's dosdevices/com5) and dir (the scratch folder);
-# the final state, NVRAM, flash and transcript go into $dir.
+# Shell helpers of the wine scripts (sourced): firmlift-sim on COM5 of the wine prefix, and the
+# count of failed checks. Needs SIM (the simulator), LINK (the prefix's dosdevices/com5), dir
+# (the scratch folder: the final state, NVRAM, flash and transcript go there), case_name and
+# failures.
 
 # Starts the simulator with scenario options; its first line (the device) says it is serving.
 start_sim() {
@@ -24,4 +25,14 @@ stop_sim() {
     exec 3<&-
     sim_pid=""
   fi
+}
+
+fail() {
+  echo "FAILED ($case_name): $1" >&2
+  failures=$((failures + 1))
+}
+
+# A line of the simulator's final state.
+expect_state() {
+  grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
 }

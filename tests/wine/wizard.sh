@@ -42,15 +42,6 @@ trap cleanup EXIT
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1
 
-fail() {
-  echo "FAILED ($case_name): $1" >&2
-  failures=$((failures + 1))
-}
-
-expect_state() {
-  grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
-}
-
 temporary_files() {
   find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' 2>/dev/null
 }
@@ -117,6 +108,8 @@ upgrade_attempt() {
   expect_state "application: complete"
   expect_state "firmware: 16.31"
   expect_state "flash-bytes: $((RECORDS * 32))"
+  # Back at the rate the user connected at, after the upgrade ran at 115200.
+  expect_state "kept: 9600 8N1"
   image_data="$(grep '^S2' "$dir/work-16.31/firmware.hex" | tr -d '\r' | sed 's/^S2........//; s/..$//' | tr -d '\n')"
   flash_data="$(od -An -v -tx1 "$dir/flash.bin" | tr -d ' \n' | tr 'a-f' 'A-F')"
   [ -n "$image_data" ] && [ "$flash_data" = "$image_data" ] || fail "the flash does not hold the image"
