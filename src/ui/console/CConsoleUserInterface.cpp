@@ -10,7 +10,7 @@
 #include "platform/CRuntime.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
-#include "ui/CSplashDlg.h"
+#include "ui/ConfigurationStatus.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
@@ -203,9 +203,7 @@ void CConsoleUserInterface::SetUnitLine(const std::string& strText)
 
 void CConsoleUserInterface::SetStatusLine(const std::string& strText)
 {
-    if (m_pSheet != nullptr) {
-        if (auto* pPage = dynamic_cast<CSplashDlg*>(m_pSheet->ActivePage())) pPage->SetStatusText(strText);
-    }
+    if (m_pSheet != nullptr) KeepConfigurationStatus(*m_pSheet, strText);
     m_output.EndOpenLine();
     if (!strText.empty()) m_output.WriteLine(WithWordsToType(strText));
     NoteStep();

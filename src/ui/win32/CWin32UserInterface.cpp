@@ -8,7 +8,7 @@
 #include "engine/SavedDataKept.h"
 #include "platform/win32/DispatchThreadMessages.h"
 #include "ui/CFirmliftDlg.h"
-#include "ui/CSplashDlg.h"
+#include "ui/ConfigurationStatus.h"
 #include "ui/win32/CWin32Wizard.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
@@ -85,11 +85,8 @@ void CWin32UserInterface::SetUnitLine(const std::string& strText)
 
 void CWin32UserInterface::SetStatusLine(const std::string& strText)
 {
-    // The configuration page keeps the line, so that drawing it again shows the same.
     if (m_pSheet == nullptr) return;
-    for (CWizardPage* pPage : m_pSheet->Pages()) {
-        if (pPage->Kind() == PAGE_CONFIGURATION) static_cast<CSplashDlg*>(pPage)->SetStatusText(strText);
-    }
+    KeepConfigurationStatus(*m_pSheet, strText);
     if (const HWND hPage = m_pWizard->PageWindow(PAGE_CONFIGURATION)) {
         SetControlText(hPage, IDC_SPLASH_STATUS, strText);
         ::UpdateWindow(hPage);
