@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 E2E_JOBS ?= 16
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build check test test-plain sanitize-build test-sanitize windows test-windows demo clean bench
+.PHONY: all build check test test-plain sanitize-build test-sanitize windows release test-windows demo clean bench
 
 all: build
 
@@ -52,19 +52,34 @@ test-sanitize: sanitize-build
 	$(SANITIZE_ENV) ctest --preset sanitize -j $(JOBS) -LE e2e
 	$(SANITIZE_ENV) ctest --preset sanitize -j $(E2E_JOBS) -L e2e
 
-# Cross-builds the core, its unit tests and the console program (build/mingw/firmlift.exe)
-# with mingw-w64, each a single .exe with its runtime inside. Any build error fails the target;
+# Cross-builds the core, its unit tests, the native wizard (build/mingw/firmlift.exe) and the
+# console program (build/mingw/firmlift-console.exe) with mingw-w64, each a single .exe with its
+# runtime inside, then lays out the release folder build/release/firmlift: both programs, a
+# sample setup.ini, README.TXT and a sample image. Any build error fails the target;
 # so does a missing mingw-w64 where CI runs.
 windows:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	  cmake --preset mingw >/dev/null && cmake --build --preset mingw -j $(JOBS) && \
-	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe and build/mingw/firmlift_tests.exe"; \
+	  $(MAKE) --no-print-directory release && \
+	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe, firmlift-console.exe, firmlift_tests.exe; release folder build/release/firmlift"; \
 	else \
 	  $(call missing,$(MINGW_CXX),the Windows build and its tests under wine,apt-get install g++-mingw-w64-x86-64-posix); \
 	fi
 
+# The release folder of the Windows build: what a field engineer copies to the laptop. The
+# sample setup.ini names the sample image (a demonstration image of 300 records, for a trial
+# against firmlift-sim); a real release puts its own setup.ini and image in their place.
+RELEASE := build/release/firmlift
+release:
+	rm -rf $(RELEASE) && mkdir -p $(RELEASE)
+	cp build/mingw/firmlift.exe build/mingw/firmlift-console.exe $(RELEASE)/
+	printf '[Setup]\r\nUnit=Keelmark\r\nVersion=16.31\r\nBootVersion=1.12\r\nFile=firmware.hex\r\nDefault Rate=9600\r\nComm Timeout=2000\r\n' > $(RELEASE)/setup.ini
+	sh demo/make-image.sh 300 > $(RELEASE)/firmware.hex
+	printf 'Keelmark firmware 16.31: sample image of 300 records, for a trial run.\r\nfirmlift.exe is the wizard; firmlift-console.exe the same wizard in a console window.\r\n' > $(RELEASE)/README.TXT
+
 # The Windows unit tests under wine, the Win32 serial device against firmlift-sim included, then
-# firmlift.exe driven by scripts against firmlift-sim. Without the Windows build (mingw-w64
+# firmlift-console.exe driven by scripts and firmlift.exe driven through its windows (on a
+# virtual X server), both against firmlift-sim. Without the Windows build (mingw-w64
 # missing, already noted) there is nothing to run; a missing wine fails where CI runs.
 test-windows: build windows
 	@if ! command -v $(MINGW_CXX) >/dev/null 2>&1; then \

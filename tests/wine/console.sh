@@ -1,5 +1,5 @@
 #!/bin/sh
-# firmlift.exe, the terminal wizard on the Windows console, under wine: scripted runs against
+# firmlift-console.exe, the terminal wizard on the Windows console, under wine: scripted runs against
 # firmlift-sim on COM5, the link $WINEPREFIX/dosdevices/com5 to the simulator's pseudo-terminal.
 #  1. A reference unit ("Golden System") is refused with exit status 4 and nothing is loaded.
 #  2. A whole upgrade of a family-16 instrument whose calibration must be saved and written
@@ -33,29 +33,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts the simulator with scenario options; its first line (the device) says it is serving.
-start_sim() {
-  rm -f "$dir/sim.fifo" && mkfifo "$dir/sim.fifo"
-  "$SIM" "$@" --link "$LINK" --nvram-out "$dir/nvram.txt" --state-out "$dir/state.txt" \
-    --flash-out "$dir/flash.bin" --transcript-out "$dir/transcript.txt" > "$dir/sim.fifo" 2> "$dir/sim.err" &
-  sim_pid=$!
-  exec 3< "$dir/sim.fifo"
-  if ! read -r device <&3; then
-    echo "firmlift-sim did not start:" >&2
-    cat "$dir/sim.err" >&2
-    exit 1
-  fi
-}
-
-# Stops the simulator; it then writes its final state.
-stop_sim() {
-  if [ -n "$sim_pid" ]; then
-    kill -TERM "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-    exec 3<&-
-    sim_pid=""
-  fi
-}
+. "$here/simulator.sh"
 
 # Runs the wizard on a console in the work directory (with an extra VAR=VALUE in its
 # environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
@@ -96,10 +74,10 @@ console_attempt() {
   trap '' INT PIPE
   console_run "$@"
   trap - INT PIPE
-  [ "$console_status" = 3 ] || fail "firmlift.exe on the console${1:+ ($1)} ended with status $console_status"
+  [ "$console_status" = 3 ] || fail "firmlift-console.exe on the console${1:+ ($1)} ended with status $console_status"
 }
 
-# Runs firmlift.exe in the work directory with the arguments given after the exit status it
+# Runs firmlift-console.exe in the work directory with the arguments given after the exit status it
 # must end with (first), no standard input; standard output into out.txt, standard error into
 # err.txt.
 run_program() {
@@ -110,7 +88,7 @@ run_program() {
   # wine's console writes line ends as CR LF.
   tr -d '\r' < "$dir/out.txt" > "$dir/out.tmp" && mv "$dir/out.tmp" "$dir/out.txt"
   if [ "$status" -ne "$expected" ]; then
-    fail "firmlift.exe $* ended with status $status, not $expected"
+    fail "firmlift-console.exe $* ended with status $status, not $expected"
     cat "$dir/err.txt" >&2
   fi
 }
@@ -137,27 +115,18 @@ run_wizard() {
   status=0
   (cd "$dir/work" && printf '%b' "$1" | timeout 300 wine "$EXE" > "$dir/out.txt" 2>&1) || status=$?
   if [ "$status" -ne "$2" ]; then
-    fail "firmlift.exe ended with status $status, not $2"
+    fail "firmlift-console.exe ended with status $status, not $2"
   fi
-}
-
-fail() {
-  echo "FAILED ($case_name): $1" >&2
-  failures=$((failures + 1))
 }
 
 expect_output() {
   grep -qF -- "$1" "$dir/out.txt" || fail "no \"$1\" in the output"
 }
 
-expect_state() {
-  grep -qxF -- "$1" "$dir/state.txt" || fail "no \"$1\" in the simulator's state"
-}
-
 # What the last run left: the end of the wizard's output and, when the case ran the simulator,
 # the end of its transcript (lines cut short: records are long) and its final state.
 show_run() {
-  echo "--- output of firmlift.exe ($case_name), last lines ---" >&2
+  echo "--- output of firmlift-console.exe ($case_name), last lines ---" >&2
   tail -n 40 "$dir/out.txt" >&2
   [ -f "$dir/state.txt" ] || return 0
   echo "--- transcript of firmlift-sim, last lines ---" >&2
@@ -178,14 +147,14 @@ with_second_attempt() {
   failures_before=$failures
   "$@"
   if [ "$failures" -ne "$failures_before" ]; then
-    echo "firmlift.exe under wine ($case_name${2:+, $2}): failed on a first attempt, run once more; the first attempt:" >&2
+    echo "firmlift-console.exe under wine ($case_name${2:+, $2}): failed on a first attempt, run once more; the first attempt:" >&2
     show_run
     failures=$failures_before
     find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
     "$@"
     # A pass on the second attempt is listed in the summary of the run (FIRMLIFT_TEST_NOTES).
     if [ "$failures" -eq "$failures_before" ] && [ -n "${FIRMLIFT_TEST_NOTES:-}" ]; then
-      echo "second attempt: firmlift.exe under wine, $case_name${2:+, $2}" >> "$FIRMLIFT_TEST_NOTES"
+      echo "second attempt: firmlift-console.exe under wine, $case_name${2:+, $2}" >> "$FIRMLIFT_TEST_NOTES"
     fi
   fi
 }
@@ -213,7 +182,7 @@ expect_output "Unable to upgrade firmware."
 expect_output "This is a Golden System. Do not change it."
 expect_state "records-accepted: 0"
 show_on_failure
-[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 
 # One whole upgrade, from an instrument started anew; its failures are counted.
 upgrade_attempt() {
@@ -243,7 +212,7 @@ upgrade_attempt() {
 case_name="whole upgrade keeping the calibration"
 with_second_attempt upgrade_attempt
 show_on_failure
-[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 
 # The run without a person at the keyboard: a refusal, then a whole upgrade.
 batch_refused_attempt() {
@@ -277,7 +246,7 @@ case_name="run without a person at the keyboard"
 with_second_attempt batch_refused_attempt
 with_second_attempt batch_upgrade_attempt
 show_on_failure
-[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 
 # The check before an upgrade: a report, and nothing changed in the instrument.
 check_attempt() {
@@ -297,7 +266,7 @@ check_attempt() {
 case_name="check before an upgrade"
 with_second_attempt check_attempt
 show_on_failure
-[ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 
 case_name="Ctrl-C on the console"
 # No simulator here: what the last one left is not shown with this case's output.
@@ -311,9 +280,9 @@ if command -v script >/dev/null 2>&1; then
   expect_output "Welcome to the Firmlift Upgrade Utility"
   grep -q "$bold" "$dir/out.txt" && fail "colour on the console with NO_COLOR set"
   show_on_failure
-  [ "$failures" -eq 0 ] && echo "firmlift.exe under wine: $case_name: OK"
+  [ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 else
-  echo "firmlift.exe under wine: $case_name: skipped (script(1) of util-linux is missing)"
+  echo "firmlift-console.exe under wine: $case_name: skipped (script(1) of util-linux is missing)"
 fi
 
 [ "$failures" -eq 0 ]

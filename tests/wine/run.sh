@@ -1,16 +1,20 @@
 #!/bin/sh
 # Runs the Windows unit tests under wine: build/mingw/firmlift_tests.exe, with the Win32 serial
 # device against firmlift-sim (the Linux build's) through the prefix's dosdevices links; then
-# the console program build/mingw/firmlift.exe scripted against firmlift-sim (console.sh).
+# the console program build/mingw/firmlift-console.exe scripted against firmlift-sim
+# (console.sh), and the native wizard build/mingw/firmlift.exe driven through its window
+# messages on a virtual X server (wizard.sh; pictures of its pages in build/wine-pictures).
 # One wine prefix per run, made here when missing (build/wine); the run ends its wine server.
 # Usage: tests/wine/run.sh [gtest options]
 set -eu
 cd "$(dirname "$0")/../.."
 
 TESTS=build/mingw/firmlift_tests.exe
-PROGRAM=build/mingw/firmlift.exe
+PROGRAM=build/mingw/firmlift-console.exe
+WIZARD=build/mingw/firmlift.exe
+DRIVER=build/mingw/firmlift_wizard_driver.exe
 SIM=build/default/firmlift-sim
-for f in "$TESTS" "$PROGRAM" "$SIM"; do
+for f in "$TESTS" "$PROGRAM" "$WIZARD" "$DRIVER" "$SIM"; do
   if [ ! -x "$f" ] && [ ! -f "$f" ]; then
     echo "tests/wine/run.sh: $f is missing (make build windows first)" >&2
     exit 2
@@ -71,6 +75,14 @@ if [ "$status" -ne 0 ]; then
 fi
 rm -f "$log"
 tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
+# The native wizard needs a display: a virtual X server of its own unless one is given.
+if [ -n "${DISPLAY:-}" ]; then
+  tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
+elif command -v xvfb-run >/dev/null 2>&1; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
+else
+  echo "tests/wine/run.sh: no X display and no xvfb-run: the native wizard's tests are skipped (apt-get install xvfb)" >&2
+fi
 wineserver -k >/dev/null 2>&1 || true
 if [ -n "$own_notes" ]; then
   if [ -s "$own_notes" ]; then

@@ -1,0 +1,140 @@
+#include "ui/win32/CWin32UserInterface.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+
+#include "app/CFirmliftApp.h"
+#include "engine/SavedDataKept.h"
+#include "platform/win32/DispatchThreadMessages.h"
+#include "ui/CFirmliftDlg.h"
+#include "ui/CWizardPage.h"
+#include "ui/win32/CWin32Wizard.h"
+#include "ui/win32/WindowText.h"
+#include "ui/win32/WizardResources.h"
+
+namespace {
+
+// How the messages that name the saved files begin that list (SavedDataKeptText).
+constexpr const char* kKeptMark = "kept in";
+
+} // namespace
+
+void CWin32UserInterface::AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet)
+{
+    m_pWizard = pWizard;
+    m_pSheet = pSheet;
+}
+
+HWND CWin32UserInterface::UpgradePage() const
+{
+    return m_pWizard != nullptr ? m_pWizard->PageWindow(PAGE_UPGRADE) : nullptr;
+}
+
+int CWin32UserInterface::Box(const std::string& strText, UINT nStyle)
+{
+    const HWND hOwner = m_pWizard != nullptr ? m_pWizard->SheetWindow() : nullptr;
+    const CFirmliftApp* pApp = CFirmliftApp::Current();
+    const std::string strCaption = pApp != nullptr && !pApp->m_strTitle.empty() ? pApp->m_strTitle : kBoxCaption;
+    // The box is modal to the sheet and keeps it painted; it names the program when the sheet
+    // is not up (a setup file that cannot be used).
+    return ::MessageBoxA(hOwner, ToWindowText(strText).c_str(), strCaption.c_str(),
+                         nStyle | (hOwner == nullptr ? MB_SETFOREGROUND : 0u));
+}
+
+void CWin32UserInterface::ShowError(const std::string& strText)
+{
+    // A failure says where the saved calibration is kept, when the message itself does not:
+    // the user then knows that the next run offers it.
+    const std::string strKept = SavedDataKeptText();
+    const bool bNamed = strKept.empty() || strText.find(kKeptMark) != std::string::npos;
+    Box(bNamed ? strText : strText + "\n\n" + strKept, MB_OK | MB_ICONERROR);
+}
+
+void CWin32UserInterface::ShowInformation(const std::string& strText) { Box(strText, MB_OK | MB_ICONINFORMATION); }
+
+bool CWin32UserInterface::AskYesNo(const std::string& strText)
+{
+    return Box(strText, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+QuestionAnswer CWin32UserInterface::AskAboutSavedData(const std::string& strText)
+{
+    // A box that could not be shown, or a quit request that closed it, is no answer: the
+    // caller then keeps every file.
+    switch (Box(strText, MB_YESNO | MB_ICONQUESTION)) {
+    case IDYES: return ANSWER_YES;
+    case IDNO: return ANSWER_NO;
+    default: return ANSWER_NONE;
+    }
+}
+
+void CWin32UserInterface::SetActivityText(const std::string& strText)
+{
+    m_strActivity = strText;
+    if (const HWND hPage = UpgradePage()) {
+        SetControlText(hPage, IDC_ACTIVITY, strText);
+        ::UpdateWindow(::GetDlgItem(hPage, IDC_ACTIVITY));
+    }
+}
+
+void CWin32UserInterface::SetUnitLine(const std::string& strText)
+{
+    if (const HWND hPage = UpgradePage()) SetControlText(hPage, IDC_UNIT_LINE, strText);
+}
+
+void CWin32UserInterface::SetStatusLine(const std::string& strText)
+{
+    if (m_pSheet == nullptr) return;
+    if (CWizardPage* pPage = m_pSheet->ActivePage()) pPage->SetStatusText(strText);
+    if (const HWND hPage = m_pWizard->PageWindow(PAGE_CONFIGURATION)) {
+        SetControlText(hPage, IDC_SPLASH_STATUS, strText);
+        ::UpdateWindow(hPage);
+    }
+}
+
+void CWin32UserInterface::ShowProgress(bool bShow)
+{
+    if (const HWND hPage = UpgradePage()) ShowControl(hPage, IDC_PROGRESS, bShow);
+}
+
+void CWin32UserInterface::SetProgressRange(uint32_t dwMax)
+{
+    if (const HWND hPage = UpgradePage()) {
+        ::SendDlgItemMessageA(hPage, IDC_PROGRESS, PBM_SETRANGE32, 0, static_cast<LPARAM>(dwMax));
+    }
+}
+
+void CWin32UserInterface::SetProgressPos(uint32_t dwPos)
+{
+    if (const HWND hPage = UpgradePage()) {
+        ::SendDlgItemMessageA(hPage, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(dwPos), 0);
+    }
+}
+
+void CWin32UserInterface::SetWizardButtons(int nButtons)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetWizardButtons(nButtons);
+    if (m_pWizard != nullptr) m_pWizard->Refresh();
+}
+
+void CWin32UserInterface::SetTitle(const std::string& strTitle)
+{
+    if (m_pSheet != nullptr) m_pSheet->SetTitle(strTitle);
+    if (m_pWizard != nullptr) m_pWizard->Refresh();
+}
+
+bool CWin32UserInterface::DispatchPendingEvents()
+{
+    // What the pages changed (buttons hidden, a status line) shows before the wait goes on.
+    if (m_pWizard != nullptr) m_pWizard->Refresh();
+    if (!DispatchThreadMessages()) m_bQuitSeen = true;
+    return !m_bQuitSeen && (m_pWizard == nullptr || !m_pWizard->QuitRequested());
+}
+
+void CWin32UserInterface::EndProcess(int nExitStatus)
+{
+    // The port is released before the process goes, so the next run finds it free.
+    if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
+    std::exit(nExitStatus);
+}

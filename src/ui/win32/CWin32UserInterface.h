@@ -1,0 +1,52 @@
+#pragma once
+// The user-interface seam in the native wizard. Errors, notes and questions are message boxes
+// owned by the sheet (error icon and OK; information icon and OK; question icon with Yes and
+// No). The unit line, the activity text and the download bar are the controls 1014, 1013 and
+// 1012 of the upgrade page; the status line is control 1005 of the configuration page. Waits
+// of the port dispatch the thread's window messages here, so the sheet repaints while the
+// instrument is read; they end early (false) once the user closed the window during the
+// configuration run, or a quit message arrived.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ui/CUserInterface.h"
+
+class CFirmliftDlg;
+class CWin32Wizard;
+
+class CWin32UserInterface : public CUserInterface {
+public:
+    // The caption of the message boxes before the wizard has a title.
+    static constexpr const char* kBoxCaption = "Firmlift";
+
+    // The wizard and its logic while it runs; null after it.
+    void AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet);
+
+    void ShowError(const std::string& strText) override;
+    void ShowInformation(const std::string& strText) override;
+    bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskAboutSavedData(const std::string& strText) override;
+    void SetActivityText(const std::string& strText) override;
+    std::string GetActivityText() override { return m_strActivity; }
+    void SetUnitLine(const std::string& strText) override;
+    void SetStatusLine(const std::string& strText) override;
+    void ShowProgress(bool bShow) override;
+    void SetProgressRange(uint32_t dwMax) override;
+    void SetProgressPos(uint32_t dwPos) override;
+    void SetWizardButtons(int nButtons) override;
+    void SetTitle(const std::string& strTitle) override;
+    bool DispatchPendingEvents() override;
+    [[noreturn]] void EndProcess(int nExitStatus) override;
+
+private:
+    int Box(const std::string& strText, UINT nStyle);
+    HWND UpgradePage() const;
+
+    CWin32Wizard* m_pWizard = nullptr;
+    CFirmliftDlg* m_pSheet = nullptr;
+    std::string m_strActivity;
+    bool m_bQuitSeen = false;
+};

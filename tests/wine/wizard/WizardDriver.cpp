@@ -1,0 +1,258 @@
+// firmlift_wizard_driver.exe: drives the native wizard (firmlift.exe) under wine as a user
+// would, through window messages, against firmlift-sim on COM5 (tests/wine/wizard.sh starts the
+// simulator with each case's scenario and checks what the instrument holds afterwards). On the
+// way it takes a picture of each page, of the detection dialog and of a message box into the
+// picture folder, and fails a case when a picture is blank or a control's text is cut off.
+//
+// Usage: firmlift_wizard_driver.exe CASE WIZARD_EXE WORK_DIR PICTURE_DIR IMAGE_BYTES
+// Cases: upgrade, failed-upgrade, detection-cancel, boot-firmware. Exit status 0 when every
+// check of the case held.
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "CWizardWindows.h"
+#include "WindowPicture.h"
+
+namespace {
+
+// Identifiers of the sheet's buttons and of the page controls the cases use.
+constexpr int kBack = 12323, kNext = 12324, kFinish = 12325, kCancel = 2, kOk = 1;
+constexpr int kPortList = 1005, kConnect = 1010, kAutoDetect = 1019, kStatusLine = 1418, kMessageText = 1060;
+constexpr int kUpgradeRate = 1006, kSplashStatus = 1005, kProgressBar = 1012, kFinishText = 1017;
+constexpr int kTrialText = 376;
+
+// Bounds of the waits, in real time under the emulator.
+constexpr DWORD kShortMs = 15000;     // a page change, a connect
+constexpr DWORD kUpgradeMs = 240000;  // the whole upgrade of the test image
+
+// The COM port the prefix links to the simulator.
+constexpr const char* kPort = "COM5";
+
+int g_nFailures = 0;
+std::string g_strPictures;
+
+void Fail(const std::string& strWhat)
+{
+    std::printf("FAILED: %s\n", strWhat.c_str());
+    std::fflush(stdout);
+    ++g_nFailures;
+}
+
+void Expect(bool bHeld, const std::string& strWhat)
+{
+    if (!bHeld) Fail(strWhat);
+}
+
+// The kinds of window whose texts are measured, by the font they draw in.
+enum TextFont : int { FONT_PAGE, FONT_DETECTION, FONT_MESSAGE_BOX };
+
+// A picture of the window, which must not be blank, and the texts of hTextsOf (the page, or
+// the window itself), which must fit their controls.
+void Picture(HWND hWnd, const std::string& strName, HWND hTextsOf, TextFont eFont)
+{
+    if (hWnd == nullptr) {
+        Fail("no window for the picture " + strName);
+        return;
+    }
+    ::SetForegroundWindow(hWnd);
+    const size_t nColours = SaveWindowPicture(hWnd, g_strPictures + "\\" + strName + ".bmp");
+    // A drawn page has its face, its texts (smoothed), its frame and its pictures.
+    Expect(nColours >= 6, "the picture " + strName + " is blank (" + std::to_string(nColours) + " colours)");
+    // The page area is as large as the largest page template (306 x 175 dialog units); the
+    // detection dialog's template is 230 x 72.
+    const HWND hTexts = hTextsOf != nullptr ? hTextsOf : hWnd;
+    const HFONT hFont = eFont == FONT_MESSAGE_BOX ? MessageBoxFont()
+                        : eFont == FONT_DETECTION ? MatchDialogFont(hTexts, 230, 72)
+                                                  : MatchDialogFont(hTexts, 306, 175);
+    for (const std::string& strCut : CutOffTexts(hTexts, hFont)) Fail("text cut off in " + strName + ": " + strCut);
+    ::DeleteObject(hFont);
+}
+
+void PagePicture(CWizardWindows& wizard, const std::string& strName)
+{
+    Picture(wizard.Sheet(), strName, wizard.Page(), FONT_PAGE);
+}
+
+bool OnPage(CWizardWindows& wizard, DriverPage ePage)
+{
+    return wizard.WaitFor([&] { return wizard.PageKind() == ePage; }, kShortMs);
+}
+
+void PressNext(CWizardWindows& wizard)
+{
+    Expect(wizard.Click(wizard.Sheet(), kNext), "Next could not be clicked");
+}
+
+// Welcome, the export notice when the target family has it, then the connection page.
+void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
+{
+    Expect(OnPage(wizard, DRIVER_WELCOME), "the wizard does not open on the welcome page");
+    Expect(!wizard.IsButtonEnabled(kBack) && wizard.IsButtonEnabled(kNext), "welcome page: not Next alone");
+    PagePicture(wizard, "1-welcome");
+    PressNext(wizard);
+    if (bExportNotice) {
+        Expect(OnPage(wizard, DRIVER_EXPORT), "no export notice after the welcome page");
+        Expect(wizard.IsButtonEnabled(kNext), "export notice: Next not enabled");
+        PagePicture(wizard, "2-export");
+        PressNext(wizard);
+    }
+    Expect(OnPage(wizard, DRIVER_CONNECT), "no connection page");
+    Expect(!wizard.IsButtonEnabled(kNext), "connection page: Next enabled before connecting");
+}
+
+// Chooses the simulator's port and connects; true when Next came up.
+bool Connect(CWizardWindows& wizard)
+{
+    const HWND hPage = wizard.Page();
+    Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE; }, kShortMs),
+           "Connect not enabled with a port chosen");
+    Expect(wizard.Click(hPage, kConnect), "Connect could not be clicked");
+    const bool bConnected = wizard.WaitFor([&] { return wizard.IsButtonEnabled(kNext); }, kShortMs);
+    Expect(bConnected, "Next not enabled after Connect: " + wizard.Text(hPage, kStatusLine) + " / " +
+                           wizard.Text(hPage, kMessageText));
+    return bConnected;
+}
+
+// The whole upgrade, the rate moved to 115200 on the configuration page first.
+void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
+{
+    ToConnectionPage(wizard, true);
+    PagePicture(wizard, "3-connection");
+    if (!Connect(wizard)) return;
+    PagePicture(wizard, "4-connected");
+    PressNext(wizard);
+    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
+    HWND hPage = wizard.Page();
+    Expect(::IsWindowEnabled(::GetDlgItem(hPage, kUpgradeRate)) != FALSE, "the upgrade rate list is disabled");
+    Expect(wizard.Text(hPage, kSplashStatus) == "Click Next to begin", "configuration page: no \"Click Next to begin\"");
+    // The rate change moves the instrument at once; Next is back when it is done.
+    Expect(wizard.Choose(hPage, kUpgradeRate, "115200"), "115200 cannot be chosen");
+    Expect(wizard.WaitFor([&] { return wizard.IsButtonEnabled(kNext); }, kShortMs), "Next not back after the rate change");
+    Expect(wizard.MessageBoxWindow() == nullptr, "the rate change failed: " + wizard.MessageBoxText());
+    PagePicture(wizard, "5-configuration");
+    PressNext(wizard);
+
+    Expect(OnPage(wizard, DRIVER_UPGRADE), "no upgrade page");
+    hPage = wizard.Page();
+    PagePicture(wizard, "6-upgrade");
+    Expect(wizard.WaitFor([&] { return wizard.PageKind() == DRIVER_FINISH || wizard.MessageBoxWindow() != nullptr; },
+                          kUpgradeMs),
+           "the upgrade did not end");
+    if (wizard.MessageBoxWindow() != nullptr) {
+        Fail("message during the upgrade: " + wizard.MessageBoxText());
+        return;
+    }
+    // The bar ran to the image's length.
+    const HWND hBar = ::GetDlgItem(hPage, kProgressBar);
+    const auto nHigh = static_cast<unsigned long>(::SendMessageA(hBar, PBM_GETRANGE, FALSE, 0));
+    const auto nPos = static_cast<unsigned long>(::SendMessageA(hBar, PBM_GETPOS, 0, 0));
+    Expect(nHigh == nImageBytes && nPos == nImageBytes,
+           "download bar at " + std::to_string(nPos) + " of " + std::to_string(nHigh) + ", image " +
+               std::to_string(nImageBytes) + " bytes");
+
+    hPage = wizard.Page();
+    Expect(wizard.Text(hPage, kFinishText) == "Firmware installation completed", "finish page text");
+    Expect(!wizard.IsButtonVisible(kCancel), "Cancel shown on the finish page");
+    Expect(wizard.IsButtonEnabled(kFinish), "Finish not enabled on the finish page");
+    PagePicture(wizard, "7-finish");
+    Expect(wizard.Click(wizard.Sheet(), kFinish), "Finish could not be clicked");
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 0, "exit status " + std::to_string(nExit) + " after a completed upgrade");
+}
+
+// The instrument falls silent during the download: the message says what was kept, and the
+// wizard ends with a non-zero status.
+void CaseFailedUpgrade(CWizardWindows& wizard)
+{
+    ToConnectionPage(wizard, true);
+    if (!Connect(wizard)) return;
+    PressNext(wizard);
+    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
+    PressNext(wizard);
+    Expect(wizard.WaitFor([&] { return wizard.MessageBoxWindow() != nullptr; }, kUpgradeMs), "no message after the fault");
+    const std::string strMessage = wizard.MessageBoxText();
+    std::printf("message: %s\n", strMessage.c_str());
+    Expect(strMessage.find("quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
+    Picture(wizard.MessageBoxWindow(), "8-error-message", nullptr, FONT_MESSAGE_BOX);
+    Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after a failed upgrade");
+}
+
+// No export notice for this target; the detection dialog shows its trials and Cancel ends it,
+// after which Connect runs at the unchanged settings, finds nothing, and Cancel ends the wizard.
+void CaseDetectionCancel(CWizardWindows& wizard)
+{
+    ToConnectionPage(wizard, false);
+    const HWND hPage = wizard.Page();
+    Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kAutoDetect)) != FALSE; }, kShortMs),
+           "Auto Detect not enabled");
+    Expect(wizard.Click(hPage, kAutoDetect), "Auto Detect could not be clicked");
+    Expect(wizard.WaitFor([&] { return !wizard.Text(wizard.DetectionDialog(), kTrialText).empty(); }, kShortMs),
+           "no detection dialog with its trial");
+    const std::string strTrial = wizard.Text(wizard.DetectionDialog(), kTrialText);
+    Expect(strTrial.rfind("COM5, ", 0) == 0 && strTrial.find(", 8, ") != std::string::npos,
+           "trial text \"" + strTrial + "\"");
+    Picture(wizard.DetectionDialog(), "9-detection", nullptr, FONT_DETECTION);
+    Expect(wizard.Click(wizard.DetectionDialog(), kCancel), "the detection's Cancel could not be clicked");
+    Expect(wizard.WaitFor([&] { return wizard.DetectionDialog() == nullptr; }, kShortMs), "the detection did not end");
+    // Connect at 9600 finds nothing from an instrument at 115200: Next stays disabled.
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE &&
+                                       !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
+           "the connect after the detection did not end");
+    Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer");
+    Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after Cancel");
+}
+
+// An instrument in its boot firmware: the upgrade rate list is disabled; closing the window on
+// the configuration page ends the wizard as cancelled.
+void CaseBootFirmware(CWizardWindows& wizard)
+{
+    ToConnectionPage(wizard, true);
+    if (!Connect(wizard)) return;
+    PressNext(wizard);
+    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
+    Expect(::IsWindowEnabled(::GetDlgItem(wizard.Page(), kUpgradeRate)) == FALSE,
+           "the upgrade rate list is enabled for the boot firmware");
+    ::PostMessageA(wizard.Sheet(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after closing the window");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: %s CASE WIZARD_EXE WORK_DIR PICTURE_DIR IMAGE_BYTES\n", argv[0]);
+        return 2;
+    }
+    const std::string strCase = argv[1];
+    g_strPictures = argv[4];
+    CWizardWindows wizard;
+    if (!wizard.Start(argv[2], argv[3])) {
+        std::printf("FAILED: %s cannot be started\n", argv[2]);
+        return 1;
+    }
+    if (!wizard.WaitFor([&] { return wizard.Sheet() != nullptr; }, kShortMs)) {
+        Fail("the wizard's window did not open: " + wizard.MessageBoxText());
+        return 1;
+    }
+    if (strCase == "upgrade") CaseUpgrade(wizard, std::strtoul(argv[5], nullptr, 10));
+    else if (strCase == "failed-upgrade") CaseFailedUpgrade(wizard);
+    else if (strCase == "detection-cancel") CaseDetectionCancel(wizard);
+    else if (strCase == "boot-firmware") CaseBootFirmware(wizard);
+    else Fail("unknown case " + strCase);
+    return g_nFailures == 0 ? 0 : 1;
+}
