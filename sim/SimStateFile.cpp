@@ -85,7 +85,7 @@ std::string SimStateToText(const SimState& state)
     strOut += std::string("temp-offset-failed: ") + (state.bTempOffsetFailed ? "yes" : "no") + "\n";
     strOut += "temp-offset: " + state.strTempOffset + "\n";
     strOut += "matrix:";
-    for (int32_t v : state.matrix) strOut += " " + std::to_string(v);
+    for (int32_t v : state.matrix) strOut.append(1, ' ').append(std::to_string(v));
     strOut += "\n";
     if (state.flash.EntryAddress()) {
         std::snprintf(sz, sizeof sz, "flash-entry: %08X\n", *state.flash.EntryAddress());

@@ -31,8 +31,8 @@ std::string LineFaultText(const SRecordLineCheck& check)
         return "too short to hold a record type and a byte count";
     case SRECORD_NOT_HEX: {
         const unsigned char c = static_cast<unsigned char>(check.cFound);
-        const std::string strFound = c >= 0x20 && c < 0x7F ? "'" + std::string(1, static_cast<char>(c)) + "'"
-                                                           : "byte " + Hex2(c);
+        const std::string strFound = c >= 0x20 && c < 0x7F ? std::string(1, '\'').append(1, static_cast<char>(c)).append(1, '\'')
+                                                           : std::string("byte ").append(Hex2(c));
         return "character " + std::to_string(check.nColumn + 1) + " (" + strFound + ") is not a hexadecimal digit";
     }
     case SRECORD_COUNT_MISMATCH:

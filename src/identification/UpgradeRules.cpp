@@ -43,7 +43,7 @@ std::string ApplyUpgradeRules(CFirmliftApp& app)
     }
 
     // 3. The model, " " while the family is not in the table.
-    app.m_strModelName = kModelUnknown;
+    app.m_strModelName = std::string(kModelUnknown);
     if (const std::optional<size_t> nRow = FindProductRow(app.m_nUnitMajor)) {
         app.m_strModelName = ProductTable[*nRow].pszModel;
     }
