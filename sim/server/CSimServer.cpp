@@ -92,7 +92,7 @@ bool CSimServer::ReadFromProgram(std::string& strError)
             m_line.DeviceWrite(m_inBuffer + 1, nData, nWritten);
         }
     } else if ((byControl & TIOCPKT_FLUSHREAD) != 0) {
-        TakeBreak();
+        TakeReceiveFlush();
     }
     return true;
 }
@@ -105,15 +105,23 @@ void CSimServer::PowerCycle()
     m_model.PowerCycleOnDemand(m_line);
 }
 
-void CSimServer::TakeBreak()
+void CSimServer::TakeReceiveFlush()
 {
     // The program discarded what it had received, as it does right before each break: what was
-    // due and not yet handed over is gone with it. Then the break runs its full length from now,
-    // and the instrument answers after it ends.
+    // due and not yet handed over is gone with it.
     m_line.DevicePurge();
     m_nOutStart = m_nOutEnd = 0;
+
+    // One purge of the program may reach the terminal as more than one flush: a Win32 purge that
+    // both aborts reads and clears the buffer flushes once for each under wine, and the terminal
+    // reports the two as one packet or, when this loop reads in between, as two. A flush while
+    // the break of an earlier one still runs belongs to that break: a line held in break cannot
+    // break again, so the instrument wakes once and sends one banner.
     const uint64_t now = m_clock.NowMs();
-    m_model.OnBreak(m_line, now, now + kBreakMs);
+    if (m_tBreakEndMs && now < *m_tBreakEndMs) return;
+    // The break runs its full length from now, and the instrument answers after it ends.
+    m_tBreakEndMs = now + kBreakMs;
+    m_model.OnBreak(m_line, now, *m_tBreakEndMs);
 }
 
 // Parity code of even parity, the one a pseudo-terminal cannot show.

@@ -7,13 +7,14 @@
 // is written to the terminal when it is due, read at the terminal's current settings, so a
 // program at other settings than the instrument's reads garbage. The program's receive flush,
 // which precedes every break, is taken as a break of the standard length (a pseudo-terminal
-// carries no break).
+// carries no break); further flushes while that break runs are part of it.
 //
 // The loop blocks in poll() until the program writes, a signal arrives or the next scheduled
 // byte is due; it never spins. Reads and writes go through fixed buffers.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "sim/CLoopbackLine.h"
@@ -44,7 +45,7 @@ private:
     static constexpr uint64_t kMaxWaitMs = 60000;
 
     bool ReadFromProgram(std::string& strError);
-    void TakeBreak();
+    void TakeReceiveFlush();
     void PowerCycle();
     void ApplyTerminalSettings();
     void TakeDueBytes();
@@ -58,6 +59,7 @@ private:
     CSignalPipe& m_signals;
     CLoopbackLine m_line;
     bool m_bTerminalSilent = false;   // the master reported a hang-up without data
+    std::optional<uint64_t> m_tBreakEndMs;   // end of the last break a receive flush stood for
 
     uint8_t m_inBuffer[1 + kChunkBytes];   // packet-mode control byte, then the data
     uint8_t m_outBuffer[kChunkBytes];      // due bytes not yet taken by the terminal

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 
 #include "platform/CRuntime.h"
 #include "platform/CSystemClock.h"
+#include "serial/CCommDevice.h"
 #include "serial/CSerial.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
 #include "support/posix/CSimServerProcess.h"
@@ -97,6 +99,37 @@ TEST_F(SimServerTest, ReceiveFlushBeforeBreakWakesInstrumentWithBanner)
     // Every break wakes it again, also after the program closed and reopened the port.
     ASSERT_TRUE(OpenAt(strDevice, 9600));
     EXPECT_NE(WakeUp().find("QUORVA"), std::string::npos);
+}
+
+TEST_F(SimServerTest, FlushesDuringOneBreakWakeTheInstrumentOnce)
+{
+    // One purge of the program can reach the terminal as two flushes (a Win32 purge under wine
+    // flushes once to abort reads and once to clear them). When the simulator reads them apart,
+    // the second still falls within the first one's break: one wake-up, one banner, one prompt.
+    // The pause between them gives the simulator time to read the first one on its own.
+    constexpr uint32_t kBetweenFlushesMs = 100;
+    const std::string strDevice = StartSim({});
+    ASSERT_FALSE(strDevice.empty());
+    std::unique_ptr<CCommDevice> pDevice = m_factory.CreateDevice();
+    ASSERT_EQ(pDevice->Open(strDevice), 0u);
+    ASSERT_EQ(pDevice->Configure(CommLineSettings{}, 0, 0), 0u);
+
+    ASSERT_EQ(pDevice->PurgeReceive(), 0u);
+    EXPECT_FALSE(pDevice->WaitForInput(kBetweenFlushesMs));
+    ASSERT_EQ(pDevice->PurgeReceive(), 0u);
+
+    // Everything up to the first prompt, then nothing more: a second banner would follow at once.
+    std::string strReceived;
+    while (strReceived.find('>') == std::string::npos && pDevice->WaitForInput(kReplyMs)) {
+        uint8_t buffer[256];
+        size_t nRead = 0;
+        ASSERT_EQ(pDevice->Read(buffer, sizeof buffer, nRead), 0u);
+        strReceived.append(reinterpret_cast<const char*>(buffer), nRead);
+    }
+    EXPECT_NE(strReceived.find("QUORVA"), std::string::npos) << strReceived;
+    ASSERT_FALSE(strReceived.empty());
+    EXPECT_EQ(strReceived.back(), '>') << strReceived;
+    EXPECT_FALSE(pDevice->WaitForInput(kReplyMs)) << "a second wake-up report after " << strReceived;
 }
 
 TEST_F(SimServerTest, ParityReachesTheInstrumentThroughThePseudoTerminal)
