@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 #include "engine/CQuorvaFile.h"
@@ -24,6 +26,16 @@ constexpr const char* kWriteCheckFile = ".write-check";
 constexpr int kMaxCopiesPerSecond = 99;
 // The longest serial number a folder name holds (a 32-bit number).
 constexpr size_t kMaxSerialDigits = 10;
+
+// Sixteen hexadecimal digits from the system's source of randomness.
+std::string RandomSuffix()
+{
+    std::random_device source;
+    const uint64_t nValue = (static_cast<uint64_t>(source()) << 32) ^ source();
+    char sz[17];
+    std::snprintf(sz, sizeof sz, "%016llx", static_cast<unsigned long long>(nValue));
+    return sz;
+}
 
 bool EndsWith(const std::string& strText, const std::string& strEnd)
 {
@@ -106,7 +118,10 @@ bool CCalibrationArchive::MakeFolder(const std::string& strPath, std::string& st
         return false;
     case ENTRY_NOTHING: break;
     }
-    if (bTop ? !fs::create_directories(strPath, error) : !fs::create_directory(strPath, error)) {
+    // Several upgrades (one per port) may make the same folder at the same moment: one that
+    // another made first is as good as one of its own.
+    if ((bTop ? !fs::create_directories(strPath, error) : !fs::create_directory(strPath, error)) &&
+        TypeAt(strPath) != ENTRY_FOLDER) {
         strReason = strPath + " cannot be made: " + (error ? error.message() : std::string("it is in the way"));
         return false;
     }
@@ -119,7 +134,9 @@ bool CCalibrationArchive::CheckWritable(int32_t nSerialNumber, std::string& strR
 {
     const std::string strFolder = nSerialNumber == kNoSerialNumber ? m_strFolder : InstrumentFolder(nSerialNumber);
     if (!MakeFolder(m_strFolder, strReason) || !MakeFolder(strFolder, strReason)) return false;
-    const std::string strProbe = PathIn(strFolder, kWriteCheckFile);
+    // A name of its own for each check: the upgrades of several ports check the same folder at
+    // the same moment, and a file that another check holds cannot be created again.
+    const std::string strProbe = PathIn(strFolder, std::string(kWriteCheckFile) + "." + RandomSuffix());
     std::string strWhy;
     if (!WriteWholeFile(strProbe, {0}, strWhy)) {
         CQuorvaFile::Remove(strProbe);
@@ -220,7 +237,7 @@ ArchiveListing CCalibrationArchive::ListInstruments() const
     std::vector<std::pair<uint64_t, std::string>> found;
     for (fs::directory_iterator it(m_strFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string strName = it->path().filename().string();
-        if (strName == kWriteCheckFile) continue;
+        if (strName.rfind(kWriteCheckFile, 0) == 0) continue;
         const EntryType eType = TypeAt(it->path().string());
         if (eType == ENTRY_FOLDER && IsSerialFolderName(strName)) {
             found.emplace_back(std::stoull(strName), strName);
@@ -241,7 +258,7 @@ ArchiveListing CCalibrationArchive::ListEntries(int32_t nSerialNumber) const
     std::error_code error;
     for (fs::directory_iterator it(strFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string strName = it->path().filename().string();
-        if (strName == kUpgradeLogFile || strName == kWriteCheckFile) continue;
+        if (strName == kUpgradeLogFile || strName.rfind(kWriteCheckFile, 0) == 0) continue;
         const EntryType eType = TypeAt(it->path().string());
         if (eType == ENTRY_FOLDER && IsEntryFolderName(strName)) {
             listing.names.push_back(strName);
