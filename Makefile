@@ -31,10 +31,17 @@ missing = if [ "$${CI:-}" = true ]; then \
 # The whole suite, then the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then the Windows build (core, unit tests, console program) and its unit tests under wine; then
 # the summary of what was not run and what needed a second attempt, whether the parts passed or not.
+# Each step is timed, builds apart from test runs, so the summary shows where the time goes.
+TEST_STEPS := build test-plain sanitize-build test-sanitize windows test-windows
 test:
 	@mkdir -p build && : > $(NOTES)
-	@status=0; FIRMLIFT_TEST_NOTES=$(NOTES) $(MAKE) --no-print-directory test-plain test-sanitize test-windows || status=$$?; \
-	  sh tests/test-summary.sh $(NOTES) $$status; exit $$status
+	@status=0; for step in $(TEST_STEPS); do \
+	  start=$$(date +%s); \
+	  FIRMLIFT_TEST_NOTES=$(NOTES) $(MAKE) --no-print-directory $$step || status=$$?; \
+	  echo "time: $$step $$(( $$(date +%s) - start )) s" >> $(NOTES); \
+	  [ $$status -eq 0 ] || break; \
+	done; \
+	sh tests/test-summary.sh $(NOTES) $$status; exit $$status
 
 test-plain: build
 	ctest --preset default -j $(JOBS) -LE e2e
