@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/InstrumentPrompt.h"
 #include "dialogue/WakeUpBreak.h"
 #include "engine/ArchiveFolder.h"
@@ -16,7 +16,7 @@
 #include "engine/VerifyRestoredData.h"
 #include "identification/ReadInstrumentIdentity.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

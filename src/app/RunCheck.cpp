@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CheckSetup.h"
 #include "app/NoteSetupInSessionLog.h"
-#include "app/SetupKeys.h"
+#include "session/SetupKeys.h"
 #include "dialogue/SerialSettingsText.h"
 #include "engine/FindSavedData.h"
 #include "engine/SummariseFirmwareImage.h"

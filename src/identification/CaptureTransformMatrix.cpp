@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/OfferSavedData.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "identification/MatrixFileText.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadTransformMatrix.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 bool CaptureTransformMatrix()

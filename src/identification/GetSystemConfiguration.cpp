@@ -1,6 +1,6 @@
 #include "identification/GetSystemConfiguration.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/SetSavedDataAside.h"
 #include "identification/CaptureTransformMatrix.h"
 #include "identification/InstrumentWakeUp.h"
@@ -9,7 +9,7 @@
 #include "identification/TemporaryFilePaths.h"
 #include "identification/UpgradeRules.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

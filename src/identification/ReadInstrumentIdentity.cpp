@@ -1,6 +1,6 @@
 #include "identification/ReadInstrumentIdentity.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/SerialSettingsText.h"
 #include "identification/InstrumentWakeUp.h"
 #include "identification/QuitRequested.h"
@@ -8,7 +8,7 @@
 #include "identification/RunSystemConfiguration.h"
 #include "identification/UpgradeRules.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/SystemError.h"
 #include "ui/CUserInterface.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "identification/GetSystemConfiguration.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 bool RunSystemConfiguration()

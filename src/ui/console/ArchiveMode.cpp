@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/RunArchiveRestore.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/CCalibrationArchive.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 #include "ui/console/CCheckUserInterface.h"
 #include "ui/console/CConsoleSignals.h"

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/console/CCheckUserInterface.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/CSessionLogScope.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortEntryText.h"
 

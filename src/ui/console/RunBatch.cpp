@@ -4,10 +4,10 @@
 #include <optional>
 #include <system_error>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CTempDirectoryOverride.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/BatchResult.h"

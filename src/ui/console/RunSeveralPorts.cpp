@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/CFirmliftApp.h"
-#include "app/SetupKeys.h"
+#include "session/CFirmliftApp.h"
+#include "session/SetupKeys.h"
 #include "identification/SystemListing.h"
 #include "platform/CJsonWriter.h"
 #include "platform/CPlatformServices.h"

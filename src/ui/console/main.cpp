@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
 #include "engine/ArchiveFolder.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"

@@ -5,10 +5,10 @@
 
 #include <commctrl.h>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
 #include "app/InitInstance.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/win32/CWin32PlatformServices.h"
 #include "serial/win32/CWin32CommDeviceFactory.h"
 #include "ui/win32/CWin32UserInterface.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "support/LoopbackFixture.h"
 
 namespace {

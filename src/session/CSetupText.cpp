@@ -1,4 +1,4 @@
-#include "app/CSetupText.h"
+#include "session/CSetupText.h"
 
 #include <climits>
 

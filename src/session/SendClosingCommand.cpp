@@ -1,5 +1,5 @@
-#include "app/CFirmliftApp.h"
-#include "app/CSetupText.h"
+#include "session/CFirmliftApp.h"
+#include "session/CSetupText.h"
 
 namespace {
 

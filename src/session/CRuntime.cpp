@@ -1,4 +1,4 @@
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 #include <cstdlib>
 #include <stdexcept>

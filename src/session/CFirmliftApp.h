@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AnsweredSettings.h"
-#include "app/RunRecord.h"
-#include "engine/CQuorvaFile.h"
+#include "session/AnsweredSettings.h"
+#include "session/RunRecord.h"
+#include "session/CQuorvaFile.h"
 #include "serial/CSerial.h"
 
 class CFirmliftDlg;   // the wizard sheet of the front end; opaque to the session

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/CQuorvaFile.h"
-#include "platform/CRuntime.h"
+#include "session/CQuorvaFile.h"
+#include "session/CRuntime.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "support/ReadWholeFile.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 TEST(CFirmliftApp, SessionStartsWithItsInitialValues)
 {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CFirmliftApp.h"
-#include "platform/CRuntime.h"
+#include "session/CFirmliftApp.h"
+#include "session/CRuntime.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 

@@ -1,4 +1,4 @@
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
 {

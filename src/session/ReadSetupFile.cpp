@@ -1,8 +1,8 @@
-#include "app/CFirmliftApp.h"
-#include "app/CSetupText.h"
-#include "app/SetupKeys.h"
+#include "session/CFirmliftApp.h"
+#include "session/CSetupText.h"
+#include "session/SetupKeys.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 
