@@ -14,7 +14,7 @@
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
 #include "engine/VerifyRestoredData.h"
-#include "identification/ReadInstrumentIdentity.h"
+#include "engine/ReadInstrumentIdentity.h"
 #include "platform/CPlatformServices.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"

@@ -10,7 +10,7 @@
 #include "engine/FindSavedData.h"
 #include "engine/SummariseFirmwareImage.h"
 #include "identification/ProductTable.h"
-#include "identification/ReadInstrumentIdentity.h"
+#include "engine/ReadInstrumentIdentity.h"
 #include "identification/TemporaryFilePaths.h"
 #include "identification/UpgradeRules.h"
 #include "ui/CUserInterface.h"

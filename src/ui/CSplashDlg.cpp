@@ -3,7 +3,7 @@
 #include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/CNautrecSerialCommand.h"
-#include "identification/RunSystemConfiguration.h"
+#include "engine/RunSystemConfiguration.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"

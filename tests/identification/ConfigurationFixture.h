@@ -11,7 +11,7 @@
 #include <string>
 
 #include "session/CFirmliftApp.h"
-#include "identification/RunSystemConfiguration.h"
+#include "engine/RunSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
 #include "sim/MatrixFileText.h"
 #include "support/CScratchDirectory.h"

@@ -26,7 +26,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "engine/RunUpgradeSequence.h"
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 #include "session/CRuntime.h"
 #include "sim/CLoopbackDevice.h"
 #include "sim/CLoopbackLine.h"

@@ -25,7 +25,7 @@
 #include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/SaveCalibration.h"
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
 #include "sim/MatrixFileText.h"
 #include "sim/SimCalibrationLoss.h"

@@ -1,9 +1,9 @@
-#include "identification/RunSystemConfiguration.h"
+#include "engine/RunSystemConfiguration.h"
 
 #include <string>
 
 #include "session/CFirmliftApp.h"
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 

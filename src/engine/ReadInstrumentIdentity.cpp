@@ -1,11 +1,11 @@
-#include "identification/ReadInstrumentIdentity.h"
+#include "engine/ReadInstrumentIdentity.h"
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/SerialSettingsText.h"
 #include "identification/InstrumentWakeUp.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadSystemListing.h"
-#include "identification/RunSystemConfiguration.h"
+#include "engine/RunSystemConfiguration.h"
 #include "identification/UpgradeRules.h"
 #include "platform/CClock.h"
 #include "session/CRuntime.h"

@@ -1,4 +1,4 @@
-#include "identification/CaptureTransformMatrix.h"
+#include "engine/CaptureTransformMatrix.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "identification/ConfigurationFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConfigurationFixture.h"
+#include "identification/ConfigurationFixture.h"
 
 namespace {
 

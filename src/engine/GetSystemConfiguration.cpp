@@ -1,8 +1,8 @@
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 
 #include "session/CFirmliftApp.h"
 #include "engine/SetSavedDataAside.h"
-#include "identification/CaptureTransformMatrix.h"
+#include "engine/CaptureTransformMatrix.h"
 #include "identification/InstrumentWakeUp.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadSystemListing.h"
