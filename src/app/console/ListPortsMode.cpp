@@ -1,4 +1,4 @@
-#include "ui/console/ListPortsMode.h"
+#include "app/console/ListPortsMode.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/console/RunBatch.h"
+#include "app/console/RunBatch.h"
 
 #include <filesystem>
 #include <optional>
@@ -17,8 +17,8 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortIdentity.h"
-#include "ui/console/ProgramArguments.h"
-#include "ui/console/RunSeveralPorts.h"
+#include "app/console/ProgramArguments.h"
+#include "app/console/RunSeveralPorts.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/TypedPortName.h"
 

@@ -1,4 +1,4 @@
-#include "ui/console/CheckMode.h"
+#include "app/console/CheckMode.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "ui/console/ArchiveMode.h"
+#include "app/console/ArchiveMode.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 
 #include "serial/posix/PosixPortList.h"
 #include "support/CScratchDirectory.h"
-#include "ui/console/ListPortsMode.h"
+#include "app/console/ListPortsMode.h"
 
 TEST(ListPorts, PrintsThePortsAsTheConnectionPageListsThem)
 {

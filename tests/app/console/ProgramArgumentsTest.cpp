@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/console/ProgramArguments.h"
+#include "app/console/ProgramArguments.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "ui/console/ProgramArguments.h"
+#include "app/console/ProgramArguments.h"
 
 #include <cstring>
 #include <vector>
 
 #include "ui/ConnectListTables.h"
 #include "ui/RateTable.h"
-#include "ui/console/ArchiveMode.h"
+#include "app/console/ArchiveMode.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/MatchWord.h"
 #include "ui/console/RateChoice.h"
-#include "ui/console/RunSeveralPorts.h"
+#include "app/console/RunSeveralPorts.h"
 
 namespace {
 

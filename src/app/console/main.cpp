@@ -9,17 +9,17 @@
 #include "app/InitInstance.h"
 #include "engine/ArchiveFolder.h"
 #include "session/CRuntime.h"
-#include "ui/console/ArchiveMode.h"
+#include "app/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/CConsoleWizard.h"
-#include "ui/console/CheckMode.h"
+#include "app/console/CheckMode.h"
 #include "ui/console/ConsolePlatform.h"
-#include "ui/console/ListPortsMode.h"
-#include "ui/console/ProgramArguments.h"
-#include "ui/console/RunBatch.h"
+#include "app/console/ListPortsMode.h"
+#include "app/console/ProgramArguments.h"
+#include "app/console/RunBatch.h"
 
 namespace {
 

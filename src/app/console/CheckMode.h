@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/RunCheck.h"
-#include "ui/console/ProgramArguments.h"
+#include "app/console/ProgramArguments.h"
 
 // The report's lines as printed.
 std::string CheckReportText(const CheckReport& report);

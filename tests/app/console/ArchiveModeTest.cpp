@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/console/ArchiveMode.h"
+#include "app/console/ArchiveMode.h"
 
 namespace {
 

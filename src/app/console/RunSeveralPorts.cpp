@@ -1,4 +1,4 @@
-#include "ui/console/RunSeveralPorts.h"
+#include "app/console/RunSeveralPorts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +17,7 @@
 #include "ui/console/CWorkerSupervisor.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortIdentity.h"
-#include "ui/console/ProgramArguments.h"
+#include "app/console/ProgramArguments.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/WorkerProcess.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/console/ProgramArguments.h"
+#include "app/console/ProgramArguments.h"
 
 enum ArchiveCommandKind : int {
     ARCHIVE_LIST,      // --archive
