@@ -9,7 +9,7 @@
 #include "engine/SavedDataOwner.h"
 #include "platform/CClock.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/SystemError.h"
 #include "ui/CUserInterface.h"
 

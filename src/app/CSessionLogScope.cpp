@@ -1,6 +1,6 @@
 #include "app/CSessionLogScope.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "platform/CPlatformServices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "app/CLoggingCommDevice.h"
 #include "app/CLoggingUserInterface.h"
 #include "app/CSessionLog.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 class CSessionLogScope {
 public:

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
-#include "app/CSetupText.h"
-#include "app/SetupKeys.h"
+#include "session/CFirmliftApp.h"
+#include "session/CSetupText.h"
+#include "session/SetupKeys.h"
 #include "dialogue/BuildSerialParameterCommand.h"
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/CheckFirmwareImage.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/InitInstance.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CheckSetup.h"
 #include "app/NoteSetupInSessionLog.h"
 #include "app/RestoreSerialParameters.h"

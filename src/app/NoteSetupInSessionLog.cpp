@@ -1,6 +1,6 @@
 #include "app/NoteSetupInSessionLog.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CSessionLog.h"
 #include "platform/Sha256.h"
 

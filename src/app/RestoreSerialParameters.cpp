@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/CInstrumentConnection.h"
 #include "dialogue/CNautrecSerialCommand.h"
 #include "dialogue/MakerName.h"
 #include "dialogue/SerialSettingsText.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/InstrumentPrompt.h"
 #include "dialogue/WakeUpBreak.h"
 #include "engine/ArchiveFolder.h"
@@ -14,9 +14,9 @@
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
 #include "engine/VerifyRestoredData.h"
-#include "identification/ReadInstrumentIdentity.h"
+#include "engine/ReadInstrumentIdentity.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

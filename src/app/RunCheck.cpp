@@ -2,15 +2,15 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/CheckSetup.h"
 #include "app/NoteSetupInSessionLog.h"
-#include "app/SetupKeys.h"
+#include "session/SetupKeys.h"
 #include "dialogue/SerialSettingsText.h"
 #include "engine/FindSavedData.h"
 #include "engine/SummariseFirmwareImage.h"
 #include "identification/ProductTable.h"
-#include "identification/ReadInstrumentIdentity.h"
+#include "engine/ReadInstrumentIdentity.h"
 #include "identification/TemporaryFilePaths.h"
 #include "identification/UpgradeRules.h"
 #include "ui/CUserInterface.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/SystemError.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "platform/SystemError.h"
 

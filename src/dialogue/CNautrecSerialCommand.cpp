@@ -7,7 +7,7 @@
 #include "dialogue/MakerName.h"
 #include "dialogue/WakeUpBreak.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 

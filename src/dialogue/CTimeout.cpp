@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();

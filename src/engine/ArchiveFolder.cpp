@@ -1,9 +1,9 @@
 #include "engine/ArchiveFolder.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/CCalibrationArchive.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 

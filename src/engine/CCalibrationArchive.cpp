@@ -7,12 +7,12 @@
 #include <random>
 #include <system_error>
 
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,6 @@
 #include "engine/CCalibrationBackupRun.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
@@ -8,7 +8,7 @@
 #include "engine/OfferSavedData.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 bool CCalibrationBackupRun::Begin()

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/CDownloadRecord.h"
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/SRecordLine.h"
 
 class CImageReader {

@@ -3,16 +3,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/ArchiveFolder.h"
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EndWithError.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/SavedDataKept.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/Sha256.h"
 #include "ui/CUserInterface.h"
 

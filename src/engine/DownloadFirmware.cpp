@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/CDownloadRecord.h"
 #include "engine/CImageReader.h"
@@ -10,7 +10,7 @@
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/SendRecords.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

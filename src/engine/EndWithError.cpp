@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "engine/RunEndNotice.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 void EndWithError(const std::string& strMessage, int nExitStatus)

@@ -1,6 +1,6 @@
 #include "engine/EnginePort.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"

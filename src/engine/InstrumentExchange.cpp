@@ -1,6 +1,6 @@
 #include "engine/InstrumentExchange.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 bool SendToInstrument(const std::string& strText)
 {

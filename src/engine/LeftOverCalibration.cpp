@@ -1,6 +1,6 @@
 #include "engine/LeftOverCalibration.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/TemporaryFileStore.h"
 
 bool ReadCalibrationBackup(std::vector<CalibrationRecord>& records, std::string& strReason)

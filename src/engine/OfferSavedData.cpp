@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/SavedDataKept.h"
@@ -12,7 +12,7 @@
 #include "engine/SetSavedDataAside.h"
 #include "engine/TemporaryFileStore.h"
 #include "engine/RunEndNotice.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/ReadMemoryPage.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 bool SearchParameterBlocks(std::vector<uint8_t>& file, bool bShowProgress)

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/ClosingCommands.h"
 #include "engine/EndWithError.h"
@@ -15,7 +15,7 @@
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/SavedDataKept.h"
 #include "engine/WriteBlock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

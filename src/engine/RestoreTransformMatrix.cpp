@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
@@ -10,7 +10,7 @@
 #include "engine/RestoreCalibration.h"
 #include "engine/SavedDataKept.h"
 #include "engine/TemporaryFileStore.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

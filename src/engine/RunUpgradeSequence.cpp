@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/CUpgradeArchive.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/EndWithError.h"
@@ -21,7 +21,7 @@
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "engine/VerifyRestoredData.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/CCalibrationBackupRun.h"
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/ReadParameterBlocks.h"
 #include "engine/SaveCalibration.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

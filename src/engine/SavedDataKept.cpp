@@ -1,6 +1,6 @@
 #include "engine/SavedDataKept.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/TemporaryFileStore.h"
 
 std::string SavedDataKeptText()

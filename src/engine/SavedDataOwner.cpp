@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dialogue/BuildSerialParameterCommand.h"
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/TemporaryFileStore.h"
 
 namespace {

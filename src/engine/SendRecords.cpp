@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/DownloadMessages.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/ReadRecordResponse.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

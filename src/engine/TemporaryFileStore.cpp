@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/SystemError.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 
 // Creates the file (an existing one is truncated) and keeps it open for writing in file.
 // False, with the system's reason, when it cannot be created.

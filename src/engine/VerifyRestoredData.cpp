@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/EnginePort.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/InstrumentExchange.h"

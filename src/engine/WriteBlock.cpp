@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/InstrumentExchange.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 namespace {

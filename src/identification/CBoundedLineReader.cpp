@@ -1,7 +1,7 @@
 #include "identification/CBoundedLineReader.h"
 
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "serial/CSerial.h"
 
 namespace {

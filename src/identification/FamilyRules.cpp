@@ -1,6 +1,6 @@
 #include "identification/FamilyRules.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 
 namespace {
 

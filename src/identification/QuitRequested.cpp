@@ -1,6 +1,6 @@
 #include "identification/QuitRequested.h"
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 bool QuitRequested() { return !CRuntime::UserInterface().DispatchPendingEvents(); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
 #include "identification/CompactLine.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "identification/FamilyRules.h"
 #include "identification/IsUpgradeCompatible.h"
 #include "identification/ProductTable.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/SystemError.h"
 #include "serial/CSerial.h"
 #include "serial/SerialErrors.h"

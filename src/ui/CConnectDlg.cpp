@@ -1,6 +1,6 @@
 #include "ui/CConnectDlg.h"
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CDlgAutoConnect.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"

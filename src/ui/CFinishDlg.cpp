@@ -1,6 +1,6 @@
 #include "ui/CFinishDlg.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "ui/CFirmliftDlg.h"
 
 void CFinishDlg::OnSetActive(CFirmliftDlg& sheet)

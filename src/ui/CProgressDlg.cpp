@@ -1,8 +1,8 @@
 #include "ui/CProgressDlg.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/RunUpgradeSequence.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
 

@@ -1,10 +1,10 @@
 #include "ui/CSplashDlg.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/CNautrecSerialCommand.h"
-#include "identification/RunSystemConfiguration.h"
-#include "platform/CRuntime.h"
+#include "engine/RunSystemConfiguration.h"
+#include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
 #include "ui/RateTable.h"

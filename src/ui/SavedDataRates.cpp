@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/CInstrumentConnection.h"
-#include "engine/CQuorvaFile.h"
+#include "session/CQuorvaFile.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "identification/TemporaryFilePaths.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "platform/CPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 bool ShowReadMeFile(const std::string& strFileName)
 {

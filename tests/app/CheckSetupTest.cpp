@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "SetupFileFixture.h"
+#include "session/SetupFileFixture.h"
 #include "app/CheckSetup.h"
 
 namespace {

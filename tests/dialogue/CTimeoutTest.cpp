@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "dialogue/CTimeout.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "sim/CVirtualClock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/CInstrumentConnection.h"
 #include "sim/CSimInstrument.h"
 #include "support/LoopbackFixture.h"

@@ -11,7 +11,7 @@
 
 #include "engine/CCalibrationArchive.h"
 #include "engine/CalibrationBackupFormat.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "sim/CSimInstrument.h"
 #include "sim/SRecordWriter.h"
 #include "support/CScratchDirectory.h"

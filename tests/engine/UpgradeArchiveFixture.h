@@ -10,7 +10,7 @@
 #include "engine/ArchiveFolder.h"
 #include "engine/CCalibrationArchive.h"
 #include "engine/RunUpgradeSequence.h"
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 
 class UpgradeArchiveFixture : public EngineFixture {
 protected:

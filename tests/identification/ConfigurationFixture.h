@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "app/CFirmliftApp.h"
-#include "identification/RunSystemConfiguration.h"
+#include "session/CFirmliftApp.h"
+#include "engine/RunSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
 #include "sim/MatrixFileText.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "sim/CLoopbackDevice.h"
 #include "sim/CLoopbackLine.h"
 #include "sim/CVirtualClock.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "identification/CompactLine.h"
 #include "identification/FamilyRules.h"
 #include "identification/IsUpgradeCompatible.h"

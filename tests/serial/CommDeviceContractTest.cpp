@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialogue/WakeUpBreak.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/CSerial.h"
 #include "support/CRecordingUserInterface.h"

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/RunUpgradeSequence.h"
-#include "identification/GetSystemConfiguration.h"
-#include "platform/CRuntime.h"
+#include "engine/GetSystemConfiguration.h"
+#include "session/CRuntime.h"
 #include "sim/CLoopbackDevice.h"
 #include "sim/CLoopbackLine.h"
 #include "sim/CSimInstrument.h"

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/SaveCalibration.h"
-#include "identification/GetSystemConfiguration.h"
+#include "engine/GetSystemConfiguration.h"
 #include "sim/CSimInstrument.h"
 #include "sim/MatrixFileText.h"
 #include "sim/SimCalibrationLoss.h"

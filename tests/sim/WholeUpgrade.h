@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "sim/SRecordWriter.h"
 #include "sim/CSimInstrument.h"
 

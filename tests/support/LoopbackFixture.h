@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "sim/CLoopbackDevice.h"
 #include "sim/CLoopbackLine.h"
 #include "sim/CVirtualClock.h"

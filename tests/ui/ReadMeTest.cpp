@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/SetupFileFixture.h"
+#include "session/SetupFileFixture.h"
 #include "ui/CWelcomeDlg.h"
 
 using ReadMeTest = SetupFileFixture;

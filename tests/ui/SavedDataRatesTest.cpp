@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/SavedDataOwner.h"
 #include "sim/CSimInstrument.h"
 #include "support/CScratchDirectory.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/InitInstance.h"
-#include "app/SetupFileFixture.h"
+#include "session/SetupFileFixture.h"
 #include "dialogue/ConnectionFixture.h"
 #include "sim/SRecordWriter.h"
 #include "support/CScratchDirectory.h"

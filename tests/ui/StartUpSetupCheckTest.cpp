@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/InitInstance.h"
-#include "app/SetupFileFixture.h"
+#include "session/SetupFileFixture.h"
 #include "dialogue/ConnectionFixture.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "app/InitInstance.h"
-#include "app/SetupFileFixture.h"
+#include "session/SetupFileFixture.h"
 #include "ui/CExportDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CFinishDlg.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/TemporaryFileStore.h"
 #include "platform/CJsonWriter.h"
 

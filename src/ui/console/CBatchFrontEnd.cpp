@@ -1,9 +1,9 @@
 #include "ui/console/CBatchFrontEnd.h"
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "dialogue/SerialSettingsText.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/Sha256.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CExportDlg.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"

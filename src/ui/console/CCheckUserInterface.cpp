@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 

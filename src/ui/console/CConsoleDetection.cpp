@@ -1,6 +1,6 @@
 #include "ui/console/CConsoleDetection.h"
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
 #include "ui/console/CConsoleInput.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CSplashDlg.h"
 #include "ui/console/CConsoleOutput.h"

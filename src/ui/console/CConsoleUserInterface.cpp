@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/SavedDataKept.h"
 #include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AnsweredSettings.h"
+#include "session/AnsweredSettings.h"
 #include "dialogue/SerialSettings.h"
 #include "ui/CUserInterface.h"
 

@@ -1,6 +1,6 @@
 #include "ui/console/CConsoleWizard.h"
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
 #include "ui/CWizardPage.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "ui/console/CConsoleOutput.h"
 
 namespace {

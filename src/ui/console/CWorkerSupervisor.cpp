@@ -1,7 +1,7 @@
 #include "ui/console/CWorkerSupervisor.h"
 
 #include "platform/CClock.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 
 CWorkerSupervisor::CWorkerSupervisor(uint32_t nSilenceLimitMs, WaitFunction wait, QuitFunction quit, ShowFunction show)
     : m_nSilenceLimitMs(nSilenceLimitMs), m_wait(std::move(wait)), m_quit(std::move(quit)), m_show(std::move(show))

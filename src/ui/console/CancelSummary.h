@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/AnsweredSettings.h"
+#include "session/AnsweredSettings.h"
 #include "dialogue/SerialSettings.h"
 
 struct CancelledRun {

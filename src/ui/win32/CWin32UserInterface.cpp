@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/SavedDataKept.h"
 #include "platform/win32/DispatchThreadMessages.h"
 #include "ui/CFirmliftDlg.h"

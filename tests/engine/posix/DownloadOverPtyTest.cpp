@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "../EngineFixture.h"
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/ReconnectAtSessionRate.h"
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/posix/CPosixCommDeviceFactory.h"
 #include "support/posix/CSimServerProcess.h"

@@ -6,8 +6,8 @@
 
 #include <windows.h>
 
-#include "app/CFirmliftApp.h"
-#include "platform/CRuntime.h"
+#include "session/CFirmliftApp.h"
+#include "session/CRuntime.h"
 #include "platform/win32/CWin32PlatformServices.h"
 #include "support/CScratchDirectory.h"
 

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/CSerial.h"
 #include "serial/posix/CPosixCommDevice.h"

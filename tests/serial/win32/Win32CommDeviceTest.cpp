@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "platform/win32/DispatchThreadMessages.h"
 #include "serial/CSerial.h"

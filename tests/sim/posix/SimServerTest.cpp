@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "platform/CSystemClock.h"
 #include "serial/CCommDevice.h"
 #include "serial/CSerial.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/CFirmliftApp.h"
+#include "session/CFirmliftApp.h"
 #include "sim/CSimInstrument.h"
 #include "support/CScratchDirectory.h"
 #include "support/CScriptPipe.h"

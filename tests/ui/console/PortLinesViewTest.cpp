@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "sim/CVirtualClock.h"
 #include "support/ReadWholeFile.h"
 #include "ui/console/CConsoleOutput.h"

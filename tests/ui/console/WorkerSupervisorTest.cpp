@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/CRuntime.h"
+#include "session/CRuntime.h"
 #include "sim/CVirtualClock.h"
 #include "ui/CUserInterface.h"
 #include "ui/console/CWorkerSupervisor.h"

@@ -1,0 +1,114 @@
+#include "app/console/RunBatch.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "session/CFirmliftApp.h"
+#include "app/CSessionLogScope.h"
+#include "app/InitInstance.h"
+#include "session/CRuntime.h"
+#include "platform/CTempDirectoryOverride.h"
+#include "ui/console/BatchOptions.h"
+#include "ui/console/BatchResult.h"
+#include "ui/console/CBatchFrontEnd.h"
+#include "ui/console/CBatchUserInterface.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/ConsolePlatform.h"
+#include "ui/console/PortIdentity.h"
+#include "app/console/ProgramArguments.h"
+#include "app/console/RunSeveralPorts.h"
+#include "ui/console/SeveralPortsPlan.h"
+#include "ui/console/TypedPortName.h"
+
+namespace {
+
+// The C runtime's descriptors of standard output and standard error.
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// A wrong command line: the message and the usage on standard error, the result with --json.
+int UsageError(int argc, const char* const* argv, const std::string& strError, CConsoleOutput& output,
+               CConsoleOutput& errors)
+{
+    errors.Write("firmlift: " + strError + "\n" + ProgramUsage());
+    if (BatchWantsJson(argc, argv)) {
+        BatchObservations seen;
+        seen.messages.push_back(strError);
+        output.WriteLine(BatchResultJson(EXIT_USAGE, seen, nullptr));
+    }
+    return EXIT_USAGE;
+}
+
+} // namespace
+
+int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
+{
+    CConsoleOutput output(kStandardOutput, false, false);
+    CConsoleOutput errors(kStandardError, false, false);
+    // Usage errors are printed before the user interface exists: their lines stay whole too.
+    output.SetWrapping(false);
+    errors.SetWrapping(false);
+
+    // Several ports: a worker run of this program per port, under a supervisor.
+    if (CountPortOptions(argc, argv) > 1) return RunSeveralPorts(argc, argv, strLogPath);
+
+    // 1. The command line, and the port it names: nothing is opened for a wrong one.
+    BatchOptions options;
+    std::string strError;
+    if (!ParseBatchArguments(argc, argv, options, strError)) return UsageError(argc, argv, strError, output, errors);
+    std::string strPort;
+    std::string strPortNote;
+    if (!TakeTypedPort(options.strPort, strPort, strPortNote)) {
+        return UsageError(argc, argv, "--port " + options.strPort + ": " + strPortNote, output, errors);
+    }
+
+    CConsoleSignals::Install();
+    CBatchUserInterface ui(options, output, errors);
+    if (!strPortNote.empty()) ui.Say(strPortNote);
+
+    // 2. A folder of its own for the saved data (a worker of a run of several ports): named
+    //    before the setup folder is entered, so that a relative name means what was typed.
+    std::optional<CTempDirectoryOverride> tempDirectory;
+    if (!options.strTempDir.empty()) {
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(options.strTempDir, error);
+        std::string strReason = error ? error.message() : std::string();
+        if (error || !MakePrivateFolder(folder.string(), strReason)) {
+            ui.ShowError("The folder for the saved data " + options.strTempDir + " cannot be used: " + strReason +
+                         "\n\nThe upgrade does not start without a place to keep the calibration. Nothing has "
+                         "been sent to the instrument.");
+            ui.ReportEnd(EXIT_BAD_SETUP);
+            return EXIT_BAD_SETUP;
+        }
+        tempDirectory.emplace(ConsolePlatformServices(), folder.string());
+    }
+
+    // 3. The setup folder is where start-up finds setup.ini, the image and README.TXT.
+    if (!options.strSetupDir.empty()) {
+        std::error_code error;
+        std::filesystem::current_path(options.strSetupDir, error);
+        if (error) {
+            ui.ShowError("The setup folder " + options.strSetupDir + " cannot be used: " + error.message() +
+                         ".\n\nNothing has been sent to the instrument.");
+            ui.ReportEnd(EXIT_BAD_SETUP);
+            return EXIT_BAD_SETUP;
+        }
+    }
+
+    // 4. Start-up with the pages driven from the options; how it ended is the run's outcome,
+    //    unless the front end knows better (a connection that never came about has failed).
+    CPlatformServices& platform = tempDirectory ? static_cast<CPlatformServices&>(*tempDirectory) : ConsolePlatformServices();
+    CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &platform);
+    // The session log, as for the wizard: a log that cannot be written is said once on standard
+    // error and the run goes on.
+    CSessionLogScope sessionLog(strLogPath, [&errors](const std::string& strText) { errors.WriteLine("firmlift: " + strText); });
+    CFirmliftApp app;
+    CBatchFrontEnd frontEnd(options, strPort, ui);
+    int nExitStatus = InitInstance(frontEnd);
+    if (frontEnd.EndStatus() >= 0 && nExitStatus != EXIT_COMPLETED) nExitStatus = frontEnd.EndStatus();
+    nExitStatus = sessionLog.EndRun(nExitStatus);
+    ui.ReportEnd(nExitStatus);
+    return nExitStatus;
+}

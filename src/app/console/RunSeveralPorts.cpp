@@ -1,0 +1,151 @@
+#include "app/console/RunSeveralPorts.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "session/CFirmliftApp.h"
+#include "session/SetupKeys.h"
+#include "identification/SystemListing.h"
+#include "platform/CJsonWriter.h"
+#include "platform/CPlatformServices.h"
+#include "ui/CUserInterface.h"
+#include "ui/console/BatchResult.h"
+#include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
+#include "ui/console/CPortLinesView.h"
+#include "ui/console/CWorkerSupervisor.h"
+#include "ui/console/ConsolePlatform.h"
+#include "ui/console/PortIdentity.h"
+#include "app/console/ProgramArguments.h"
+#include "ui/console/SeveralPortsPlan.h"
+#include "ui/console/WorkerProcess.h"
+
+namespace {
+
+// The C runtime's descriptor of standard error.
+constexpr int kStandardError = 2;
+
+// A worker that writes nothing for this long hangs. The longest wait of an upgrade is the
+// system listing's time limit, or four "Comm Timeout"s (a record the instrument programs into
+// its flash is given two) with a slow setup; a margin on top. The download writes its progress
+// at least every few seconds, and so does every other stage that takes long.
+constexpr uint32_t kCommTimeoutsPerLongestWait = 4;
+constexpr uint32_t kSilenceMarginMs = 30000;
+
+uint32_t SilenceLimitMs(const BatchOptions& shared)
+{
+    CPlatformServices& platform = ConsolePlatformServices();
+    const std::string strDir = shared.strSetupDir.empty() ? platform.GetWorkingDirectory() : shared.strSetupDir;
+    const std::string strSetup = strDir + platform.PathSeparator() + CFirmliftApp::kSetupFileName;
+    int nCommTimeout = platform.ReadProfileInt(CFirmliftApp::kSetupSection, SetupKeys::kKeyCommTimeout, CFirmliftApp::kDefaultCommTimeoutMs, strSetup);
+    if (nCommTimeout <= 0) nCommTimeout = CFirmliftApp::kDefaultCommTimeoutMs;
+    const uint64_t nLongest = std::max<uint64_t>(kListingTimeLimitMs, uint64_t{kCommTimeoutsPerLongestWait} * static_cast<uint32_t>(nCommTimeout));
+    return static_cast<uint32_t>(std::min<uint64_t>(nLongest + kSilenceMarginMs, UINT32_MAX));
+}
+
+int UsageError(const std::string& strError, bool bJson, CConsoleOutput& output, CConsoleOutput& errors)
+{
+    errors.Write("firmlift: " + strError + "\n" + ProgramUsage());
+    if (bJson) {
+        BatchObservations seen;
+        seen.messages.push_back(strError);
+        output.WriteLine(BatchResultJson(EXIT_USAGE, seen, nullptr));
+    }
+    return EXIT_USAGE;
+}
+
+bool WantsJson(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--json") return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLogPath)
+{
+    CConsoleOutput output = CConsoleOutput::ForStandardOutput();
+    CConsoleOutput errors(kStandardError, false, false);
+    output.SetWrapping(false);
+    errors.SetWrapping(false);
+
+    // 1. The command line: every port and every shared option checked, no port opened yet.
+    std::string strError;
+    if (!WorkersAvailable(strError)) return UsageError(strError, WantsJson(argc, argv), output, errors);
+    SeveralPortsPlan plan;
+    if (!PlanSeveralPorts(argc, argv, plan, strError)) return UsageError(strError, WantsJson(argc, argv), output, errors);
+
+    CConsoleSignals::Install();
+    CPlatformServices& platform = ConsolePlatformServices();
+    const char cSeparator = platform.PathSeparator();
+    const std::string strPortsDir = platform.GetTempDirectory() + kPortFoldersName;
+    const std::string strProgram = OwnProgramPath(argc > 0 ? argv[0] : nullptr);
+    output.WriteLine("Upgrading " + std::to_string(plan.ports.size()) + " instruments at once, each on its own port.");
+
+    // 2. A worker per port, with a folder of its own for the saved data: a port without one is
+    //    not started (the upgrade never starts without a place to keep the calibration).
+    CPortLinesView view(output, errors);
+    CWorkerSupervisor supervisor(
+        SilenceLimitMs(plan.shared), [](uint32_t ms) { WaitForWorkers(ms); },
+        [] {
+            if (!CConsoleSignals::QuitRequested()) return false;
+            CConsoleSignals::ClearRequests();
+            return true;
+        },
+        [&view](const std::vector<WorkerReport>& reports) { view.Show(reports); });
+    std::string strPortsReason;
+    const bool bPortsDir = MakePrivateFolder(strPortsDir, strPortsReason);
+    for (const PortWork& port : plan.ports) {
+        WorkerReport report;
+        report.strPort = port.strTyped;
+        report.strFolderPath = strPortsDir + cSeparator + port.strFolder;
+        std::string strReason = strPortsReason;
+        std::unique_ptr<CWorkerChannel> pWorker;
+        if (bPortsDir && MakePrivateFolder(report.strFolderPath, strReason)) {
+            pWorker = StartWorker(strProgram, WorkerArguments(plan, port, report.strFolderPath, strLogPath), strReason);
+        } else {
+            strReason = "the folder for its saved data " + report.strFolderPath + " cannot be used: " + strReason +
+                        ". The upgrade does not start without a place to keep the calibration.";
+        }
+        if (pWorker == nullptr) report.errors.push_back(strReason);
+        supervisor.Add(std::move(pWorker), std::move(report));
+    }
+
+    // 3. Watch them all until each has ended, drawing their lines; then the table, the outcome
+    //    and the combined result.
+    const std::vector<WorkerReport>& reports = supervisor.Run();
+    view.Finish(reports);
+    const int nExitStatus = CombinedExitStatus(reports);
+    if (supervisor.InterruptsPassedOn() > 0) {
+        output.WriteLine("Interrupted: the request was passed on to every port's run, each of which ended as a run "
+                         "of one port does (an upgrade under way finishes first).");
+    }
+    output.WriteLine("");
+    output.Write(WorkerResultTable(reports));
+    errors.WriteLine(std::string("outcome: ") + OutcomeName(nExitStatus) + " (exit status " +
+                     std::to_string(nExitStatus) + ")");
+    if (plan.bJson) output.WriteLine(CombinedResultJson(reports));
+    return nExitStatus;
+}
+
+std::string SeveralPortsHelp()
+{
+    return "Several instruments at once: give --port once per instrument (at most " +
+           std::to_string(kMaxPortsAtOnce) +
+           "), with the\n"
+           "options above shared by all. Each port is upgraded by a run of its own at the same\n"
+           "time; a fault, a hang or a crash on one port leaves the others alone. A port given\n"
+           "twice (also as a link and the device it leads to) is refused before any is opened.\n"
+           "On a terminal a line per port shows how far it is; otherwise standard error gets\n"
+           "\"PORT: stage: NAME\", \"PORT: progress: TEXT\" and \"PORT: ended: OUTCOME\" lines.\n"
+           "At the end a table with a row per instrument and, with --json, one JSON result\n"
+           "with a row per instrument (each holding that port's own result). Each port keeps\n"
+           "its saved data and session log in its own folder, ports/NAME beside the temporary\n"
+           "files (NAME from the port's by-id name, else the link given, else the device),\n"
+           "where a later run on that port finds them. Exit status 0 only when every\n"
+           "instrument was upgraded and verified; otherwise the most serious outcome: 1 failed\n"
+           "(a crash or a hang included), then 3 cancelled, 4 refused, 5 setup unusable.\n";
+}

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/EndWithError.h"
+#include "ExitStatus.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include "platform/CClock.h"
+#include "session/CRuntime.h"
+#include "ui/CUserInterface.h"

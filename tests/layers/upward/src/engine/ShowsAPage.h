@@ -1,0 +1,3 @@
+#pragma once
+#include "ui/CUserInterface.h"
+#include "ui/CConnectDlg.h"
