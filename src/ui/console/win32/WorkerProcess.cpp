@@ -234,8 +234,6 @@ private:
 
 } // namespace
 
-bool WorkersAvailable(std::string&) { return true; }
-
 // The path comes from the system in wide characters and is handed on in UTF-8, so that a folder
 // name outside the ANSI code page survives; StartWorker reads it back as UTF-8.
 std::string OwnProgramPath(const char* pszArgv0)
