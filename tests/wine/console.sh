@@ -274,22 +274,22 @@ several_ports_attempt() {
   stop_second_sim
   # COM5 completes either way: its table row, its JSON row (its own result inside), its flash.
   grep -Eq '^COM5 +4481 +16\.05 +16\.31 +yes ' "$dir/out.txt" || fail "no completed row of COM5 in the table"
-  expect_json '"port":"COM5","saved_data_folder":"' '\\ports\\COM5","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"' \
+  expect_json '"port":"COM5","saved_data_folder":"' '\\ports\\COM%35","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"' \
     '"serial_number":4481' '"serial_number":4482'
   expect_state "firmware: 16.31"
   expect_flash_holds_image "$dir/flash.bin"
   if [ "$1" = silent ]; then
     expect_json '"outcome":"failed","exit_status":1' \
-      '\\ports\\COM6","worker":"exited","worker_note":null,"exit_status":1,"outcome":"failed"' \
+      '\\ports\\COM%36","worker":"exited","worker_note":null,"exit_status":1,"outcome":"failed"' \
       '"stopped_in":"download"'
     grep -Eq '^COM6 +4482 +16\.05 +' "$dir/out.txt" || fail "no row of COM6 in the table"
     expect_output "COM6: failed in download"
     # Its calibration is kept in its port's own folder for the next run.
-    saved="$(find "$WINEPREFIX/drive_c/users" -path '*ports/COM6/quorva_flash.tmp' 2>/dev/null)"
+    saved="$(find "$WINEPREFIX/drive_c/users" -path '*ports/COM%36/quorva_flash.tmp' 2>/dev/null)"
     [ -n "$saved" ] || fail "no saved calibration in the folder of COM6"
   else
     expect_json '"outcome":"completed","exit_status":0' \
-      '\\ports\\COM6","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"'
+      '\\ports\\COM%36","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"'
     grep -Eq '^COM6 +4482 +16\.05 +16\.31 +yes ' "$dir/out.txt" || fail "no completed row of COM6 in the table"
     expect_second_state "firmware: 16.31"
     expect_flash_holds_image "$dir/second-flash.bin"

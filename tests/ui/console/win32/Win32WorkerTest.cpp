@@ -9,7 +9,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "support/CScratchDirectory.h"
 #include "support/CSimulatedPort.h"
+#include "ui/console/PortIdentity.h"
 #include "ui/console/QuoteCommandLineArgument.h"
 #include "ui/console/SeveralPortsPlan.h"
 
@@ -50,13 +52,20 @@ TEST(Win32SeveralPortsPlan, AComNameInAnyCaseOrTheDeviceNamespaceIsOnePort)
     ASSERT_TRUE(first.Start(strWhyNot)) << strWhyNot;
     ASSERT_TRUE(second.Start(strWhyNot)) << strWhyNot;
 
-    // Two ports: each its own folder, named by its COM name.
+    // Two ports: each its own folder, named by its COM name, and a folder indeed (a folder
+    // named COM8 would be the port itself).
     SeveralPortsPlan plan;
     std::string strError;
-    ASSERT_TRUE(Plan({"--port", "COM8", "--port", "\\\\.\\COM9", "--json"}, plan, strError)) << strError;
+    ASSERT_TRUE(Plan({"--port", "COM8", "--port", "\\\\.\\com9", "--json"}, plan, strError)) << strError;
     ASSERT_EQ(plan.ports.size(), 2u);
-    EXPECT_EQ(plan.ports[0].strFolder, "COM8");
-    EXPECT_EQ(plan.ports[1].strFolder, "COM9");
+    EXPECT_EQ(plan.ports[0].strFolder, "COM%38");
+    EXPECT_EQ(plan.ports[1].strFolder, "COM%39");
+    CScratchDirectory dir;
+    for (const PortWork& port : plan.ports) {
+        const std::string strFolder = dir.PathText() + "\\" + port.strFolder;
+        std::string strReason;
+        EXPECT_TRUE(MakePrivateFolder(strFolder, strReason)) << strFolder << ": " << strReason;
+    }
 
     // One port under two names: refused before any is opened.
     for (const char* pszOther : {"COM8", "com8", "\\\\.\\COM8", "\\\\.\\com8"}) {
