@@ -23,6 +23,10 @@
 // Two events reach the workers directly, since the console sends them to every process on it:
 // a Ctrl-Break typed on the keyboard and the console window's closing. The worker takes either
 // as a quit request; a second request of one run changes nothing.
+// A supervisor without a console (started with its output redirected and no console, as under a
+// scheduler, or under wine without a terminal) can send no console event: it posts a quit
+// message to the worker's main thread instead, which every wait of the worker takes as the
+// same quit request (it looks at its thread's messages while it waits).
 
 namespace {
 
@@ -78,7 +82,7 @@ void CloseOwnHandle(HANDLE& hHandle)
 class CWin32WorkerProcess : public CWorkerChannel {
 public:
     CWin32WorkerProcess(const PROCESS_INFORMATION& process, HANDLE hOutput, HANDLE hErrors)
-        : m_hProcess(process.hProcess), m_dwProcessId(process.dwProcessId)
+        : m_hProcess(process.hProcess), m_dwProcessId(process.dwProcessId), m_dwThreadId(process.dwThreadId)
     {
         ::CloseHandle(process.hThread);
         m_streams[0].hPipe = hOutput;
@@ -106,6 +110,7 @@ public:
 
     void ReadAvailable(std::string& strOutput, std::string& strErrors) override
     {
+        PostPendingQuit();
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             strOutput += m_streams[0].strPending;
@@ -140,7 +145,12 @@ public:
         return true;
     }
 
-    void Interrupt() override { ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, m_dwProcessId); }
+    void Interrupt() override
+    {
+        if (::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, m_dwProcessId)) return;
+        m_bQuitToPost = true;
+        PostPendingQuit();
+    }
 
     void Kill() override
     {
@@ -150,6 +160,13 @@ public:
     }
 
 private:
+    // A thread gets its message queue when it first looks at its messages: until then a quit
+    // message cannot be posted to it, and it is posted again at each look of the supervisor.
+    void PostPendingQuit()
+    {
+        if (m_bQuitToPost && ::PostThreadMessageW(m_dwThreadId, WM_QUIT, 0, 0)) m_bQuitToPost = false;
+    }
+
     struct Stream {
         HANDLE hPipe = nullptr;
         std::string strPending;   // read and not yet taken by the supervisor
@@ -185,6 +202,8 @@ private:
 
     HANDLE m_hProcess;
     DWORD m_dwProcessId;
+    DWORD m_dwThreadId;                  // the worker's main thread
+    bool m_bQuitToPost = false;          // a quit request waits for the thread's message queue
     std::mutex m_mutex;
     std::condition_variable m_drained;   // the supervisor took what a reader held
     bool m_bDiscard = false;             // the channel goes away: readers keep nothing more
