@@ -14,7 +14,8 @@
 #     completed with exit status 0, a row for each in the table and in the JSON result, both
 #     flashes holding the image; then the same with the instrument on COM6 falling silent in
 #     the download: the one on COM5 completes, exit status 1, and the JSON row of COM6 says it
-#     failed and where its saved data are.
+#     failed and where its saved data are; and on a console, Ctrl-C while both are connecting:
+#     each ends as cancelled (exit status 3) with nothing loaded.
 #  6. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
 #     instrument left as it was (no engineering mode, no setting kept).
 # Cases 2 to 6 run in real time and get a second attempt after a first failure, which is shown.
@@ -45,7 +46,8 @@ trap cleanup EXIT
 # environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
 # output is read through a pipe as it comes: nothing polls. The console and everything on it
 # live in a session of their own (setsid). Sets console_status to the wizard's exit status, or
-# "none" when its console never showed the first prompt.
+# "none" when its console never showed the first prompt. console_args, when set, are the
+# program's arguments, and console_wait_for the text the Ctrl-C waits for in place of the prompt.
 # script(1) runs its command in $SHELL, or in /bin/sh where SHELL is unset: wine is exec'ed, so
 # that it leads the console's session whatever the shell. With dash left in between, the Ctrl-C
 # did not end the wizard, and a SIGINT reached this script's own process group instead.
@@ -54,7 +56,7 @@ console_run() {
   mkfifo "$dir/in.fifo" "$dir/out.fifo"
   # The status is taken with || so that set -e does not end the subshell before it is noted.
   (run_status=0
-   cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE'" /dev/null \
+   cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE' ${console_args:-}" /dev/null \
      < "$dir/in.fifo" > "$dir/out.fifo" 2>&1 || run_status=$?
    echo "$run_status" > "$dir/console-status") &
   console_pid=$!
@@ -63,7 +65,7 @@ console_run() {
   prompted=no
   while IFS= read -r line <&5; do
     printf '%s\n' "$line" >> "$dir/out.txt"
-    case "$line" in *"Type one of"*) prompted=yes; break ;; esac
+    case "$line" in *"${console_wait_for:-Type one of}"*) prompted=yes; break ;; esac
   done
   # The console is gone when the prompt never came: nothing would read the Ctrl-C.
   if [ "$prompted" = yes ]; then printf '\003' >&4 || true; fi
@@ -296,9 +298,35 @@ several_ports_attempt() {
   fi
 }
 
+# Ctrl-C on the console while two instruments are being connected: passed on to both workers,
+# each of which ends as cancelled before anything is loaded.
+several_ports_ctrl_c_attempt() {
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4481
+  start_second_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4482
+  trap '' INT PIPE
+  console_args="--port COM5 --port COM6"
+  console_wait_for="COM6: connect"
+  console_run
+  console_args=""
+  console_wait_for=""
+  trap - INT PIPE
+  stop_sim
+  stop_second_sim
+  [ "$console_status" = 3 ] || fail "the run of two ports on the console ended with status $console_status"
+  expect_output "Interrupted: the request was passed on to every port's run"
+  # The table's rows (the lines of the ports above them say "COM5: ...").
+  grep -aEq 'COM5 +[-0-9]+ .* cancelled' "$dir/out.txt" || fail "no cancelled row of COM5 in the table"
+  grep -aEq 'COM6 +[-0-9]+ .* cancelled' "$dir/out.txt" || fail "no cancelled row of COM6 in the table"
+  expect_state "records-accepted: 0"
+  expect_second_state "records-accepted: 0"
+}
+
 case_name="two instruments at once"
 with_second_attempt several_ports_attempt both
 with_second_attempt several_ports_attempt silent
+if command -v script >/dev/null 2>&1; then
+  with_second_attempt several_ports_ctrl_c_attempt
+fi
 find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
 show_on_failure
 [ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
