@@ -10,9 +10,15 @@
 #  4. The run without a person at the keyboard (--port ... --json): a reference unit refused with
 #     exit status 4, then a whole upgrade with exit status 0; the JSON result on the last line
 #     of standard output says so field by field.
-#  5. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
+#  5. Two instruments at once (--port COM5 --port COM6 --json), the second on COM6: both
+#     completed with exit status 0, a row for each in the table and in the JSON result, both
+#     flashes holding the image; then the same with the instrument on COM6 falling silent in
+#     the download: the one on COM5 completes, exit status 1, and the JSON row of COM6 says it
+#     failed and where its saved data are; and on a console, Ctrl-C while both are connecting:
+#     each ends as cancelled (exit status 3) with nothing loaded.
+#  6. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
 #     instrument left as it was (no engineering mode, no setting kept).
-# Cases 2 to 5 run in real time and get a second attempt after a first failure, which is shown.
+# Cases 2 to 6 run in real time and get a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up; a case that
 # passes only on its second attempt is noted in the file FIRMLIFT_TEST_NOTES names.
 # Usage: tests/wine/console.sh EXE SIM
@@ -29,6 +35,7 @@ sim_pid=""
 failures=0
 cleanup() {
   stop_sim
+  stop_second_sim
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -39,7 +46,8 @@ trap cleanup EXIT
 # environment, if given), waits for its first prompt, types Ctrl-C and waits for its end. The
 # output is read through a pipe as it comes: nothing polls. The console and everything on it
 # live in a session of their own (setsid). Sets console_status to the wizard's exit status, or
-# "none" when its console never showed the first prompt.
+# "none" when its console never showed the first prompt. console_args, when set, are the
+# program's arguments, and console_wait_for the text the Ctrl-C waits for in place of the prompt.
 # script(1) runs its command in $SHELL, or in /bin/sh where SHELL is unset: wine is exec'ed, so
 # that it leads the console's session whatever the shell. With dash left in between, the Ctrl-C
 # did not end the wizard, and a SIGINT reached this script's own process group instead.
@@ -48,7 +56,7 @@ console_run() {
   mkfifo "$dir/in.fifo" "$dir/out.fifo"
   # The status is taken with || so that set -e does not end the subshell before it is noted.
   (run_status=0
-   cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE'" /dev/null \
+   cd "$dir/work" && env ${1:+"$1"} timeout 120 setsid script -qefc "exec wine '$EXE' ${console_args:-}" /dev/null \
      < "$dir/in.fifo" > "$dir/out.fifo" 2>&1 || run_status=$?
    echo "$run_status" > "$dir/console-status") &
   console_pid=$!
@@ -57,7 +65,7 @@ console_run() {
   prompted=no
   while IFS= read -r line <&5; do
     printf '%s\n' "$line" >> "$dir/out.txt"
-    case "$line" in *"Type one of"*) prompted=yes; break ;; esac
+    case "$line" in *"${console_wait_for:-Type one of}"*) prompted=yes; break ;; esac
   done
   # The console is gone when the prompt never came: nothing would read the Ctrl-C.
   if [ "$prompted" = yes ]; then printf '\003' >&4 || true; fi
@@ -117,6 +125,13 @@ run_wizard() {
   if [ "$status" -ne "$2" ]; then
     fail "firmlift-console.exe ended with status $status, not $2"
   fi
+}
+
+# The flash a simulator wrote out holds the data of the image's S2 records, byte for byte.
+expect_flash_holds_image() {
+  image_data="$(grep '^S2' "$dir/work/firmware.hex" | tr -d '\r' | sed 's/^S2........//; s/..$//' | tr -d '\n')"
+  flash_data="$(od -An -v -tx1 "$1" | tr -d ' \n' | tr 'a-f' 'A-F')"
+  [ -n "$image_data" ] && [ "$flash_data" = "$image_data" ] || fail "the flash in $(basename "$1") does not hold the image"
 }
 
 expect_output() {
@@ -199,10 +214,7 @@ upgrade_attempt() {
   expect_state "application: complete"
   expect_state "firmware: 16.31"
   expect_state "flash-bytes: $((RECORDS * 32))"
-  # The flash holds the data of the image's S2 records, byte for byte.
-  image_data="$(grep '^S2' "$dir/work/firmware.hex" | tr -d '\r' | sed 's/^S2........//; s/..$//' | tr -d '\n')"
-  flash_data="$(od -An -v -tx1 "$dir/flash.bin" | tr -d ' \n' | tr 'a-f' 'A-F')"
-  [ -n "$image_data" ] && [ "$flash_data" = "$image_data" ] || fail "the flash does not hold the image"
+  expect_flash_holds_image "$dir/flash.bin"
   expect_state "kept: 9600 8N1"
   cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
   left="$(find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' 2>/dev/null)"
@@ -245,6 +257,77 @@ batch_upgrade_attempt() {
 case_name="run without a person at the keyboard"
 with_second_attempt batch_refused_attempt
 with_second_attempt batch_upgrade_attempt
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
+
+# Two instruments at once, serial numbers 4481 on COM5 and 4482 on COM6; the one on COM6 falls
+# silent in the download when the first argument is "silent".
+several_ports_attempt() {
+  find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4481
+  if [ "$1" = silent ]; then
+    start_second_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4482 --fault silence:RECORD:20
+    run_program 1 --port COM5 --port COM6 --json
+  else
+    start_second_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4482
+    run_program 0 --port COM5 --port COM6 --json
+  fi
+  stop_sim
+  stop_second_sim
+  # COM5 completes either way: its table row, its JSON row (its own result inside), its flash.
+  grep -Eq '^COM5 +4481 +16\.05 +16\.31 +yes ' "$dir/out.txt" || fail "no completed row of COM5 in the table"
+  expect_json '"port":"COM5","saved_data_folder":"' '\\ports\\COM%35","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"' \
+    '"serial_number":4481' '"serial_number":4482'
+  expect_state "firmware: 16.31"
+  expect_flash_holds_image "$dir/flash.bin"
+  if [ "$1" = silent ]; then
+    expect_json '"outcome":"failed","exit_status":1' \
+      '\\ports\\COM%36","worker":"exited","worker_note":null,"exit_status":1,"outcome":"failed"' \
+      '"stopped_in":"download"'
+    grep -Eq '^COM6 +4482 +16\.05 +' "$dir/out.txt" || fail "no row of COM6 in the table"
+    expect_output "COM6: failed in download"
+    # Its calibration is kept in its port's own folder for the next run.
+    saved="$(find "$WINEPREFIX/drive_c/users" -path '*ports/COM%36/quorva_flash.tmp' 2>/dev/null)"
+    [ -n "$saved" ] || fail "no saved calibration in the folder of COM6"
+  else
+    expect_json '"outcome":"completed","exit_status":0' \
+      '\\ports\\COM%36","worker":"exited","worker_note":null,"exit_status":0,"outcome":"completed"'
+    grep -Eq '^COM6 +4482 +16\.05 +16\.31 +yes ' "$dir/out.txt" || fail "no completed row of COM6 in the table"
+    expect_second_state "firmware: 16.31"
+    expect_flash_holds_image "$dir/second-flash.bin"
+  fi
+}
+
+# Ctrl-C on the console while two instruments are being connected: passed on to both workers,
+# each of which ends as cancelled before anything is loaded.
+several_ports_ctrl_c_attempt() {
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4481
+  start_second_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4482
+  trap '' INT PIPE
+  console_args="--port COM5 --port COM6"
+  console_wait_for="COM6: connect"
+  console_run
+  console_args=""
+  console_wait_for=""
+  trap - INT PIPE
+  stop_sim
+  stop_second_sim
+  [ "$console_status" = 3 ] || fail "the run of two ports on the console ended with status $console_status"
+  expect_output "Interrupted: the request was passed on to every port's run"
+  # The table's rows (the lines of the ports above them say "COM5: ...").
+  grep -aEq 'COM5 +[-0-9]+ .* cancelled' "$dir/out.txt" || fail "no cancelled row of COM5 in the table"
+  grep -aEq 'COM6 +[-0-9]+ .* cancelled' "$dir/out.txt" || fail "no cancelled row of COM6 in the table"
+  expect_state "records-accepted: 0"
+  expect_second_state "records-accepted: 0"
+}
+
+case_name="two instruments at once"
+with_second_attempt several_ports_attempt both
+with_second_attempt several_ports_attempt silent
+if command -v script >/dev/null 2>&1; then
+  with_second_attempt several_ports_ctrl_c_attempt
+fi
+find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp' -exec rm -f {} + 2>/dev/null || true
 show_on_failure
 [ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 

@@ -74,7 +74,6 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
 
     // 1. The command line: every port and every shared option checked, no port opened yet.
     std::string strError;
-    if (!WorkersAvailable(strError)) return UsageError(strError, WantsJson(argc, argv), output, errors);
     SeveralPortsPlan plan;
     if (!PlanSeveralPorts(argc, argv, plan, strError)) return UsageError(strError, WantsJson(argc, argv), output, errors);
 

@@ -1,5 +1,7 @@
 #include "ui/console/SeveralPortsPlan.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -19,9 +21,41 @@ bool IsOption(const std::string& strArg, const char* pszName)
     return strArg == pszName || strArg.rfind(std::string(pszName) + "=", 0) == 0;
 }
 
+// A byte written as %XX in a folder name.
+std::string EscapedByte(unsigned char u)
+{
+    char szEscape[4];
+    std::snprintf(szEscape, sizeof szEscape, "%%%02X", u);
+    return szEscape;
+}
+
 bool UsageError(std::string& strError, const std::string& strText)
 {
     strError = strText;
+    return false;
+}
+
+// The names Windows keeps for its devices in every folder: a file or folder whose name is one
+// of them, before the first '.' and in any case, is that device ("ports\COM5" is the port).
+constexpr const char* kReservedDeviceNames[] = {"CON", "PRN", "AUX", "NUL"};
+constexpr const char* kNumberedDeviceNames[] = {"COM", "LPT"};
+
+bool IsReservedDeviceName(const std::string& strBase)
+{
+    const auto sameText = [](const std::string& strText, const char* pszName, size_t nLength) {
+        for (size_t i = 0; i < nLength; ++i) {
+            if (std::toupper(static_cast<unsigned char>(strText[i])) != pszName[i]) return false;
+        }
+        return true;
+    };
+    for (const char* pszName : kReservedDeviceNames) {
+        if (strBase.size() == 3 && sameText(strBase, pszName, 3)) return true;
+    }
+    for (const char* pszName : kNumberedDeviceNames) {
+        if (strBase.size() == 4 && sameText(strBase, pszName, 3) && std::isdigit(static_cast<unsigned char>(strBase[3]))) {
+            return true;
+        }
+    }
     return false;
 }
 
@@ -113,13 +147,17 @@ std::string PortFolderName(const std::string& strStableName)
         } else if (u == '/') {
             strName += '+';
         } else {
-            char szEscape[4];
-            std::snprintf(szEscape, sizeof szEscape, "%%%02X", u);
-            strName += szEscape;
+            strName += EscapedByte(u);
         }
     }
     // A folder name the file systems take: the end, which tells ports apart, is kept.
     if (strName.size() > kMaxPortFolderName) strName.erase(0, strName.size() - kMaxPortFolderName);
+    // A Windows device's name would be the device, not a folder: its last letter is escaped as
+    // any other byte is, so that the name stays one of its own ("COM5" gives "COM%35").
+    const size_t nBase = std::min(strName.find('.'), strName.size());
+    if (IsReservedDeviceName(strName.substr(0, nBase))) {
+        strName.replace(nBase - 1, 1, EscapedByte(static_cast<unsigned char>(strName[nBase - 1])));
+    }
     return strName;
 }
 

@@ -42,7 +42,9 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
 
 // A folder name for a port's stable name: letters, digits, '.', '_' and '-' kept, '/' as '+',
 // any other byte as %XX, so that two names never give one folder and none leaves its parent;
-// at most kMaxPortFolderName bytes, the end kept.
+// at most kMaxPortFolderName bytes, the end kept. A name Windows keeps for a device (CON, NUL,
+// COM5, LPT1, also with a '.' and more after it) would open the device instead of a folder:
+// the last letter of that device name is escaped too ("COM5" gives "COM%35"), two bytes more.
 std::string PortFolderName(const std::string& strStableName);
 
 // The command line of one port's worker, without the program itself: the shared arguments,

@@ -11,11 +11,9 @@
 
 #include "ui/console/CWorkerChannel.h"
 
-// Whether this platform runs several ports at once; false with the reason for the user.
-bool WorkersAvailable(std::string& strWhy);
-
 // The program to start as a worker: this very executable where the system tells it, else the
-// name it was started by (pszArgv0).
+// name it was started by (pszArgv0). On Windows the path is in UTF-8 (the system gives it in
+// wide characters, and a folder name may hold characters the ANSI code page has not).
 std::string OwnProgramPath(const char* pszArgv0);
 
 // Starts a worker; null with the reason when it cannot be started. A worker runs in a process

@@ -130,8 +130,6 @@ private:
 
 } // namespace
 
-bool WorkersAvailable(std::string&) { return true; }
-
 std::string OwnProgramPath(const char* pszArgv0)
 {
     if (access(kOwnExecutable, X_OK) == 0) return kOwnExecutable;

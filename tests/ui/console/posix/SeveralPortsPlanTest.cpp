@@ -103,6 +103,12 @@ TEST(SeveralPortsPlan, FolderNamesStayInsideTheirParentAndNeverCoincide)
         {"..", "%2E."},                // never the parent folder
         {".hidden", "%2Ehidden"},
         {"COM 5%", "COM%205%25"},
+        {"COM5", "COM%35"},            // a Windows device's name opens the device, not a folder
+        {"com0.x", "com%30.x"},
+        {"NUL", "NU%4C"},
+        {"null", "null"},              // /dev/null: no device name of Windows
+        {"COM12", "COM12"},
+        {"LPT", "LPT"},
     };
     for (const auto& test : kCases) EXPECT_EQ(PortFolderName(test.pszStableName), test.pszFolder) << test.pszStableName;
     // A name too long for a folder keeps its end, which tells ports apart.
