@@ -4,9 +4,6 @@
 
 namespace {
 
-// The command that makes the instrument ask for the access word; the word follows it.
-constexpr const char* kEngineeringCommand = "ENGRON";
-
 bool IsLineEnd(uint8_t by) { return by == '\r' || by == '\n'; }
 
 } // namespace
@@ -16,16 +13,19 @@ bool CAccessWordMask::IsSecret(uint8_t by)
     if (m_bInWord) {
         if (!IsLineEnd(by)) return true;
         m_bInWord = false;
-        m_strRecent.clear();
+        m_nRecent = 0;
         return false;
     }
     // The command is complete at its line end: what comes next is the word.
-    if (IsLineEnd(by) && m_strRecent == kEngineeringCommand) {
+    if (IsLineEnd(by) && m_nRecent == kCommandLength && std::memcmp(m_achRecent, kCommand, kCommandLength) == 0) {
         m_bInWord = true;
-        m_strRecent.clear();
+        m_nRecent = 0;
         return false;
     }
-    m_strRecent.push_back(static_cast<char>(by));
-    if (m_strRecent.size() > std::strlen(kEngineeringCommand)) m_strRecent.erase(0, 1);
+    if (m_nRecent == kCommandLength) {
+        std::memmove(m_achRecent, m_achRecent + 1, kCommandLength - 1);
+        --m_nRecent;
+    }
+    m_achRecent[m_nRecent++] = static_cast<char>(by);
     return false;
 }

@@ -4,8 +4,8 @@
 // writes divide it. The session log shows those bytes as a mask, so the word never reaches the
 // log even when it is not the one setup.ini gave (the default word, a word typed elsewhere).
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 class CAccessWordMask {
 public:
@@ -14,6 +14,11 @@ public:
     bool IsSecret(uint8_t by);
 
 private:
-    std::string m_strRecent;   // the last bytes sent, as long as the command is
+    // The command that makes the instrument ask for the word, and the last bytes sent (as many
+    // as it is long; every byte a download sends passes here, so no string is built).
+    static constexpr char kCommand[] = "ENGRON";
+    static constexpr size_t kCommandLength = sizeof kCommand - 1;
+    char m_achRecent[kCommandLength] = {};
+    size_t m_nRecent = 0;
     bool m_bInWord = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -192,81 +193,133 @@ void CSessionLog::PortEvent(int nPort, const std::string& strText, bool bOpen)
     if (m_openPorts.size() > 1) strKind.append("#").append(std::to_string(nPort));
     if (!bOpen && itPort != m_openPorts.end()) m_openPorts.erase(itPort);
     const std::string_view shown(strText.data(), std::min(strText.size(), kMaxLineBytes));
-    WriteExchangeLine(LineStart(Elapsed(), strKind) + EscapeForLog(shown, FindSecretWords(shown, m_secrets, true)) +
-                      "\n");
+    std::string strLine =
+        LineStart(Elapsed(), strKind) + EscapeForLog(shown, FindSecretWords(shown, m_secrets, true)) + "\n";
+    if (TakeExchangeLine()) {
+        WriteExchangeLine(strLine);
+        return;
+    }
+    HeldLine& held = HoldBack();
+    held.line.Reset();
+    held.strText = std::move(strLine);
 }
 
 void CSessionLog::Exchange(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret)
 {
     if (!m_bOpen || pData == nullptr) return;
-    for (size_t i = 0; i < n; ++i) AppendByte(nPort, eDirection, pData[i], bSecret);
+    AppendBytes(nPort, eDirection, pData, n, bSecret);
 }
 
-void CSessionLog::AppendByte(int nPort, ExchangeDirection eDirection, uint8_t by, bool bSecret)
+void CSessionLog::PendingLine::Append(const uint8_t* pData, size_t n, bool bSecretBytes)
 {
-    // 1. Bytes of another port or direction begin a line of their own.
-    if (m_pending.bActive && (m_pending.nPort != nPort || m_pending.eDirection != eDirection)) FlushPending();
-    if (!m_pending.bActive) {
-        m_pending.bActive = true;
-        m_pending.nPort = nPort;
-        m_pending.eDirection = eDirection;
-        m_pending.tStart = Elapsed();
-    }
-
-    // 2. The byte, or only its count beyond the bound.
-    const bool bLineEnd = by == '\r' || by == '\n';
-    if (!bLineEnd) m_pending.bContent = true;
-    if (m_pending.strRaw.size() < kMaxLineBytes) {
-        if (bSecret) {
-            const size_t nAt = m_pending.strRaw.size();
-            if (!m_pending.secret.empty() && m_pending.secret.back().nTo == nAt) {
-                m_pending.secret.back().nTo = nAt + 1;
-            } else {
-                m_pending.secret.push_back({nAt, nAt + 1});
-            }
+    // Only the count of the bytes beyond the bound.
+    const size_t nKept = std::min(n, kMaxLineBytes - std::min(strRaw.size(), kMaxLineBytes));
+    if (bSecretBytes && nKept > 0) {
+        const size_t nAt = strRaw.size();
+        if (!secret.empty() && secret.back().nTo == nAt) {
+            secret.back().nTo = nAt + nKept;
+        } else {
+            secret.push_back({nAt, nAt + nKept});
         }
-        m_pending.strRaw.push_back(static_cast<char>(by));
-    } else {
-        ++m_pending.nCut;
     }
+    strRaw.append(reinterpret_cast<const char*>(pData), nKept);
+    nCut += n - nKept;
+}
 
-    // 3. A line end closes a line that holds more than line ends.
-    if (EndsLine(eDirection, by) && m_pending.bContent) FlushPending();
+void CSessionLog::PendingLine::Reset()
+{
+    bActive = false;
+    strRaw.clear();
+    secret.clear();
+    nCut = 0;
+    bContent = false;
+}
+
+void CSessionLog::AppendBytes(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret)
+{
+    size_t i = 0;
+    while (i < n) {
+        // 1. Bytes of another port or direction begin a line of their own.
+        if (m_pending.bActive && (m_pending.nPort != nPort || m_pending.eDirection != eDirection)) FlushPending();
+        if (!m_pending.bActive) {
+            m_pending.bActive = true;
+            m_pending.nPort = nPort;
+            m_pending.eDirection = eDirection;
+            m_pending.tStart = Elapsed();
+        }
+
+        // 2. The bytes before the next line end at once: they are the line's content.
+        size_t nEnd = i;
+        while (nEnd < n && pData[nEnd] != '\r' && pData[nEnd] != '\n') ++nEnd;
+        if (nEnd > i) {
+            m_pending.bContent = true;
+            m_pending.Append(pData + i, nEnd - i, bSecret);
+            i = nEnd;
+            if (i == n) break;
+        }
+
+        // 3. The line end; it closes a line that holds more than line ends.
+        const uint8_t by = pData[i++];
+        m_pending.Append(&by, 1, bSecret);
+        if (EndsLine(eDirection, by) && m_pending.bContent) FlushPending();
+    }
 }
 
 void CSessionLog::FlushPending()
 {
     if (!m_pending.bActive) return;
-    PendingLine line = std::move(m_pending);
-    m_pending = PendingLine{};
+    const bool bNumbered = m_openPorts.size() > 1;
+    if (TakeExchangeLine()) {
+        const std::string strLine = FormatExchangeLine(m_pending, bNumbered, m_secrets.size());
+        m_pending.Reset();
+        WriteExchangeLine(strLine);
+        return;
+    }
+    // Held back as it came: most lines of a download are never written at all.
+    HeldLine& held = HoldBack();
+    std::swap(held.line, m_pending);
+    held.bNumbered = bNumbered;
+    held.nSecrets = m_secrets.size();
+    held.strText.clear();
+    m_pending.Reset();
+}
 
+std::string CSessionLog::FormatExchangeLine(const PendingLine& line, bool bNumbered, size_t nSecrets) const
+{
     std::vector<MaskedRange> masked = line.secret;
-    const std::vector<MaskedRange> words = FindSecretWords(line.strRaw, m_secrets, line.nCut > 0);
+    const std::span<const std::string> secrets(m_secrets.data(), std::min(nSecrets, m_secrets.size()));
+    const std::vector<MaskedRange> words = FindSecretWords(line.strRaw, secrets, line.nCut > 0);
     masked.insert(masked.end(), words.begin(), words.end());
 
     std::string strKind = line.eDirection == EXCHANGE_SENT ? "sent" : "received";
-    if (m_openPorts.size() > 1) strKind.append("#").append(std::to_string(line.nPort));
+    if (bNumbered) strKind.append("#").append(std::to_string(line.nPort));
     std::string strText = LineStart(line.tStart, strKind) + EscapeForLog(line.strRaw, std::move(masked));
     if (line.nCut > 0) strText += " ... (" + std::to_string(line.nCut) + " more bytes)";
-    WriteExchangeLine(strText + "\n");
+    return strText + "\n";
 }
 
-void CSessionLog::WriteExchangeLine(const std::string& strLine)
+bool CSessionLog::TakeExchangeLine()
 {
     const bool bQuiet = (m_bBulk && m_nBulkLines >= kBulkHeadLines) || m_nRunExchangeBytes >= kMaxRunExchangeBytes ||
                         m_nRunBytes >= kMaxRunBytes;
     if (m_bBulk) ++m_nBulkLines;
-    if (!bQuiet) {
-        SettleTail();
-        m_nRunExchangeBytes += strLine.size();
-        WriteLine(strLine);
-        return;
-    }
-    m_tail.push_back(strLine);
-    if (m_tail.size() > kTailLines) {
-        m_tail.pop_front();
-        ++m_nLeftOut;
-    }
+    return !bQuiet;
+}
+
+CSessionLog::HeldLine& CSessionLog::HoldBack()
+{
+    if (m_nTailCount < kTailLines) return m_tail[(m_nTailFirst + m_nTailCount++) % kTailLines];
+    HeldLine& oldest = m_tail[m_nTailFirst];
+    m_nTailFirst = (m_nTailFirst + 1) % kTailLines;
+    ++m_nLeftOut;
+    return oldest;
+}
+
+void CSessionLog::WriteExchangeLine(const std::string& strLine)
+{
+    SettleTail();
+    m_nRunExchangeBytes += strLine.size();
+    WriteLine(strLine);
 }
 
 void CSessionLog::SettleTail()
@@ -274,8 +327,12 @@ void CSessionLog::SettleTail()
     if (m_nLeftOut > 0) {
         WriteLine(LineStart(Elapsed(), "...") + std::to_string(m_nLeftOut) + " exchange lines left out\n");
     }
-    for (const std::string& strLine : m_tail) WriteLine(strLine);
-    m_tail.clear();
+    for (size_t i = 0; i < m_nTailCount; ++i) {
+        const HeldLine& held = m_tail[(m_nTailFirst + i) % kTailLines];
+        WriteLine(held.line.bActive ? FormatExchangeLine(held.line, held.bNumbered, held.nSecrets) : held.strText);
+    }
+    m_nTailFirst = 0;
+    m_nTailCount = 0;
     m_nLeftOut = 0;
 }
 

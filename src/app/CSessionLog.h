@@ -29,9 +29,9 @@
 //
 // While a CSessionLog lives it is the current one (Current()); log objects nest.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -116,12 +116,35 @@ private:
         std::vector<MaskedRange> secret;    // bytes of strRaw that are the access word
         size_t nCut = 0;                    // bytes beyond strRaw
         bool bContent = false;              // holds more than line ends
+
+        // Bytes of the line, kept up to kMaxLineBytes and counted beyond; bSecretBytes marks
+        // them as the access word.
+        void Append(const uint8_t* pData, size_t n, bool bSecretBytes);
+        // Empty again, keeping the room of its buffers for the next line.
+        void Reset();
+    };
+
+    // An exchange line not written when it ended (a bulk transfer, a run's share of exchange
+    // lines spent), kept as it came: only the last kTailLines are ever written, so a line is
+    // put in the log's form when it is written, not before. A port event is kept as its text.
+    struct HeldLine {
+        PendingLine line;            // the bytes, when line.bActive
+        bool bNumbered = false;      // another port was open: the kind carries the port's number
+        size_t nSecrets = 0;         // the secret words known when the line ended
+        std::string strText;         // the whole entry, when !line.bActive
     };
 
     uint64_t Elapsed() const;
     std::string LineStart(uint64_t tMs, const std::string& strKind) const;
-    void AppendByte(int nPort, ExchangeDirection eDirection, uint8_t by, bool bSecret);
+    void AppendBytes(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret);
     void FlushPending();
+    // The exchange line in the log's form: its time, kind and escaped bytes, the secret words
+    // among the first nSecrets masked.
+    std::string FormatExchangeLine(const PendingLine& line, bool bNumbered, size_t nSecrets) const;
+    // Counts an exchange line and tells whether it is written now (true) or held back.
+    bool TakeExchangeLine();
+    // The slot of a line held back; the oldest held line makes room, counted as left out.
+    HeldLine& HoldBack();
     void WriteExchangeLine(const std::string& strLine);
     void SettleTail();
     void WriteLine(const std::string& strLine);
@@ -148,6 +171,10 @@ private:
     size_t m_nRunExchangeBytes = 0;      // exchange lines written in this run
     size_t m_nRunBytes = 0;              // everything written in this run
     size_t m_nEntriesLeftOut = 0;        // entries not written since the run's share was full
-    std::deque<std::string> m_tail;      // the last exchange lines not written
+    // The last exchange lines not written, oldest first from m_nTailFirst: a ring whose
+    // buffers are used again line after line.
+    std::array<HeldLine, kTailLines> m_tail;
+    size_t m_nTailFirst = 0;
+    size_t m_nTailCount = 0;
     size_t m_nLeftOut = 0;               // exchange lines neither written nor in m_tail
 };

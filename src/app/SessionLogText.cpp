@@ -30,7 +30,7 @@ void AppendEscaped(std::string& strOut, unsigned char by)
 
 } // namespace
 
-std::vector<MaskedRange> FindSecretWords(std::string_view raw, const std::vector<std::string>& secrets, bool bCut)
+std::vector<MaskedRange> FindSecretWords(std::string_view raw, std::span<const std::string> secrets, bool bCut)
 {
     std::vector<MaskedRange> found;
     for (const std::string& strSecret : secrets) {

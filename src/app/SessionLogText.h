@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,7 @@ struct MaskedRange {
 // Every place one of the secret words occurs in strRaw. With bCut (the text was cut after its
 // end) also the end of strRaw when it is the beginning of a secret word, so that no part of one
 // is left standing at a cut.
-std::vector<MaskedRange> FindSecretWords(std::string_view raw, const std::vector<std::string>& secrets, bool bCut);
+std::vector<MaskedRange> FindSecretWords(std::string_view raw, std::span<const std::string> secrets, bool bCut);
 
 // raw in the log's escaped form: printable ASCII as it is, a backslash doubled, carriage
 // return, line feed and tab as \r \n \t, any other byte as \xHH. Each masked range (ranges that

@@ -1,5 +1,7 @@
 #include "engine/SRecordLine.h"
 
+#include <array>
+
 namespace {
 
 // "S", the type digit and the two count digits come before the address.
@@ -7,13 +9,20 @@ constexpr size_t kHeaderChars = 4;
 constexpr size_t kTypeColumn = 1;
 constexpr size_t kCountColumn = 2;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of each character as a hexadecimal digit (either case), -1 for any other: one
+// look-up per character, as every character of the image passes here during the download.
+constexpr auto kHexValues = [] {
+    std::array<int8_t, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        values['A' + i] = static_cast<int8_t>(10 + i);
+        values['a' + i] = static_cast<int8_t>(10 + i);
+    }
+    return values;
+}();
+
+int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 SRecordLineCheck Fault(SRecordFault eFault)
 {
@@ -32,7 +41,7 @@ SRecordLineCheck NotHex(std::string_view line, size_t nColumn)
 
 // The byte of the two hexadecimal digits at nAt into nByte; otherwise the fault naming the first
 // character that is not a digit.
-bool HexByte(std::string_view line, size_t nAt, int& nByte, SRecordLineCheck& check)
+inline bool HexByte(std::string_view line, size_t nAt, int& nByte, SRecordLineCheck& check)
 {
     const int nHigh = HexValue(line[nAt]);
     const int nLow = HexValue(line[nAt + 1]);

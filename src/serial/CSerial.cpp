@@ -68,6 +68,7 @@ int CSerial::Open()
     if (IsOpen()) return 0;
 
     // 1. The device path, then the device itself: read and write, exclusive, existing only.
+    m_bQueueBoundKnown = false;
     std::unique_ptr<CCommDevice> pComm = CRuntime::DeviceFactory().CreateDevice();
     if (!pComm || pComm->Open(MakeDeviceName(m_strPort)) != 0) return 0;
     m_pComm = std::move(pComm);
@@ -287,17 +288,31 @@ void CSerial::FlushInput()
 int CSerial::Write(const void* pData, unsigned n)
 {
     if (n == 0 || !m_bEvents || pData == nullptr || !m_pComm) return 0;
-    // Only the transmit queue matters here, which a device may count with less work than a
-    // whole status query.
-    CommStatus status;
-    if (m_pComm->QueryTransmitQueue(status) != 0) return 0;
 
-    // The write must fit the transmit queue with room to spare; otherwise nothing is sent.
-    const uint32_t nFree = status.dwOutQueue < m_dwOutQueue ? m_dwOutQueue - status.dwOutQueue : 0;
+    // 1. The transmit queue only shrinks but for what this port writes, so the count last asked
+    //    for plus the bytes written since is as much as it can hold now. While that leaves room
+    //    the device is not asked again: a stop-and-wait download of short records asks once
+    //    every few records instead of before each one. Only the transmit queue matters here,
+    //    which a device may count with less work than a whole status query.
+    if (!m_bQueueBoundKnown || m_nQueuedAtMost + n >= m_dwOutQueue) {
+        CommStatus status;
+        m_bQueueBoundKnown = false;
+        if (m_pComm->QueryTransmitQueue(status) != 0) return 0;
+        m_nQueuedAtMost = status.dwOutQueue;
+        m_bQueueBoundKnown = true;
+    }
+
+    // 2. The write must fit the transmit queue with room to spare; otherwise nothing is sent.
+    const uint64_t nFree = m_nQueuedAtMost < m_dwOutQueue ? m_dwOutQueue - m_nQueuedAtMost : 0;
     if (nFree <= n) return 0;
 
+    // 3. A write the driver took only in part leaves the queue's count unknown.
     size_t nWritten = 0;
-    if (m_pComm->Write(static_cast<const uint8_t*>(pData), n, nWritten) != 0 || nWritten != n) return 0;
+    if (m_pComm->Write(static_cast<const uint8_t*>(pData), n, nWritten) != 0 || nWritten != n) {
+        m_bQueueBoundKnown = false;
+        return 0;
+    }
+    m_nQueuedAtMost += n;
     return static_cast<int>(n);
 }
 

@@ -100,4 +100,8 @@ private:
     // constant, in ms. Only the read-total constant is used: it is the software time-out.
     uint32_t m_timeouts[5] = {0, 0, kDefaultReadTimeoutMs, 0, 0};
     std::string m_strPort;
+    // Bytes the transmit queue can hold at most: its count when last asked, plus every byte
+    // written since. Unknown until the queue has been counted on the open port.
+    bool m_bQueueBoundKnown = false;
+    uint64_t m_nQueuedAtMost = 0;
 };

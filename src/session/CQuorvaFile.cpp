@@ -1,6 +1,8 @@
 #include "session/CQuorvaFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -69,23 +71,41 @@ bool CQuorvaFile::IsEOF()
     return nPos < 0 || static_cast<uint64_t>(nPos) >= m_nLength;
 }
 
+size_t CQuorvaFile::CLineBuffer::TakeLine(char* pBuffer, size_t nMax, bool& bEnded)
+{
+    size_t nStored = 0;
+    while (nStored < nMax) {
+        // An empty buffer is filled from the file; a file that gives nothing more has ended.
+        if (gptr() == egptr() && traits_type::eq_int_type(sgetc(), traits_type::eof())) {
+            bEnded = true;
+            break;
+        }
+        if (gptr() == egptr()) {
+            // A buffer that hands out its bytes one by one without holding them.
+            const char c = traits_type::to_char_type(sbumpc());
+            pBuffer[nStored++] = c;
+            if (c == '\n') break;
+            continue;
+        }
+        const size_t nWaiting = std::min(static_cast<size_t>(egptr() - gptr()), nMax - nStored);
+        const void* pLineFeed = std::memchr(gptr(), '\n', nWaiting);
+        const size_t nTake = pLineFeed != nullptr ? static_cast<size_t>(static_cast<const char*>(pLineFeed) - gptr()) + 1
+                                                  : nWaiting;
+        std::memcpy(pBuffer + nStored, gptr(), nTake);
+        gbump(static_cast<int>(nTake));
+        nStored += nTake;
+        if (pLineFeed != nullptr) break;
+    }
+    return nStored;
+}
+
 size_t CQuorvaFile::ReadTextLine(char* pBuffer, size_t nSize)
 {
     if (pBuffer == nullptr || nSize == 0) return 0;
     size_t nStored = 0;
-    // Byte by byte straight from the stream's buffer (the download reads the image a line per
-    // record); a byte that does not come ends the reading as in Read.
-    if (m_file.is_open() && !m_bWrite) {
-        while (nStored + 1 < nSize) {
-            const std::filebuf::int_type c = m_file.sbumpc();
-            if (std::filebuf::traits_type::eq_int_type(c, std::filebuf::traits_type::eof())) {
-                m_bReadEnded = true;
-                break;
-            }
-            pBuffer[nStored] = std::filebuf::traits_type::to_char_type(c);
-            if (pBuffer[nStored++] == '\n') break;
-        }
-    }
+    // Straight from the stream's buffer up to the line feed; a byte that does not come ends the
+    // reading as in Read.
+    if (m_file.is_open() && !m_bWrite) nStored = m_file.TakeLine(pBuffer, nSize - 1, m_bReadEnded);
     pBuffer[nStored] = '\0';
     return nStored;
 }

@@ -87,7 +87,16 @@ private:
     // Opens m_file on a temporary backup file through the platform's private-file rules.
     bool OpenPrivate(const std::string& strPath, unsigned nFlags);
 
-    std::filebuf m_file;
+    // The file's stream buffer, which also hands out a line straight from the bytes it holds:
+    // the download reads the image a line per record.
+    class CLineBuffer : public std::filebuf {
+    public:
+        // Copies bytes up to and including the first line feed, at most nMax of them, refilling
+        // from the file as needed; bEnded when the file gave no more bytes. The count copied.
+        size_t TakeLine(char* pBuffer, size_t nMax, bool& bEnded);
+    };
+
+    CLineBuffer m_file;
     uint64_t m_nLength = 0;
     bool m_bWrite = false;
     bool m_bReadEnded = false;   // a read came to the real end of the file or failed

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "app/CLoggingCommDevice.h"
+#include "app/CLoggingUserInterface.h"
+#include "app/CSessionLog.h"
 #include "engine/CImageReader.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/ReconnectAtSessionRate.h"
@@ -103,6 +106,50 @@ TEST_F(DownloadFirmwareTest, LoadsTheImageAtEverySessionRateAndReconnectsThere)
         EXPECT_EQ(m_line.DeviceSettings(), (CommLineSettings{c.nRate, 8, 0, 0}));
         m_app.m_serial.Close();
     }
+}
+
+TEST_F(DownloadFirmwareTest, SessionLogKeepsTheFirstAndLastRecordsOfTheDownloadAndCountsTheRest)
+{
+    // The session log of a whole download: the first exchange lines of the records, how many
+    // were left out, and the last ones up to the end record, exactly as they went on the line.
+    // A log that put aside the wrong lines, or miscounted them, would hide where a download
+    // stopped.
+    Start();
+    const std::string strLogPath = m_dir / CSessionLog::kFileName;
+    {
+        CSessionLog log;
+        ASSERT_TRUE(log.Open(strLogPath, "Firmlift 9.99"));
+        CLoggingCommDeviceFactory factory(m_factory, log);
+        CLoggingUserInterface ui(m_ui, log);
+        CRuntimeScope scope(nullptr, &factory, &ui);
+        const TestImage image = MakeImage(200);
+        ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
+        ExpectFlashHolds(image);
+        log.EndRun(EXIT_COMPLETED);
+    }
+    const std::string strLog = ReadWholeFile(strLogPath);
+    const size_t nShown = strLog.find("progress  download bar shown");
+    const size_t nHidden = strLog.rfind('\n', strLog.find("progress  download bar hidden")) + 1;
+    ASSERT_NE(nShown, std::string::npos) << strLog;
+    ASSERT_NE(nHidden, std::string::npos) << strLog;
+    std::vector<std::string> lines;
+    for (size_t nAt = strLog.find('\n', nShown) + 1; nAt < nHidden; nAt = strLog.find('\n', nAt) + 1) {
+        lines.push_back(strLog.substr(nAt, strLog.find('\n', nAt) - nAt));
+    }
+
+    // The head, the count left out, then the tail: the head begins with the S0 record and its
+    // acceptance, the tail holds the last data records, the S8 record, the new firmware's
+    // greeting and the port's close.
+    ASSERT_EQ(lines.size(), CSessionLog::kBulkHeadLines + 1 + CSessionLog::kTailLines) << strLog;
+    EXPECT_NE(lines[0].find(" sent      \\x7F\\x00\\x05\\x00\\x00FW]"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(" received  \\n"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[CSessionLog::kBulkHeadLines].find(" ...       448 exchange lines left out"), std::string::npos)
+        << lines[CSessionLog::kBulkHeadLines];
+    const size_t nEnd = lines.size() - 4;
+    EXPECT_NE(lines[nEnd - 2].find(" sent      \\x7F\\x02$\\x01\\x18\\xE0\\xE0\\xE1"), std::string::npos) << lines[nEnd - 2];
+    EXPECT_NE(lines[nEnd].find(" sent      \\x7F\\x08\\x04\\x01\\x00\\x00\\xFA"), std::string::npos) << lines[nEnd];
+    EXPECT_NE(lines[nEnd + 1].find(" received  \\n\\r\\nDownload complete\\r\\n"), std::string::npos) << lines[nEnd + 1];
+    EXPECT_NE(lines.back().find(" port      closed"), std::string::npos) << lines.back();
 }
 
 TEST_F(DownloadFirmwareTest, SessionAtOddParityFollowsTheInstrumentToNoParity)
