@@ -15,8 +15,9 @@
 #     the connect that follows at the unchanged settings, then Cancel: exit status 3.
 #  3. and 4. end with the summary of a cancelled run in a box, which OK closes.
 #  4. boot-firmware: the upgrade rate list is disabled; closing the window ends as cancelled.
-#  5. busy-port: the driver holds COM5 open for itself; Connect says the port could not be
-#     opened and why, and Cancel ends the run as cancelled: exit status 3.
+#  5. busy-port: the driver holds COM5 as another run of Firmlift holds a port it works on;
+#     Connect says the port could not be opened and why, nothing reaches the instrument, and
+#     Cancel ends the run as cancelled: exit status 3.
 #  6. vanished-port: the simulator, and its pseudo-terminal with it, goes while records are
 #     sent; the sheet keeps answering, the message names the saved data, which stay, and the
 #     exit status is 1.
@@ -167,7 +168,7 @@ vanished_attempt() {
   driver_pid=$!
   # The simulator goes as soon as the driver says that records go out: its report is looked at
   # in slices of 0.1 s while the driver runs.
-  while kill -0 "$driver_pid" 2>/dev/null && ! grep -q '^download begun' "$dir/out.txt"; do sleep 0.1; done
+  while kill -0 "$driver_pid" 2>/dev/null && ! grep -q '^download begun' "$dir/out.txt" 2>/dev/null; do sleep 0.1; done
   stop_sim
   status=0
   wait "$driver_pid" || status=$?

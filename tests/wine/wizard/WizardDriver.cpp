@@ -252,13 +252,15 @@ void CaseBootFirmware(CWizardWindows& wizard)
     EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument", "");
 }
 
-// Another program holds the port open for itself: Connect says the port could not be opened and
-// why, Next stays disabled, and Cancel ends the wizard as cancelled, as on the terminal.
+// Another program holds the port: Connect says the port could not be opened and why, Next stays
+// disabled, and Cancel ends the wizard as cancelled, as on the terminal. Under wine a terminal
+// device is not refused to a second opener, whatever the sharing asked for, so the port is held
+// the way a run of Firmlift that works on it holds it: by its claim (the name of
+// CWin32CommDevice::ClaimName).
 void CaseBusyPort(CWizardWindows& wizard)
 {
-    const std::string strDevice = std::string("\\\\.\\") + kPort;
-    const HANDLE hHeld = ::CreateFileA(strDevice.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    Expect(hHeld != INVALID_HANDLE_VALUE, std::string(kPort) + " cannot be held: error " + std::to_string(::GetLastError()));
+    const HANDLE hClaim = ::CreateMutexA(nullptr, FALSE, (std::string("Local\\Firmlift.Port.") + kPort).c_str());
+    Expect(hClaim != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS, std::string(kPort) + " cannot be held");
     ToConnectionPage(wizard, true);
     const HWND hPage = wizard.Page();
     Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
@@ -276,7 +278,7 @@ void CaseBusyPort(CWizardWindows& wizard)
     PagePicture(wizard, "10-busy-port");
     Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
     EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument.", "");
-    if (hHeld != INVALID_HANDLE_VALUE) ::CloseHandle(hHeld);
+    if (hClaim != nullptr) ::CloseHandle(hClaim);
 }
 
 // The port goes away while records are sent (wizard.sh ends the simulator and its
