@@ -131,18 +131,36 @@ void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
     Expect(!wizard.IsButtonEnabled(kNext), "connection page: Next enabled before connecting");
 }
 
-// Chooses the simulator's port and connects; true when Next came up.
-bool Connect(CWizardWindows& wizard)
+// Chooses the simulator's port and clicks Connect.
+void ClickConnect(CWizardWindows& wizard, HWND hPage)
 {
-    const HWND hPage = wizard.Page();
     Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
     Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE; }, kShortMs),
            "Connect not enabled with a port chosen");
     Expect(wizard.Click(hPage, kConnect), "Connect could not be clicked");
+}
+
+// Chooses the simulator's port and connects; true when Next came up.
+bool Connect(CWizardWindows& wizard)
+{
+    const HWND hPage = wizard.Page();
+    ClickConnect(wizard, hPage);
     const bool bConnected = wizard.WaitFor([&] { return wizard.IsButtonEnabled(kNext); }, kShortMs);
     Expect(bConnected, "Next not enabled after Connect: " + wizard.Text(hPage, kStatusLine) + " / " +
                            wizard.Text(hPage, kMessageText));
     return bConnected;
+}
+
+// Connected, on through the configuration page at the rate it shows, to the upgrade; false when
+// the connect failed.
+bool StartUpgrade(CWizardWindows& wizard)
+{
+    ToConnectionPage(wizard, true);
+    if (!Connect(wizard)) return false;
+    PressNext(wizard);
+    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
+    PressNext(wizard);
+    return true;
 }
 
 // The whole upgrade, the rate moved to 115200 on the configuration page first.
@@ -196,11 +214,7 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
 // wizard ends with a non-zero status.
 void CaseFailedUpgrade(CWizardWindows& wizard)
 {
-    ToConnectionPage(wizard, true);
-    if (!Connect(wizard)) return;
-    PressNext(wizard);
-    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
-    PressNext(wizard);
+    if (!StartUpgrade(wizard)) return;
     Expect(wizard.WaitFor([&] { return wizard.MessageBoxWindow() != nullptr; }, kUpgradeMs), "no message after the fault");
     const std::string strMessage = wizard.MessageBoxText();
     std::printf("message: %s\n", strMessage.c_str());
@@ -263,10 +277,7 @@ void CaseBusyPort(CWizardWindows& wizard)
     Expect(hClaim != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS, std::string(kPort) + " cannot be held");
     ToConnectionPage(wizard, true);
     const HWND hPage = wizard.Page();
-    Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
-    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE; }, kShortMs),
-           "Connect not enabled with a port chosen");
-    Expect(wizard.Click(hPage, kConnect), "Connect could not be clicked");
+    ClickConnect(wizard, hPage);
     Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE &&
                                        !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
            "the connect did not end");
@@ -286,11 +297,7 @@ void CaseBusyPort(CWizardWindows& wizard)
 // the saved data, and the wizard ends with exit status 1.
 void CaseVanishedPort(CWizardWindows& wizard)
 {
-    ToConnectionPage(wizard, true);
-    if (!Connect(wizard)) return;
-    PressNext(wizard);
-    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
-    PressNext(wizard);
+    if (!StartUpgrade(wizard)) return;
     Expect(OnPage(wizard, DRIVER_UPGRADE), "no upgrade page");
     const HWND hBar = ::GetDlgItem(wizard.Page(), kProgressBar);
     if (!wizard.WaitFor([&] { return ::SendMessageA(hBar, PBM_GETPOS, 0, 0) > 0; }, kUpgradeMs)) {
