@@ -13,10 +13,19 @@
 #     data, which stay, and the exit status is 1.
 #  3. detection-cancel: a target without the export notice; the detection's trials, its Cancel,
 #     the connect that follows at the unchanged settings, then Cancel: exit status 3.
+#  3. and 4. end with the summary of a cancelled run in a box, which OK closes.
 #  4. boot-firmware: the upgrade rate list is disabled; closing the window ends as cancelled.
+#  5. busy-port: the driver holds COM5 as another run of Firmlift holds a port it works on;
+#     Connect says the port could not be opened and why, nothing reaches the instrument, and
+#     Cancel ends the run as cancelled: exit status 3.
+#  6. vanished-port: the simulator, and its pseudo-terminal with it, goes while records are
+#     sent; the sheet keeps answering, the message names the saved data, which stay, and the
+#     exit status is 1.
 # Each case runs in real time and gets a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh inside xvfb-run, with WINEPREFIX set.
 # Usage: tests/wine/wizard.sh WIZARD_EXE DRIVER_EXE SIM PICTURE_DIR
+# FIRMLIFT_WIZARD_CASES, when set, names the cases to run (words of the list above, e.g.
+# "busy-port vanished-port"); the others are left out and said to be.
 set -eu
 EXE="$(realpath "$1")"
 DRIVER="$(realpath "$2")"
@@ -142,16 +151,53 @@ detection_attempt() {
   stop_sim
 }
 
+busy_attempt() {
+  start_sim --fast --firmware 16.03 --loaded-firmware 16.31
+  drive busy-port work-16.31
+  stop_sim
+  # Not one byte reached the instrument through the port another program held.
+  [ ! -s "$dir/transcript.txt" ] || fail "bytes reached the instrument through a port in use"
+}
+
+vanished_attempt() {
+  # Each record takes a while to program, so the download lasts long enough to pull the port.
+  start_sim --fast --firmware 16.03 --loaded-firmware 16.31 --record-program 100
+  rm -f "$dir/out.txt"
+  timeout 600 wine "$DRIVER" vanished-port "$(winepath -w "$EXE")" "$(winepath -w "$dir/work-16.31")" \
+    "$(winepath -w "$PICTURES")" "$(stat -c %s "$dir/work-16.31/firmware.hex")" > "$dir/out.txt" 2>&1 &
+  driver_pid=$!
+  # The simulator goes as soon as the driver says that records go out: its report is looked at
+  # in slices of 0.1 s while the driver runs.
+  while kill -0 "$driver_pid" 2>/dev/null && ! grep -q '^download begun' "$dir/out.txt" 2>/dev/null; do sleep 0.1; done
+  stop_sim
+  status=0
+  wait "$driver_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the driver ended with status $status"
+  [ -n "$(temporary_files)" ] || fail "the saved calibration was not kept"
+  temporary_files | xargs -r rm -f
+}
+
 boot_attempt() {
   start_sim --fast --boot-firmware
   drive boot-firmware work-16.31
   stop_sim
 }
 
-case_name="whole upgrade"; with_second_attempt upgrade_attempt
-case_name="failed upgrade"; with_second_attempt failed_attempt
-case_name="detection and cancel"; with_second_attempt detection_attempt
-case_name="boot firmware"; with_second_attempt boot_attempt
+# Runs a case unless FIRMLIFT_WIZARD_CASES leaves it out.
+run_case() {
+  case_name="$2"
+  case " ${FIRMLIFT_WIZARD_CASES:-$1} " in
+    *" $1 "*) with_second_attempt "$3" ;;
+    *) echo "firmlift.exe under wine: $case_name: not chosen (FIRMLIFT_WIZARD_CASES)" ;;
+  esac
+}
+
+run_case upgrade "whole upgrade" upgrade_attempt
+run_case failed-upgrade "failed upgrade" failed_attempt
+run_case detection-cancel "detection and cancel" detection_attempt
+run_case boot-firmware "boot firmware" boot_attempt
+run_case busy-port "port held by another program" busy_attempt
+run_case vanished-port "port gone during the upgrade" vanished_attempt
 
 # The pictures for people: PNG beside each BMP.
 if command -v convert >/dev/null 2>&1; then

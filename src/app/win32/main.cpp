@@ -36,5 +36,8 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 
     CFirmliftApp app;
     CWin32Wizard wizard(hInstance, ui);
-    return sessionLog.EndRun(InitInstance(wizard));
+    const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
+    // A cancelled run says what it changed, after the instrument's settings were set back.
+    if (nExitStatus == EXIT_CANCELLED) ui.ReportCancelledRun(true);
+    return nExitStatus;
 }

@@ -6,6 +6,7 @@
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
+#include "ui/SavedDataPathsShown.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
@@ -44,12 +45,13 @@ void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::s
                                        const std::string& strAnswer)
 {
     m_output.WriteLine("");
-    m_output.WriteLine(strLabel + WithoutTrailingLineEnds(strText));
+    m_output.WriteLine(strLabel + WithoutTrailingLineEnds(WithSavedDataPathsShown(strText)));
     m_output.WriteLine("> " + strAnswer);
 }
 
-void CBatchUserInterface::ShowError(const std::string& strText)
+void CBatchUserInterface::ShowError(const std::string& strMessage)
 {
+    const std::string strText = WithSavedDataPathsShown(strMessage);
     m_seen.messages.push_back(strText);
     ShowAnswered("Error: ", strText, "OK");
     // Every line of the message for a script that reads standard error.
@@ -61,7 +63,7 @@ void CBatchUserInterface::ShowError(const std::string& strText)
 
 void CBatchUserInterface::ShowInformation(const std::string& strText)
 {
-    m_seen.messages.push_back(strText);
+    m_seen.messages.push_back(WithSavedDataPathsShown(strText));
     ShowAnswered("Note: ", strText, "OK");
 }
 

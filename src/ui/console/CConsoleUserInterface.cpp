@@ -4,17 +4,14 @@
 #include <cstdlib>
 
 #include "session/CFirmliftApp.h"
-#include "engine/SavedDataKept.h"
-#include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
-#include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
+#include "ui/SavedDataPathsShown.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
-#include "ui/console/CancelSummary.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/ConsoleStream.h"
 #include "ui/console/MatchWord.h"
@@ -61,40 +58,17 @@ bool CConsoleUserInterface::ReadAnswer(std::string& strLine)
 
 void CConsoleUserInterface::AttachSheet(CFirmliftDlg* pSheet)
 {
-    if (pSheet == nullptr && m_pSheet != nullptr) NoteRunEnd(*m_pSheet);
+    if (pSheet == nullptr && m_pSheet != nullptr) m_cancelledRun.NoteRunEnd(*m_pSheet);
     m_pSheet = pSheet;
-}
-
-void CConsoleUserInterface::NoteRunEnd(const CFirmliftDlg& sheet)
-{
-    for (const CWizardPage* pPage : sheet.Pages()) {
-        if (pPage == nullptr || pPage->Kind() != PAGE_CONNECT) continue;
-        const CInstrumentConnection& connection = static_cast<const CConnectDlg*>(pPage)->Connection();
-        m_bConnected = connection.HasConnectedSettings();
-        if (m_bConnected) m_connected = connection.GetConnectedSettings();
-    }
-    if (const CFirmliftApp* pApp = CFirmliftApp::Current()) m_answeredAtEnd = pApp->m_answered;
 }
 
 void CConsoleUserInterface::ReportCancelledRun(bool bListFiles)
 {
-    CFirmliftApp* pApp = CFirmliftApp::Current();
-    if (pApp == nullptr) return;
-    CancelledRun run;
-    run.bConnected = m_bConnected;
-    run.connected = m_connected;
-    run.answeredAtEnd = m_answeredAtEnd;
-    run.answeredNow = pApp->m_answered;
-    run.bDownloadBegun = m_bDownloadBegun;
-    if (bListFiles) {
-        // Before the configuration run the paths are not set yet; data an earlier run left
-        // are kept all the same.
-        if (pApp->m_strCalFilePath.empty() && CRuntime::HasPlatform()) SetTemporaryFilePaths(*pApp);
-        run.strKeptFiles = SavedDataKeptText();
-    }
+    const std::string strSummary = m_cancelledRun.SummaryText(bListFiles);
+    if (strSummary.empty()) return;
     m_output.EndOpenLine();
     m_output.WriteLine("");
-    WriteMessageText(CancelSummaryText(run));
+    WriteMessageText(strSummary);
 }
 
 void CConsoleUserInterface::WriteHintAfter(const std::string& strText)
@@ -106,7 +80,7 @@ void CConsoleUserInterface::WriteHintAfter(const std::string& strText)
 
 void CConsoleUserInterface::WriteMessageText(const std::string& strText)
 {
-    const std::string strShown = WithWordsToType(strText);
+    const std::string strShown = WithWordsToType(WithSavedDataPathsShown(strText));
     m_output.Write(strShown.empty() || strShown.back() != '\n' ? strShown + "\n" : strShown);
     WriteHintAfter(strText);
 }
@@ -127,7 +101,7 @@ void CConsoleUserInterface::WriteLabelled(const std::string& strLabel, const std
 {
     // The label stands on a line of its own when the text's first line would not fit beside
     // it: a line of the message that fits the screen is then shown whole.
-    const std::string strShown = WithWordsToType(strText);
+    const std::string strShown = WithWordsToType(WithSavedDataPathsShown(strText));
     const std::string strFirstLine = strShown.substr(0, strShown.find('\n'));
     const bool bOwnLine = WrappedLineCount(strLabel + strFirstLine, m_output.Columns()) > 1 &&
                           WrappedLineCount(strFirstLine, m_output.Columns()) == 1;
@@ -140,7 +114,7 @@ void CConsoleUserInterface::ShowError(const std::string& strText)
     // A script that reads standard output for progress finds the failure on standard error too;
     // on a terminal the message shown once is enough.
     if (!ConsoleIsTerminal(kStandardOutput)) {
-        std::fprintf(stderr, "firmlift: error: %s\n", strText.c_str());
+        std::fprintf(stderr, "firmlift: error: %s\n", WithSavedDataPathsShown(strText).c_str());
         std::fflush(stderr);
     }
     ShowBox(m_output.Coloured("Error: ", COLOUR_RED), strText);
@@ -214,7 +188,7 @@ void CConsoleUserInterface::ShowProgress(bool bShow)
     if (bShow == m_bProgressShown) return;
     if (bShow) {
         m_bProgressShown = true;
-        m_bDownloadBegun = true;
+        m_cancelledRun.NoteDownloadBegun();
         m_dwRecords = 0;
         m_dwProgressPos = 0;
         m_nLastTenth = 0;
@@ -329,7 +303,7 @@ void CConsoleUserInterface::EndProcess(int nExitStatus)
 {
     // A run the user stopped says what it changed; the message just shown named the files.
     if (nExitStatus == EXIT_CANCELLED) {
-        if (m_pSheet != nullptr) NoteRunEnd(*m_pSheet);
+        if (m_pSheet != nullptr) m_cancelledRun.NoteRunEnd(*m_pSheet);
         ReportCancelledRun(false);
     }
     m_output.EndOpenLine();

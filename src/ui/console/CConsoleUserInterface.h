@@ -18,8 +18,7 @@
 #include <cstdint>
 #include <string>
 
-#include "session/AnsweredSettings.h"
-#include "dialogue/SerialSettings.h"
+#include "ui/CCancelledRunState.h"
 #include "ui/CUserInterface.h"
 
 class CConsoleInput;
@@ -41,7 +40,7 @@ public:
     void AttachSheet(CFirmliftDlg* pSheet);
 
     // Prints what a cancelled run changed in the instrument and what it did not, and with
-    // bListFiles where saved data are kept (see CancelSummary.h). Called at the end of a run
+    // bListFiles where saved data are kept (see ui/CancelSummary.h). Called at the end of a run
     // that ends as cancelled; EndProcess calls it for a cancelled end of its own.
     void ReportCancelledRun(bool bListFiles);
 
@@ -78,7 +77,6 @@ private:
     // A step line was printed (or the user answered): the indicator counts from now.
     void NoteStep();
     void DrawActivityIndicator();
-    void NoteRunEnd(const CFirmliftDlg& sheet);
 
     CConsoleInput& m_input;
     CConsoleOutput& m_output;
@@ -102,8 +100,5 @@ private:
     unsigned m_nIndicatorFrame = 0;
 
     // What the report of a cancelled run needs.
-    bool m_bDownloadBegun = false;     // the download bar was shown: records went out
-    bool m_bConnected = false;         // the connection page ended connected, at m_connected
-    SerialSettings m_connected;
-    AnsweredSettings m_answeredAtEnd;  // where the instrument last answered when the wizard ended
+    CCancelledRunState m_cancelledRun;
 };

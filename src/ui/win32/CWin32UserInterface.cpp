@@ -9,6 +9,7 @@
 #include "platform/win32/DispatchThreadMessages.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
+#include "ui/SavedDataPathsShown.h"
 #include "ui/win32/CWin32Wizard.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
@@ -22,6 +23,7 @@ constexpr const char* kKeptMark = "kept in";
 
 void CWin32UserInterface::AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet)
 {
+    if (pSheet == nullptr && m_pSheet != nullptr) m_cancelledRun.NoteRunEnd(*m_pSheet);
     m_pWizard = pWizard;
     m_pSheet = pSheet;
 }
@@ -38,7 +40,7 @@ int CWin32UserInterface::Box(const std::string& strText, UINT nStyle)
     const std::string strCaption = pApp != nullptr && !pApp->m_strTitle.empty() ? pApp->m_strTitle : kBoxCaption;
     // The box is modal to the sheet and keeps it painted; it names the program when the sheet
     // is not up (a setup file that cannot be used).
-    return ::MessageBoxA(hOwner, ToWindowText(strText).c_str(), strCaption.c_str(),
+    return ::MessageBoxA(hOwner, ToWindowText(WithSavedDataPathsShown(strText)).c_str(), strCaption.c_str(),
                          nStyle | (hOwner == nullptr ? MB_SETFOREGROUND : 0u));
 }
 
@@ -52,6 +54,12 @@ void CWin32UserInterface::ShowError(const std::string& strText)
 }
 
 void CWin32UserInterface::ShowInformation(const std::string& strText) { Box(strText, MB_OK | MB_ICONINFORMATION); }
+
+void CWin32UserInterface::ReportCancelledRun(bool bListFiles)
+{
+    const std::string strSummary = m_cancelledRun.SummaryText(bListFiles);
+    if (!strSummary.empty()) ShowInformation(strSummary);
+}
 
 bool CWin32UserInterface::AskYesNo(const std::string& strText)
 {
@@ -95,6 +103,7 @@ void CWin32UserInterface::SetStatusLine(const std::string& strText)
 
 void CWin32UserInterface::ShowProgress(bool bShow)
 {
+    if (bShow) m_cancelledRun.NoteDownloadBegun();
     if (const HWND hPage = UpgradePage()) ShowControl(hPage, IDC_PROGRESS, bShow);
 }
 
@@ -134,7 +143,13 @@ bool CWin32UserInterface::DispatchPendingEvents()
 
 void CWin32UserInterface::EndProcess(int nExitStatus)
 {
-    // The port is released before the process goes, so the next run finds it free.
+    // The port is released before the process goes, so the next run finds it free; it is not
+    // held while a summary waits for the user.
     if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
+    // A run the user stopped says what it changed; the message just shown named the files.
+    if (nExitStatus == EXIT_CANCELLED) {
+        if (m_pSheet != nullptr) m_cancelledRun.NoteRunEnd(*m_pSheet);
+        ReportCancelledRun(false);
+    }
     std::exit(nExitStatus);
 }

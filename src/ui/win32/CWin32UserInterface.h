@@ -6,12 +6,17 @@
 // of the port dispatch the thread's window messages here, so the sheet repaints while the
 // instrument is read; they end early (false) once the user closed the window during the
 // configuration run, or a quit message arrived.
+//
+// A run that ends as cancelled says what it changed in the instrument and where saved data are
+// kept, in a box with the information icon (ui/CancelSummary.h), as the terminal wizard prints
+// it. Paths of the saved data are shown with single backslashes (ui/SavedDataPathsShown.h).
 
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 
+#include "ui/CCancelledRunState.h"
 #include "ui/CUserInterface.h"
 
 class CFirmliftDlg;
@@ -23,7 +28,13 @@ public:
     static constexpr const char* kBoxCaption = "Firmlift";
 
     // The wizard and its logic while it runs; null after it.
+    // When the wizard detaches, what the summary of a cancelled run needs is noted from it.
     void AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet);
+
+    // Shows what a cancelled run changed in the instrument and what it did not, and with
+    // bListFiles where saved data are kept. Called once a run has ended as cancelled (after the
+    // serial settings were set back); EndProcess calls it for a cancelled end of its own.
+    void ReportCancelledRun(bool bListFiles);
 
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;
@@ -49,4 +60,5 @@ private:
     CFirmliftDlg* m_pSheet = nullptr;
     std::string m_strActivity;
     bool m_bQuitSeen = false;
+    CCancelledRunState m_cancelledRun;
 };

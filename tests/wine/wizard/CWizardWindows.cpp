@@ -167,3 +167,9 @@ std::string CWizardWindows::Text(HWND hDialog, int nId)
 {
     return hDialog == nullptr ? std::string() : WindowText(::GetDlgItem(hDialog, nId));
 }
+
+bool CWizardWindows::Answers(HWND hWnd, DWORD nMs)
+{
+    DWORD_PTR nResult = 0;
+    return hWnd != nullptr && ::SendMessageTimeoutA(hWnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, nMs, &nResult) != 0;
+}

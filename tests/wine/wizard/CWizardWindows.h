@@ -44,6 +44,8 @@ public:
     bool Choose(HWND hDialog, int nId, const std::string& strEntry);
 
     std::string Text(HWND hDialog, int nId);
+    // The window takes a message within nMs: its thread is not stuck outside its message loop.
+    bool Answers(HWND hWnd, DWORD nMs);
     DWORD ProcessId() const { return m_process.dwProcessId; }
 
 private:

@@ -5,8 +5,9 @@
 // picture folder, and fails a case when a picture is blank or a control's text is cut off.
 //
 // Usage: firmlift_wizard_driver.exe CASE WIZARD_EXE WORK_DIR PICTURE_DIR IMAGE_BYTES
-// Cases: upgrade, failed-upgrade, detection-cancel, boot-firmware. Exit status 0 when every
-// check of the case held.
+// Cases: upgrade, failed-upgrade, detection-cancel, boot-firmware, busy-port, vanished-port.
+// Exit status 0 when every check of the case held. In vanished-port the driver prints the line
+// "download begun" once records go out: wizard.sh then takes the simulator (and the port) away.
 
 #include <windows.h>
 
@@ -31,6 +32,7 @@ constexpr int kTrialText = 376;
 // Bounds of the waits, in real time under the emulator.
 constexpr DWORD kShortMs = 15000;     // a page change, a connect
 constexpr DWORD kUpgradeMs = 240000;  // the whole upgrade of the test image
+constexpr DWORD kAnswerMs = 5000;     // a window that takes no message this long is hung
 
 // The COM port the prefix links to the simulator.
 constexpr const char* kPort = "COM5";
@@ -90,6 +92,28 @@ void PressNext(CWizardWindows& wizard)
     Expect(wizard.Click(wizard.Sheet(), kNext), "Next could not be clicked");
 }
 
+// A run that ends as cancelled shows what it changed in a box with the information icon; OK ends
+// the process with exit status 3.
+void EndWithCancelSummary(CWizardWindows& wizard, const std::string& strExpected, const std::string& strPicture)
+{
+    Expect(wizard.WaitFor([&] { return wizard.MessageBoxWindow() != nullptr; }, kShortMs), "no summary after Cancel");
+    const std::string strSummary = wizard.MessageBoxText();
+    std::printf("summary: %s\n", strSummary.c_str());
+    Expect(strSummary.rfind(strExpected, 0) == 0, "the summary does not begin with \"" + strExpected + "\"");
+    if (!strPicture.empty()) Picture(wizard.MessageBoxWindow(), strPicture, nullptr, FONT_MESSAGE_BOX);
+    Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK of the summary could not be clicked");
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after Cancel");
+}
+
+// A message names the saved calibration by its path with single backslashes: the file's own
+// path has two before the name.
+void ExpectSavedDataNamed(const std::string& strMessage)
+{
+    Expect(strMessage.find("\\quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
+    Expect(strMessage.find("\\\\") == std::string::npos, "the message shows a doubled backslash");
+}
+
 // Welcome, the export notice when the target family has it, then the connection page.
 void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
 {
@@ -107,18 +131,36 @@ void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
     Expect(!wizard.IsButtonEnabled(kNext), "connection page: Next enabled before connecting");
 }
 
-// Chooses the simulator's port and connects; true when Next came up.
-bool Connect(CWizardWindows& wizard)
+// Chooses the simulator's port and clicks Connect.
+void ClickConnect(CWizardWindows& wizard, HWND hPage)
 {
-    const HWND hPage = wizard.Page();
     Expect(wizard.Choose(hPage, kPortList, kPort), std::string(kPort) + " is not in the port list");
     Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE; }, kShortMs),
            "Connect not enabled with a port chosen");
     Expect(wizard.Click(hPage, kConnect), "Connect could not be clicked");
+}
+
+// Chooses the simulator's port and connects; true when Next came up.
+bool Connect(CWizardWindows& wizard)
+{
+    const HWND hPage = wizard.Page();
+    ClickConnect(wizard, hPage);
     const bool bConnected = wizard.WaitFor([&] { return wizard.IsButtonEnabled(kNext); }, kShortMs);
     Expect(bConnected, "Next not enabled after Connect: " + wizard.Text(hPage, kStatusLine) + " / " +
                            wizard.Text(hPage, kMessageText));
     return bConnected;
+}
+
+// Connected, on through the configuration page at the rate it shows, to the upgrade; false when
+// the connect failed.
+bool StartUpgrade(CWizardWindows& wizard)
+{
+    ToConnectionPage(wizard, true);
+    if (!Connect(wizard)) return false;
+    PressNext(wizard);
+    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
+    PressNext(wizard);
+    return true;
 }
 
 // The whole upgrade, the rate moved to 115200 on the configuration page first.
@@ -172,15 +214,11 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
 // wizard ends with a non-zero status.
 void CaseFailedUpgrade(CWizardWindows& wizard)
 {
-    ToConnectionPage(wizard, true);
-    if (!Connect(wizard)) return;
-    PressNext(wizard);
-    Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
-    PressNext(wizard);
+    if (!StartUpgrade(wizard)) return;
     Expect(wizard.WaitFor([&] { return wizard.MessageBoxWindow() != nullptr; }, kUpgradeMs), "no message after the fault");
     const std::string strMessage = wizard.MessageBoxText();
     std::printf("message: %s\n", strMessage.c_str());
-    Expect(strMessage.find("quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
+    ExpectSavedDataNamed(strMessage);
     Picture(wizard.MessageBoxWindow(), "8-error-message", nullptr, FONT_MESSAGE_BOX);
     Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
     const int nExit = wizard.WaitForExit(kShortMs);
@@ -211,8 +249,7 @@ void CaseDetectionCancel(CWizardWindows& wizard)
            "the connect after the detection did not end");
     Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer");
     Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
-    const int nExit = wizard.WaitForExit(kShortMs);
-    Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after Cancel");
+    EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument.", "12-cancel-summary");
 }
 
 // An instrument in its boot firmware: the upgrade rate list is disabled; closing the window on
@@ -226,8 +263,67 @@ void CaseBootFirmware(CWizardWindows& wizard)
     Expect(::IsWindowEnabled(::GetDlgItem(wizard.Page(), kUpgradeRate)) == FALSE,
            "the upgrade rate list is enabled for the boot firmware");
     ::PostMessageA(wizard.Sheet(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument", "");
+}
+
+// Another program holds the port: Connect says the port could not be opened and why, Next stays
+// disabled, and Cancel ends the wizard as cancelled, as on the terminal. Under wine a terminal
+// device is not refused to a second opener, whatever the sharing asked for, so the port is held
+// the way a run of Firmlift that works on it holds it: by its claim (the name of
+// CWin32CommDevice::ClaimName).
+void CaseBusyPort(CWizardWindows& wizard)
+{
+    const HANDLE hClaim = ::CreateMutexA(nullptr, FALSE, (std::string("Local\\Firmlift.Port.") + kPort).c_str());
+    Expect(hClaim != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS, std::string(kPort) + " cannot be held");
+    ToConnectionPage(wizard, true);
+    const HWND hPage = wizard.Page();
+    ClickConnect(wizard, hPage);
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(::GetDlgItem(hPage, kConnect)) != FALSE &&
+                                       !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
+           "the connect did not end");
+    const std::string strMessage = wizard.Text(hPage, kMessageText);
+    std::printf("message: %s\n", strMessage.c_str());
+    Expect(strMessage.find(std::string("The port ") + kPort + " could not be opened: ") != std::string::npos,
+           "the message does not say that the port could not be opened, and why");
+    Expect(!wizard.IsButtonEnabled(kNext), "Next enabled with the port held by another program");
+    PagePicture(wizard, "10-busy-port");
+    Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
+    EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument.", "");
+    if (hClaim != nullptr) ::CloseHandle(hClaim);
+}
+
+// The port goes away while records are sent (wizard.sh ends the simulator and its
+// pseudo-terminal on "download begun"): the sheet keeps taking its messages, the failure names
+// the saved data, and the wizard ends with exit status 1.
+void CaseVanishedPort(CWizardWindows& wizard)
+{
+    if (!StartUpgrade(wizard)) return;
+    Expect(OnPage(wizard, DRIVER_UPGRADE), "no upgrade page");
+    const HWND hBar = ::GetDlgItem(wizard.Page(), kProgressBar);
+    if (!wizard.WaitFor([&] { return ::SendMessageA(hBar, PBM_GETPOS, 0, 0) > 0; }, kUpgradeMs)) {
+        Fail("no record went out: " + wizard.MessageBoxText());
+        return;
+    }
+    std::printf("download begun\n");
+    std::fflush(stdout);
+    // Until the failure is shown, the sheet answers its messages (it is never stuck in a wait).
+    int nHung = 0;
+    const bool bEnded = wizard.WaitFor([&] {
+        if (wizard.MessageBoxWindow() != nullptr) return true;
+        if (!wizard.Answers(wizard.Sheet(), kAnswerMs)) ++nHung;
+        return false;
+    }, kUpgradeMs);
+    Expect(nHung == 0, "the sheet did not answer " + std::to_string(nHung) + " time(s) after the port went");
+    Expect(bEnded, "no message after the port went");
+    if (!bEnded) return;
+    PagePicture(wizard, "11-port-vanished");
+    const std::string strMessage = wizard.MessageBoxText();
+    std::printf("message: %s\n", strMessage.c_str());
+    ExpectSavedDataNamed(strMessage);
+    Picture(wizard.MessageBoxWindow(), "11-port-vanished-message", nullptr, FONT_MESSAGE_BOX);
+    Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
     const int nExit = wizard.WaitForExit(kShortMs);
-    Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after closing the window");
+    Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after the port went");
 }
 
 } // namespace
@@ -253,6 +349,8 @@ int main(int argc, char** argv)
     else if (strCase == "failed-upgrade") CaseFailedUpgrade(wizard);
     else if (strCase == "detection-cancel") CaseDetectionCancel(wizard);
     else if (strCase == "boot-firmware") CaseBootFirmware(wizard);
+    else if (strCase == "busy-port") CaseBusyPort(wizard);
+    else if (strCase == "vanished-port") CaseVanishedPort(wizard);
     else Fail("unknown case " + strCase);
     return g_nFailures == 0 ? 0 : 1;
 }

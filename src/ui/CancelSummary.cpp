@@ -1,4 +1,4 @@
-#include "ui/console/CancelSummary.h"
+#include "ui/CancelSummary.h"
 
 #include "dialogue/SerialSettingsText.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the terminal tells the user when a run ends as cancelled: what was and was not changed
-// in the instrument, at which serial settings it is left, and where saved data are kept.
+// What a wizard tells the user when a run ends as cancelled: what was and was not changed in the
+// instrument, at which serial settings it is left, and where saved data are kept. The terminal
+// prints it; the native wizard shows it in a box with the information icon.
 
 #include <string>
 
@@ -21,5 +22,5 @@ struct CancelledRun {
     std::string strKeptFiles;
 };
 
-// The lines to print, each ended by a line feed.
+// The lines of the summary, each ended by a line feed.
 std::string CancelSummaryText(const CancelledRun& run);

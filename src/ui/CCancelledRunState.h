@@ -1,0 +1,34 @@
+#pragma once
+// What the summary of a cancelled run needs, noted as the run goes: whether the connection page
+// ended connected and at which settings, where the instrument last answered when the wizard
+// ended, and whether download records went out. Each wizard's user interface keeps one and
+// tells it what happens; the summary it then builds is the same for the terminal and the
+// native wizard (CancelSummary.h).
+
+#include <string>
+
+#include "session/AnsweredSettings.h"
+#include "dialogue/SerialSettings.h"
+
+class CFirmliftDlg;
+
+class CCancelledRunState {
+public:
+    // The download bar was shown: records went out, the firmware is (at least partly) replaced.
+    void NoteDownloadBegun() { m_bDownloadBegun = true; }
+
+    // The wizard ends (or the process ends from inside it): the connection page's settings and
+    // where the instrument last answered are taken from the sheet and the session.
+    void NoteRunEnd(const CFirmliftDlg& sheet);
+
+    // The summary as things stand now; with bListFiles it ends with where saved data are kept
+    // (the session's file paths are set first when the run ended before they were). Empty
+    // when no session is running.
+    std::string SummaryText(bool bListFiles) const;
+
+private:
+    bool m_bDownloadBegun = false;
+    bool m_bConnected = false;         // the connection page ended connected, at m_connected
+    SerialSettings m_connected;
+    AnsweredSettings m_answeredAtEnd;  // where the instrument last answered when the wizard ended
+};
