@@ -37,6 +37,13 @@ fi
 # The wine server of this run, its output dropped: it takes each simulator's pseudo-terminal as
 # its controlling terminal and lists its objects on the hang-up when a simulator ends.
 wineserver -k >/dev/null 2>&1 || true
+# The console program and the native wizard run in fresh copies of this prefix (below), made
+# while no wine server holds it.
+CONSOLE_PREFIX="$WINEPREFIX-console"
+WIZARD_PREFIX="$WINEPREFIX-wizard"
+for copy in "$CONSOLE_PREFIX" "$WIZARD_PREFIX"; do
+  rm -rf "$copy" && cp -a "$WINEPREFIX" "$copy"
+done
 wineserver -p >/dev/null 2>&1
 
 # Tests that need POSIX (file paths built with '/', POSIX error texts, symbolic links) live in
@@ -50,39 +57,77 @@ if [ -z "${FIRMLIFT_TEST_NOTES:-}" ]; then
   export FIRMLIFT_TEST_NOTES="$own_notes"
 fi
 
+# The three parts wait mostly on the serial line in real time, so they run side by side, each in
+# a wine prefix of its own (its own COM5 link, wine server and temporary folder): a fresh copy of
+# the prefix for the console program and one for the native wizard. Each part's output is
+# kept and shown whole, in order, when all three have ended.
+parts="$(mktemp -d "${TMPDIR:-/tmp}/firmlift-wine-parts.XXXXXX")"
+
 # The serial tests run in real time against firmlift-sim under an emulator, where a busy machine
 # can upset their timing: a failed run is followed by one more run of the tests that failed
 # (three at most; more failures stand as they are). Both runs are shown.
-status=0
-log="$(mktemp "${TMPDIR:-/tmp}/firmlift-wine-tests.XXXXXX")"
-wine "$TESTS" "$@" > "$log" 2>&1 || status=$?
-cat "$log"
-if [ "$status" -ne 0 ]; then
-  failed="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
-  count="$(printf '%s\n' "$failed" | grep -c . || true)"
-  if [ "$count" -ge 1 ] && [ "$count" -le 3 ]; then
-    echo "Running the $count failed Windows test(s) once more:"
-    status=0
-    wine "$TESTS" "--gtest_filter=$(printf '%s' "$failed" | tr '\n' ':')" > "$log" 2>&1 || status=$?
-    cat "$log"
-    again="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
-    for name in $failed; do
-      if ! printf '%s\n' "$again" | grep -qxF "$name" && grep -qF "[       OK ] $name " "$log"; then
-        echo "second attempt: Windows unit test $name" >> "$FIRMLIFT_TEST_NOTES"
-      fi
-    done
+unit_tests() {
+  status=0
+  log="$parts/unit-run.txt"
+  wine "$TESTS" "$@" > "$log" 2>&1 || status=$?
+  cat "$log"
+  if [ "$status" -ne 0 ]; then
+    failed="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
+    count="$(printf '%s\n' "$failed" | grep -c . || true)"
+    if [ "$count" -ge 1 ] && [ "$count" -le 3 ]; then
+      echo "Running the $count failed Windows test(s) once more:"
+      status=0
+      wine "$TESTS" "--gtest_filter=$(printf '%s' "$failed" | tr '\n' ':')" > "$log" 2>&1 || status=$?
+      cat "$log"
+      again="$(sed -n 's/^\[  FAILED  \] \([^ ,]*\),* .*(.*ms)$/\1/p' "$log" | sort -u)"
+      for name in $failed; do
+        if ! printf '%s\n' "$again" | grep -qxF "$name" && grep -qF "[       OK ] $name " "$log"; then
+          echo "second attempt: Windows unit test $name" >> "$FIRMLIFT_TEST_NOTES"
+        fi
+      done
+    fi
   fi
-fi
-rm -f "$log"
-tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
+  return "$status"
+}
+
+console_tests() {
+  export WINEPREFIX="$CONSOLE_PREFIX"
+  wineserver -p >/dev/null 2>&1
+  status=0
+  tests/wine/console.sh "$PROGRAM" "$SIM" || status=$?
+  wineserver -k >/dev/null 2>&1 || true
+  return "$status"
+}
+
 # The native wizard needs a display: a virtual X server of its own unless one is given.
-if [ -n "${DISPLAY:-}" ]; then
-  tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
-elif command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
-else
-  echo "tests/wine/run.sh: no X display and no xvfb-run: the native wizard's tests are skipped (apt-get install xvfb)" >&2
-fi
+wizard_tests() {
+  export WINEPREFIX="$WIZARD_PREFIX"
+  status=0
+  if [ -n "${DISPLAY:-}" ]; then
+    tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
+  elif command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" tests/wine/wizard.sh "$WIZARD" "$DRIVER" "$SIM" build/wine-pictures || status=$?
+  else
+    echo "tests/wine/run.sh: no X display and no xvfb-run: the native wizard's tests are skipped (apt-get install xvfb)" >&2
+  fi
+  WINEPREFIX="$WIZARD_PREFIX" wineserver -k >/dev/null 2>&1 || true
+  return "$status"
+}
+
+unit_tests "$@" > "$parts/unit.txt" 2>&1 &
+unit_pid=$!
+console_tests > "$parts/console.txt" 2>&1 &
+console_pid=$!
+wizard_tests > "$parts/wizard.txt" 2>&1 &
+wizard_pid=$!
+status=0
+wait "$unit_pid" || status=$?
+cat "$parts/unit.txt"
+wait "$console_pid" || status=$?
+cat "$parts/console.txt"
+wait "$wizard_pid" || status=$?
+cat "$parts/wizard.txt"
+rm -rf "$parts"
 wineserver -k >/dev/null 2>&1 || true
 if [ -n "$own_notes" ]; then
   if [ -s "$own_notes" ]; then
