@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CCountingCommDevice.h"
-#include "ui/CUserInterface.h"
+#include "session/CSilentUserInterface.h"
 
 struct BenchMark {
     double dWallSeconds = 0;
@@ -21,7 +21,7 @@ struct CBenchFailure {
     std::string strMessage;
 };
 
-class CBenchUserInterface : public CUserInterface {
+class CBenchUserInterface : public CSilentUserInterface {
 public:
     BenchMark m_start;       // the progress bar was shown: the first record goes next
     BenchMark m_end;         // the progress reached the image length: the last record was accepted
@@ -32,22 +32,11 @@ public:
     std::string m_strError;
 
     void ShowError(const std::string& strText) override { m_strError = strText; }
-    void ShowInformation(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
-    void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
-    std::string GetActivityText() override { return m_strActivity; }
-    void SetUnitLine(const std::string&) override {}
-    void SetStatusLine(const std::string&) override {}
     void ShowProgress(bool bShow) override;
     void SetProgressRange(uint32_t dwMax) override { m_dwRange = dwMax; }
     void SetProgressPos(uint32_t) override;
-    void SetWizardButtons(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool DispatchPendingEvents() override { return true; }
     [[noreturn]] void EndProcess(int) override { throw CBenchFailure{m_strError}; }
 
 private:
-    std::string m_strActivity;
     uint32_t m_dwRange = 0;
 };

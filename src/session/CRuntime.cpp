@@ -1,12 +1,11 @@
 #include "session/CRuntime.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/CPlatformServices.h"
 #include "platform/CSystemClock.h"
 #include "serial/CCommDevice.h"
-#include "ui/CUserInterface.h"
+#include "session/CSilentUserInterface.h"
 
 namespace {
 
@@ -31,28 +30,6 @@ public:
 class CUnavailableDeviceFactory : public CCommDeviceFactory {
 public:
     std::unique_ptr<CCommDevice> CreateDevice() override { return std::make_unique<CUnavailableDevice>(); }
-};
-
-class CSilentUserInterface : public CUserInterface {
-public:
-    void ShowError(const std::string&) override {}
-    void ShowInformation(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
-    void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
-    std::string GetActivityText() override { return m_strActivity; }
-    void SetUnitLine(const std::string&) override {}
-    void SetStatusLine(const std::string&) override {}
-    void ShowProgress(bool) override {}
-    void SetProgressRange(uint32_t) override {}
-    void SetProgressPos(uint32_t) override {}
-    void SetWizardButtons(int) override {}
-    void SetTitle(const std::string&) override {}
-    bool DispatchPendingEvents() override { return true; }
-    [[noreturn]] void EndProcess(int nExitStatus) override { std::exit(nExitStatus); }
-
-private:
-    std::string m_strActivity;
 };
 
 CSystemClock g_systemClock;

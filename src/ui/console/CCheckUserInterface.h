@@ -5,26 +5,12 @@
 // drawn. Ctrl-C, a closed terminal or a request to end is the quit request, which ends the
 // port's waits so that the check ends as cancelled.
 
-#include "ui/CUserInterface.h"
+#include "session/CSilentUserInterface.h"
 
-class CCheckUserInterface : public CUserInterface {
+class CCheckUserInterface : public CSilentUserInterface {
 public:
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;
-    bool AskYesNo(const std::string&) override { return false; }
-    QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
-    void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
-    std::string GetActivityText() override { return m_strActivity; }
-    void SetUnitLine(const std::string&) override {}
-    void SetStatusLine(const std::string&) override {}
-    void ShowProgress(bool) override {}
-    void SetProgressRange(uint32_t) override {}
-    void SetProgressPos(uint32_t) override {}
-    void SetWizardButtons(int) override {}
-    void SetTitle(const std::string&) override {}
     bool DispatchPendingEvents() override;
     [[noreturn]] void EndProcess(int nExitStatus) override;
-
-private:
-    std::string m_strActivity;
 };
