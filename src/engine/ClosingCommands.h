@@ -4,4 +4,7 @@
 // cycle. They are sent in this order, each answered with the command prompt, after the
 // restore (or after the download where nothing is restored).
 
-inline constexpr const char* kClosingCommands[] = {"CR1\r", "CK\r"};
+// Makes the instrument keep its present parameters, line settings included, across a power cycle.
+inline constexpr const char* kKeepSettings = "CK\r";
+
+inline constexpr const char* kClosingCommands[] = {"CR1\r", kKeepSettings};

@@ -6,8 +6,10 @@
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/CDownloadRecord.h"
 #include "engine/CImageReader.h"
+#include "engine/ClosingCommands.h"
 #include "engine/DownloadMessages.h"
 #include "engine/EndWithError.h"
+#include "engine/EnterBootCode.h"
 #include "engine/EnginePort.h"
 #include "engine/SendRecords.h"
 #include "session/CRuntime.h"
@@ -17,10 +19,6 @@ namespace {
 
 // Moves the instrument to 9600 baud, no parity, one stop bit.
 constexpr const char* kMoveTo9600 = "CB411\r";
-// Makes the instrument keep its present line settings across a power cycle.
-constexpr const char* kKeepSettings = "CK\r";
-// Enters the boot code; the carriage return after it brings the boot code's prompt.
-constexpr const char* kEnterBootCode = "@N\r";
 constexpr const char* kCarriageReturn = "\r";
 // Starts the loader with the boot code itself in the image, or the application firmware only.
 constexpr const char* kStartLoaderWithBootCode = "%\r";

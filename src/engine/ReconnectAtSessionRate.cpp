@@ -5,6 +5,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
+#include "engine/ClosingCommands.h"
 #include "engine/EnginePort.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 // The serial-parameter command for the session's rate, no parity, one stop bit: "CB" + digit + "11".
 constexpr const char* kSerialParameterCommand = "CB";
 constexpr const char* kNoParityOneStopBit = "11\r";
-constexpr const char* kKeepSettings = "CK\r";
 
 bool WakeUp()
 {

@@ -9,6 +9,7 @@
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/EnterEngineeringMode.h"
+#include "engine/EnterBootCode.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/NvramBlockTable.h"
@@ -28,7 +29,6 @@ constexpr int kEntryTries = 3;
 constexpr char kBlockSelector = 'E';          // the sub-mode that writes numbered blocks
 constexpr const char* kAllowWrites = "Y";     // answered with "%": block writes go ahead
 constexpr const char* kLeaveEngineering = "ENGROFF\r";
-constexpr const char* kEnterBootCode = "@N\r";
 // The boot code's jump into the application firmware, which starts again at 9600.
 constexpr const char* kStartApplication = "J020100\r";
 // After the closing configuration commands (ClosingCommands.h), "AR" asks for a confirmation

@@ -23,7 +23,6 @@ constexpr uint8_t kBootProbe[] = {0x0D, 0x00};
 constexpr char kBootProbeAnswer = 'X';
 constexpr int kBootProbes = 3;
 constexpr const char* kProbeAnswerFrame = "\r\n>";   // all that may stand around the "X"
-constexpr char kProbeAnswerEnd = '>';                // a prompt after the "X" ends its answer
 // The rest of the boot firmware's answer, if any, follows the "X" at once; text that follows
 // it within this time belongs to the same answer.
 constexpr unsigned kProbeAnswerTailMs = 200;
@@ -48,7 +47,7 @@ bool ProbeAnswered(CSerial& serial, unsigned nTimeoutMs)
     if (!IsProbeAnswerFrame(szBefore)) return false;
 
     char szAfter[kMaxProbeAnswer + 1];
-    serial.ReadUntil(kProbeAnswerEnd, szAfter, kMaxProbeAnswer, kProbeAnswerTailMs);
+    serial.ReadUntil(kInstrumentPrompt, szAfter, kMaxProbeAnswer, kProbeAnswerTailMs);
     return IsProbeAnswerFrame(szAfter);
 }
 

@@ -14,6 +14,7 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/SerialDevicePath.h"
+#include "app/console/ReportLogProblem.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogP
     }
 
     // The restore talks to the instrument: its exchange goes into the session log as an upgrade's.
-    CSessionLogScope sessionLog(strLogPath, [](const std::string& strText) { std::fprintf(stderr, "firmlift: %s\n", strText.c_str()); });
+    CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
     const ArchiveRestoreResult result = RunArchiveRestore({command.nSerialNumber, command.strEntry, command.line.strPort,
                                                            command.line.nBaudRate, command.line.nParity,
                                                            command.line.nStopBits});

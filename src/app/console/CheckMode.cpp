@@ -9,6 +9,7 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/SerialDevicePath.h"
+#include "app/console/ReportLogProblem.h"
 
 std::string CheckReportText(const CheckReport& report)
 {
@@ -31,9 +32,7 @@ int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
     CConsoleSignals::Install();
     CCheckUserInterface ui;
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
-    CSessionLogScope sessionLog(strLogPath, [](const std::string& strText) {
-        std::fprintf(stderr, "firmlift: %s\n", strText.c_str());
-    });
+    CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
     CFirmliftApp app;
 
     // The check, then its report.

@@ -6,6 +6,7 @@
 #include "session/CRuntime.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortEntryText.h"
+#include "app/console/ReportLogProblem.h"
 
 std::string PortListText(const std::vector<SerialPortEntry>& ports)
 {
@@ -24,9 +25,7 @@ int RunListPorts(const std::vector<SerialPortEntry>& ports)
 int RunListPortsMode(const std::string& strLogPath)
 {
     CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
-    CSessionLogScope sessionLog(strLogPath, [](const std::string& strText) {
-        std::fprintf(stderr, "firmlift: %s\n", strText.c_str());
-    });
+    CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
     const std::vector<SerialPortEntry> ports = EnumeratePorts();
     sessionLog.Log().Note("ports", ports.empty() ? std::string("none found") : PortListText(ports));
     return sessionLog.EndRun(RunListPorts(ports), "ports listed");

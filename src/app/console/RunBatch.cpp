@@ -17,6 +17,7 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortIdentity.h"
+#include "app/console/BatchUsageError.h"
 #include "app/console/ProgramArguments.h"
 #include "app/console/RunSeveralPorts.h"
 #include "ui/console/SeveralPortsPlan.h"
@@ -28,40 +29,27 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// A wrong command line: the message and the usage on standard error, the result with --json.
-int UsageError(int argc, const char* const* argv, const std::string& strError, CConsoleOutput& output,
-               CConsoleOutput& errors)
-{
-    errors.Write("firmlift: " + strError + "\n" + ProgramUsage());
-    if (BatchWantsJson(argc, argv)) {
-        BatchObservations seen;
-        seen.messages.push_back(strError);
-        output.WriteLine(BatchResultJson(EXIT_USAGE, seen, nullptr));
-    }
-    return EXIT_USAGE;
-}
-
 } // namespace
 
 int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
 {
+    // Several ports: a worker run of this program per port, under a supervisor.
+    if (CountPortOptions(argc, argv) > 1) return RunSeveralPorts(argc, argv, strLogPath);
+
     CConsoleOutput output(kStandardOutput, false, false);
     CConsoleOutput errors(kStandardError, false, false);
     // Usage errors are printed before the user interface exists: their lines stay whole too.
     output.SetWrapping(false);
     errors.SetWrapping(false);
 
-    // Several ports: a worker run of this program per port, under a supervisor.
-    if (CountPortOptions(argc, argv) > 1) return RunSeveralPorts(argc, argv, strLogPath);
-
     // 1. The command line, and the port it names: nothing is opened for a wrong one.
     BatchOptions options;
     std::string strError;
-    if (!ParseBatchArguments(argc, argv, options, strError)) return UsageError(argc, argv, strError, output, errors);
+    if (!ParseBatchArguments(argc, argv, options, strError)) return BatchUsageError(argc, argv, strError, output, errors);
     std::string strPort;
     std::string strPortNote;
     if (!TakeTypedPort(options.strPort, strPort, strPortNote)) {
-        return UsageError(argc, argv, "--port " + options.strPort + ": " + strPortNote, output, errors);
+        return BatchUsageError(argc, argv, "--port " + options.strPort + ": " + strPortNote, output, errors);
     }
 
     CConsoleSignals::Install();

@@ -17,6 +17,7 @@
 #include "ui/console/CWorkerSupervisor.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/PortIdentity.h"
+#include "app/console/BatchUsageError.h"
 #include "app/console/ProgramArguments.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/WorkerProcess.h"
@@ -44,25 +45,6 @@ uint32_t SilenceLimitMs(const BatchOptions& shared)
     return static_cast<uint32_t>(std::min<uint64_t>(nLongest + kSilenceMarginMs, UINT32_MAX));
 }
 
-int UsageError(const std::string& strError, bool bJson, CConsoleOutput& output, CConsoleOutput& errors)
-{
-    errors.Write("firmlift: " + strError + "\n" + ProgramUsage());
-    if (bJson) {
-        BatchObservations seen;
-        seen.messages.push_back(strError);
-        output.WriteLine(BatchResultJson(EXIT_USAGE, seen, nullptr));
-    }
-    return EXIT_USAGE;
-}
-
-bool WantsJson(int argc, const char* const* argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--json") return true;
-    }
-    return false;
-}
-
 } // namespace
 
 int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLogPath)
@@ -75,7 +57,7 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
     // 1. The command line: every port and every shared option checked, no port opened yet.
     std::string strError;
     SeveralPortsPlan plan;
-    if (!PlanSeveralPorts(argc, argv, plan, strError)) return UsageError(strError, WantsJson(argc, argv), output, errors);
+    if (!PlanSeveralPorts(argc, argv, plan, strError)) return BatchUsageError(argc, argv, strError, output, errors);
 
     CConsoleSignals::Install();
     CPlatformServices& platform = ConsolePlatformServices();

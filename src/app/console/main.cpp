@@ -19,15 +19,13 @@
 #include "ui/console/ConsolePlatform.h"
 #include "app/console/ListPortsMode.h"
 #include "app/console/ProgramArguments.h"
+#include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
 
 namespace {
 
 // The C runtime's descriptor of standard input.
 constexpr int kStandardInput = 0;
-
-// A session log that cannot be written is said on standard error; the run goes on.
-void ReportLogProblem(const std::string& strText) { std::fprintf(stderr, "firmlift: %s\n", strText.c_str()); }
 
 // A folder named on the command line, as a full path; empty stays empty.
 std::string AbsoluteFolder(const std::string& strFolder)
