@@ -7,29 +7,24 @@
 #include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
-#include "ui/CancelSummary.h"
 
 void CCancelledRunState::NoteRunEnd(const CFirmliftDlg& sheet)
 {
     for (const CWizardPage* pPage : sheet.Pages()) {
         if (pPage == nullptr || pPage->Kind() != PAGE_CONNECT) continue;
         const CInstrumentConnection& connection = static_cast<const CConnectDlg*>(pPage)->Connection();
-        m_bConnected = connection.HasConnectedSettings();
-        if (m_bConnected) m_connected = connection.GetConnectedSettings();
+        m_run.bConnected = connection.HasConnectedSettings();
+        if (m_run.bConnected) m_run.connected = connection.GetConnectedSettings();
     }
-    if (const CFirmliftApp* pApp = CFirmliftApp::Current()) m_answeredAtEnd = pApp->m_answered;
+    if (const CFirmliftApp* pApp = CFirmliftApp::Current()) m_run.answeredAtEnd = pApp->m_answered;
 }
 
 std::string CCancelledRunState::SummaryText(bool bListFiles) const
 {
     CFirmliftApp* pApp = CFirmliftApp::Current();
     if (pApp == nullptr) return std::string();
-    CancelledRun run;
-    run.bConnected = m_bConnected;
-    run.connected = m_connected;
-    run.answeredAtEnd = m_answeredAtEnd;
+    CancelledRun run = m_run;
     run.answeredNow = pApp->m_answered;
-    run.bDownloadBegun = m_bDownloadBegun;
     if (bListFiles) {
         // Before the configuration run the paths are not set yet; data an earlier run left
         // are kept all the same.

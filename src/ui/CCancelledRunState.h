@@ -3,19 +3,18 @@
 // ended connected and at which settings, where the instrument last answered when the wizard
 // ended, and whether download records went out. Each wizard's user interface keeps one and
 // tells it what happens; the summary it then builds is the same for the terminal and the
-// native wizard (CancelSummary.h).
+// native wizard.
 
 #include <string>
 
-#include "session/AnsweredSettings.h"
-#include "dialogue/SerialSettings.h"
+#include "ui/CancelSummary.h"
 
 class CFirmliftDlg;
 
 class CCancelledRunState {
 public:
     // The download bar was shown: records went out, the firmware is (at least partly) replaced.
-    void NoteDownloadBegun() { m_bDownloadBegun = true; }
+    void NoteDownloadBegun() { m_run.bDownloadBegun = true; }
 
     // The wizard ends (or the process ends from inside it): the connection page's settings and
     // where the instrument last answered are taken from the sheet and the session.
@@ -27,8 +26,7 @@ public:
     std::string SummaryText(bool bListFiles) const;
 
 private:
-    bool m_bDownloadBegun = false;
-    bool m_bConnected = false;         // the connection page ended connected, at m_connected
-    SerialSettings m_connected;
-    AnsweredSettings m_answeredAtEnd;  // where the instrument last answered when the wizard ended
+    // What is noted as the run goes; the summary adds where the instrument answers now and
+    // where saved data are kept.
+    CancelledRun m_run;
 };

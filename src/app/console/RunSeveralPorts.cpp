@@ -106,8 +106,7 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
     }
     output.WriteLine("");
     output.Write(WorkerResultTable(reports));
-    errors.WriteLine(std::string("outcome: ") + OutcomeName(nExitStatus) + " (exit status " +
-                     std::to_string(nExitStatus) + ")");
+    errors.WriteLine(OutcomeLine(nExitStatus));
     if (plan.bJson) output.WriteLine(CombinedResultJson(reports));
     return nExitStatus;
 }

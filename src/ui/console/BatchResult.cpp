@@ -84,6 +84,11 @@ const char* OutcomeName(int nExitStatus)
     return bKnown ? kOutcomeNames[nExitStatus] : "failed";
 }
 
+std::string OutcomeLine(int nExitStatus)
+{
+    return std::string("outcome: ") + OutcomeName(nExitStatus) + " (exit status " + std::to_string(nExitStatus) + ")";
+}
+
 const char* StageName(RunStage eStage)
 {
     const bool bKnown = eStage >= 0 && eStage < static_cast<int>(std::size(kStageNames));

@@ -31,6 +31,15 @@ struct BatchObservations {
 // "cancelled", "refused", "bad-setup".
 const char* OutcomeName(int nExitStatus);
 
+// The prefixes of the lines a script reads on standard error: a stage as it begins, the
+// download's progress, each line of an error message.
+inline constexpr const char* kStagePrefix = "stage: ";
+inline constexpr const char* kProgressPrefix = "progress: ";
+inline constexpr const char* kErrorPrefix = "error: ";
+
+// The last of those lines: "outcome: NAME (exit status N)".
+std::string OutcomeLine(int nExitStatus);
+
 // A stage's name in the result: "connect", "identify", "backup", "download", "restore",
 // "verify", "settings".
 const char* StageName(RunStage eStage);

@@ -39,7 +39,7 @@ CBatchUserInterface::CBatchUserInterface(const BatchOptions& options, CConsoleOu
 
 void CBatchUserInterface::Say(const std::string& strLine) { m_output.WriteLine(strLine); }
 
-void CBatchUserInterface::Progress(const std::string& strText) { m_errors.WriteLine("progress: " + strText); }
+void CBatchUserInterface::Progress(const std::string& strText) { m_errors.WriteLine(kProgressPrefix + strText); }
 
 void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::string& strText,
                                        const std::string& strAnswer)
@@ -57,7 +57,7 @@ void CBatchUserInterface::ShowError(const std::string& strMessage)
     // Every line of the message for a script that reads standard error.
     const std::string strLines = WithoutTrailingLineEnds(strText) + "\n";
     for (size_t nStart = 0, nEnd = 0; (nEnd = strLines.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1) {
-        if (nEnd > nStart) m_errors.WriteLine("error: " + strLines.substr(nStart, nEnd - nStart));
+        if (nEnd > nStart) m_errors.WriteLine(kErrorPrefix + strLines.substr(nStart, nEnd - nStart));
     }
 }
 
@@ -87,7 +87,7 @@ QuestionAnswer CBatchUserInterface::AskAboutSavedData(const std::string& strText
     ShowAnswered("Question: ", strText, "no answer (neither --use-saved nor --discard-saved was given)");
     m_seen.messages.push_back(kSavedDataStop);
     m_output.WriteLine(kSavedDataStop);
-    m_errors.WriteLine(std::string("error: ") + kSavedDataStop);
+    m_errors.WriteLine(std::string(kErrorPrefix) + kSavedDataStop);
     return ANSWER_NONE;
 }
 
@@ -169,7 +169,7 @@ void CBatchUserInterface::BeginStage(RunStage eStage)
     m_seen.stages.push_back({eStage, 0});
     m_tStageStart = CRuntime::Clock().NowMs();
     m_bStageOpen = true;
-    m_errors.WriteLine(std::string("stage: ") + StageName(eStage));
+    m_errors.WriteLine(std::string(kStagePrefix) + StageName(eStage));
 }
 
 void CBatchUserInterface::ReportEnd(int nExitStatus)
@@ -177,8 +177,7 @@ void CBatchUserInterface::ReportEnd(int nExitStatus)
     if (m_bEndReported) return;
     m_bEndReported = true;
     CloseStage();
-    m_errors.WriteLine(std::string("outcome: ") + OutcomeName(nExitStatus) + " (exit status " +
-                       std::to_string(nExitStatus) + ")");
+    m_errors.WriteLine(OutcomeLine(nExitStatus));
     if (m_options.bJson) m_output.WriteLine(BatchResultJson(nExitStatus, m_seen, CFirmliftApp::Current()));
 }
 

@@ -32,6 +32,15 @@ SheetWord SheetWordNamed(const std::string& strWord)
     return WORD_NONE;
 }
 
+// The word that presses a sheet's button.
+const char* WordOf(SheetWord eWord)
+{
+    for (const auto& entry : kSheetWords) {
+        if (entry.eWord == eWord) return entry.pszWord;
+    }
+    return "";
+}
+
 } // namespace
 
 CConsoleWizard::CConsoleWizard(CConsoleUserInterface& ui, CConsoleInput& input, CConsoleOutput& output)
@@ -64,16 +73,16 @@ std::vector<ConsoleCommand> CConsoleWizard::PromptCommands(CFirmliftDlg& sheet)
     if (pPage != nullptr) commands = ViewOf(*pPage).Commands();
 
     const bool bReadMe = pPage != nullptr && pPage->HasReadMe();
-    commands.push_back({"next", "next", sheet.CanNext() == CFirmliftDlg::BUTTON_OK,
+    commands.push_back({WordOf(WORD_NEXT), WordOf(WORD_NEXT), sheet.CanNext() == CFirmliftDlg::BUTTON_OK,
                         sheet.CanNext() == CFirmliftDlg::BUTTON_HIDDEN || pPage == nullptr
                             ? "There is no Next on this page."
                             : ViewOf(*pPage).NextRefusal()});
-    commands.push_back({"back", "back", sheet.CanBack() == CFirmliftDlg::BUTTON_OK,
+    commands.push_back({WordOf(WORD_BACK), WordOf(WORD_BACK), sheet.CanBack() == CFirmliftDlg::BUTTON_OK,
                         "Back is not available on this page."});
-    commands.push_back({"finish", "finish", sheet.CanFinish() == CFirmliftDlg::BUTTON_OK,
+    commands.push_back({WordOf(WORD_FINISH), WordOf(WORD_FINISH), sheet.CanFinish() == CFirmliftDlg::BUTTON_OK,
                         "Finish is only available on the last page."});
-    commands.push_back({"readme", "readme", bReadMe, "This page has no Read Me."});
-    commands.push_back({"cancel", "cancel", sheet.CanCancel() == CFirmliftDlg::BUTTON_OK,
+    commands.push_back({WordOf(WORD_README), WordOf(WORD_README), bReadMe, "This page has no Read Me."});
+    commands.push_back({WordOf(WORD_CANCEL), WordOf(WORD_CANCEL), sheet.CanCancel() == CFirmliftDlg::BUTTON_OK,
                         "Cancel is not available now."});
     return commands;
 }

@@ -10,11 +10,6 @@
 
 namespace {
 
-// The prefixes of the worker's lines for scripts.
-constexpr const char* kStagePrefix = "stage: ";
-constexpr const char* kProgressPrefix = "progress: ";
-constexpr const char* kErrorPrefix = "error: ";
-
 // Outcomes from the most serious down: a failure leaves the calibration perhaps only in saved
 // files; a cancelled run may have saved data to finish; a refusal and an unusable setup change
 // nothing in the instrument.
