@@ -147,6 +147,15 @@ bool BatchWantsJson(int argc, const char* const* argv)
     return false;
 }
 
+std::string BatchOptionValue(int argc, const char* const* argv, int& i)
+{
+    const std::string strArg = argv[i];
+    const size_t nEquals = strArg.find('=');
+    if (nEquals != std::string::npos) return strArg.substr(nEquals + 1);
+    if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) return argv[++i];
+    return std::string();
+}
+
 bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options, std::string& strError)
 {
     options = BatchOptions();
@@ -182,12 +191,7 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
             TakeFlag(pEntry->eId, options);
             continue;
         }
-        std::string strValue;
-        if (nEquals != std::string::npos) {
-            strValue = strArg.substr(nEquals + 1);
-        } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
-            strValue = argv[++i];
-        }
+        const std::string strValue = BatchOptionValue(argc, argv, i);
         if (strValue.empty()) {
             strError = std::string(pEntry->pszName) + " needs a value: " + pEntry->pszValue;
             return false;

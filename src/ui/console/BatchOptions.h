@@ -38,6 +38,11 @@ bool IsBatchCommandLine(int argc, const char* const* argv);
 // Whether "--json" is among the arguments, for a usage error's result (the rest may be wrong).
 bool BatchWantsJson(int argc, const char* const* argv);
 
+// The value of the option at argv[i], "--name=value" or "--name value": after its "=", or else
+// the next argument when that is not an option itself (i then moves on to it). Empty when
+// there is none.
+std::string BatchOptionValue(int argc, const char* const* argv, int& i);
+
 // Reads the command line into options. False, with the message for the user, on a usage error.
 bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options, std::string& strError);
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/ArchiveFolder.h"
+#include "ui/console/BatchOptions.h"
 #include "ui/console/PortIdentity.h"
 #include "ui/console/TypedPortName.h"
 
 namespace {
 
 constexpr const char* kPortOption = "--port";
-constexpr const char* kPortOptionWithValue = "--port=";
 constexpr const char* kJsonOption = "--json";
 constexpr const char* kTempDirOption = "--temp-dir";
 
@@ -77,12 +76,7 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
     for (int i = 1; i < argc; ++i) {
         const std::string strArg = argv[i];
         if (IsOption(strArg, kPortOption)) {
-            std::string strValue;
-            if (strArg.size() > std::strlen(kPortOption)) {
-                strValue = strArg.substr(std::strlen(kPortOptionWithValue));
-            } else if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
-                strValue = argv[++i];
-            }
+            const std::string strValue = BatchOptionValue(argc, argv, i);
             if (strValue.empty()) return UsageError(strError, "--port needs a value: a serial device");
             plan.ports.push_back({strValue, std::string(), std::string()});
         } else if (strArg == kJsonOption) {

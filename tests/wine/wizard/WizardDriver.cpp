@@ -20,14 +20,18 @@
 
 #include "CWizardWindows.h"
 #include "WindowPicture.h"
+#include "serial/win32/PortClaimPrefix.h"
+#include "ui/win32/WizardResources.h"
 
 namespace {
 
 // Identifiers of the sheet's buttons and of the page controls the cases use.
-constexpr int kBack = 12323, kNext = 12324, kFinish = 12325, kCancel = 2, kOk = 1;
-constexpr int kPortList = 1005, kConnect = 1010, kAutoDetect = 1019, kStatusLine = 1418, kMessageText = 1060;
-constexpr int kUpgradeRate = 1006, kSplashStatus = 1005, kProgressBar = 1012, kFinishText = 1017;
-constexpr int kTrialText = 376;
+constexpr int kBack = IDC_SHEET_BACK, kNext = IDC_SHEET_NEXT, kFinish = IDC_SHEET_FINISH, kCancel = IDC_SHEET_CANCEL;
+constexpr int kOk = IDOK;
+constexpr int kPortList = IDC_PORT_LIST, kConnect = IDC_CONNECT, kAutoDetect = IDC_AUTO_DETECT;
+constexpr int kStatusLine = IDC_STATUS_LINE, kMessageText = IDC_MESSAGE_BOX, kUpgradeRate = IDC_UPGRADE_RATE;
+constexpr int kSplashStatus = IDC_SPLASH_STATUS, kProgressBar = IDC_PROGRESS, kFinishText = IDC_FINISH_TEXT;
+constexpr int kTrialText = IDC_TRIAL_TEXT;
 
 // Bounds of the waits, in real time under the emulator.
 constexpr DWORD kShortMs = 15000;     // a page change, a connect
@@ -269,11 +273,10 @@ void CaseBootFirmware(CWizardWindows& wizard)
 // Another program holds the port: Connect says the port could not be opened and why, Next stays
 // disabled, and Cancel ends the wizard as cancelled, as on the terminal. Under wine a terminal
 // device is not refused to a second opener, whatever the sharing asked for, so the port is held
-// the way a run of Firmlift that works on it holds it: by its claim (the name of
-// CWin32CommDevice::ClaimName).
+// the way a run of Firmlift that works on it holds it: by its claim.
 void CaseBusyPort(CWizardWindows& wizard)
 {
-    const HANDLE hClaim = ::CreateMutexA(nullptr, FALSE, (std::string("Local\\Firmlift.Port.") + kPort).c_str());
+    const HANDLE hClaim = ::CreateMutexA(nullptr, FALSE, (std::string(kClaimPrefix) + kPort).c_str());
     Expect(hClaim != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS, std::string(kPort) + " cannot be held");
     ToConnectionPage(wizard, true);
     const HWND hPage = wizard.Page();
