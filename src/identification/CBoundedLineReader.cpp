@@ -42,7 +42,7 @@ bool CBoundedLineReader::ReadLine(char* pBuffer, int nSize)
             m_bTimeUp = true;
             break;
         }
-        nChar = m_serial.ReadChar();
+        nChar = nLen > 0 ? m_serial.ReadFollowingChar() : m_serial.ReadChar();
         if (nChar < 0 || nChar == kCarriageReturn || nChar == kLineFeed || nLen >= nSize - 1) break;
         pBuffer[nLen++] = static_cast<char>(nChar);
     }

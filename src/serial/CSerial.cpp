@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/CClock.h"
+#include "serial/QuietLine.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -196,6 +197,15 @@ int CSerial::ReadChar()
     return byChar;
 }
 
+int CSerial::ReadFollowingChar()
+{
+    const uint32_t nSaved = m_timeouts[kReadTotalConstant];
+    m_timeouts[kReadTotalConstant] = QuietLineMs(nSaved);
+    const int nChar = ReadChar();
+    m_timeouts[kReadTotalConstant] = nSaved;
+    return nChar;
+}
+
 char* CSerial::ReadLine(char* pBuffer, int nMax)
 {
     if (pBuffer == nullptr || nMax < 1) return nullptr;
@@ -212,7 +222,7 @@ char* CSerial::ReadLine(char* pBuffer, int nMax)
 
     // 2. The rest of the line, up to CR or LF; a character beyond max - 1 is consumed and lost.
     for (;;) {
-        nChar = ReadChar();
+        nChar = nLen > 0 ? ReadFollowingChar() : ReadChar();
         if (nChar < 0) {
             pBuffer[nLen] = '\0';
             return nullptr;
@@ -278,10 +288,11 @@ int CSerial::ReadUntil(char c, char* pBuffer, unsigned nLen, unsigned ms)
 
 void CSerial::FlushInput()
 {
-    // Everything that arrives is discarded until the line has been quiet for the read time-out,
-    // or the line is given up as one that never goes quiet (see CStreamBound).
+    // Everything that arrives is discarded until the line has been quiet for the read time-out
+    // (or the shorter quiet time of a run against the simulator, see QuietLine.h), or the line
+    // is given up as one that never goes quiet (see CStreamBound).
     CStreamBound bound;
-    while (ReadChar() != -1 && bound.TakeByte()) {
+    while (ReadFollowingChar() != -1 && bound.TakeByte()) {
     }
 }
 

@@ -55,6 +55,10 @@ public:
 
     int Read(void* pBuffer, unsigned n);
     int ReadChar();
+    // As ReadChar, for a character that continues what has already arrived (the rest of a
+    // line): the line is taken as silent after the quiet-line time of QuietLine.h, which on a
+    // real line is the read time-out itself.
+    int ReadFollowingChar();
     char* ReadLine(char* pBuffer, int nMax);
     // 1 when c arrived; 0 when the line stayed quiet for ms, on failure, on a quit request, or
     // when the stream bounds above were reached without c.

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/SimulatorQuietLine.h"
+
 namespace {
 
 // Output kept from one run; a runaway program cannot fill the test's memory.
@@ -61,6 +63,9 @@ std::map<std::string, std::string> FirmliftEnvironment(const std::string& strHom
     env["PATH"] = pszPath != nullptr ? pszPath : "/usr/bin:/bin";
     env["HOME"] = strHome;
     env["TERM"] = "xterm";
+    // firmlift-sim --fast sends each reply whole with its prompt last: the line is quiet at once,
+    // and the 2 s a real line is given would be most of every run.
+    env[kQuietLineVariable] = kSimulatorQuietLineMs;
     // Sanitizer builds report through these; pass them on.
     for (const char* pszName : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* pszValue = std::getenv(pszName)) env[pszName] = pszValue;

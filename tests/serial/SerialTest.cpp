@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "serial/CSerial.h"
+#include "serial/QuietLine.h"
+#include "support/CEnvironmentVariable.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
@@ -396,6 +399,47 @@ TEST_F(SerialTest, FlushInputDiscardsUntilTheLineIsQuiet)
     EXPECT_EQ(Now(), t0 + 6 * 1900 + kTimedOutAfterMs);
     EXPECT_EQ(m_line.PendingCount(), 0u);
     EXPECT_EQ(m_line.ScheduledCount(), 4u);
+}
+
+TEST_F(SerialTest, QuietLineOfARunAgainstTheSimulatorShortensOnlyTheWaitsForTheLineToGoQuiet)
+{
+    // The drain and the rest of a line wait for the shorter quiet line; every other wait keeps
+    // the read time-out.
+    CEnvironmentVariable quiet(kQuietLineVariable, "300");
+    OpenPort();
+    const uint64_t t0 = Now();
+    m_line.DeliverSpaced(t0, "abc", 250);
+    m_serial.FlushInput();
+    EXPECT_EQ(Now(), t0 + 2 * 250 + 300 + 1);
+    EXPECT_EQ(m_line.PendingCount(), 0u);
+
+    // A line that has begun ends at the quiet line; the wait for its first byte does not.
+    const uint64_t t1 = Now();
+    m_line.Deliver(t1 + 1500, "PS0>");
+    char szLine[16];
+    EXPECT_EQ(m_serial.ReadLine(szLine, sizeof szLine), nullptr);
+    EXPECT_STREQ(szLine, "PS0>");
+    EXPECT_EQ(Now(), t1 + 1500 + 300 + 1);
+
+    const uint64_t t2 = Now();
+    EXPECT_EQ(m_serial.ReadChar(), -1);
+    EXPECT_EQ(Now(), t2 + kTimedOutAfterMs);
+}
+
+TEST(QuietLineTest, OnlyAWholeNumberBetweenTheBoundsIsTaken)
+{
+    const struct {
+        const char* pszValue;
+        std::optional<uint32_t> nExpected;
+    } cases[] = {
+        {nullptr, std::nullopt}, {"", std::nullopt},   {"200", 200u},        {"50", 50u},
+        {"2000", 2000u},         {"49", std::nullopt}, {"2001", std::nullopt}, {"-5", std::nullopt},
+        {"200ms", std::nullopt}, {" 200", std::nullopt}, {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseQuietLineMs(c.pszValue, 2000), c.nExpected) << (c.pszValue ? c.pszValue : "(unset)");
+    }
+    EXPECT_EQ(QuietLineMs(2000), 2000u);
 }
 
 TEST_F(SerialTest, LineThatNeverGoesQuietEndsCharacterWaitsAndDrains)

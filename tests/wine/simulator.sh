@@ -4,6 +4,11 @@
 # state, NVRAM, flash and transcript go there, the second simulator's with "second-" before
 # their names), case_name and failures.
 
+# Every simulator here runs with --fast: it sends each reply whole with its prompt last, so the
+# program under test is told its line goes quiet at once (a real line is given 2 s; the same
+# value as tests/support/SimulatorQuietLine.h). Wine passes the variable on to the program.
+export FIRMLIFT_QUIET_LINE_MS=250
+
 # Serves a simulator on a COM port's link with scenario options: LINK, the prefix of its files
 # in $dir, the descriptor its first line is read through (kept open while it runs), then the
 # options. Its first line (the device) says it is serving; served_pid is its process.
