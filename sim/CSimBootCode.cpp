@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr const char* kPrompt = "\r\n>";
+constexpr const char* kBootPrompt = "\r\n>";
 constexpr const char* kUnknown = "\r\n?\r\n>";
 constexpr const char* kRecordAccepted = "\n";              // a bare line feed accepts a record
 constexpr const char* kRefusedChecksum = "Checksum Error\r\n";
@@ -52,10 +52,10 @@ void CSimBootCode::OnLine(const std::string& strLine, bool bOverflowed)
     if (bOverflowed) {
         m_host.Reply(kUnknown);
     } else if (strLine.empty()) {
-        m_host.Reply(kPrompt);
+        m_host.Reply(kBootPrompt);
     } else if (strLine.size() == 2 && strLine[0] == 'B' && SimBaudRateFromDigit(strLine[1])) {
         // The rate command: answered at the old rate, then the boot code switches.
-        m_host.Reply(kPrompt);
+        m_host.Reply(kBootPrompt);
         m_host.SetLineSettings(CommLineSettings{*SimBaudRateFromDigit(strLine[1]), 8, 0, 0});
     } else if (strLine == "%" || strLine == "$") {
         // The loader erases the application: until its end record arrives there is none.
@@ -71,7 +71,7 @@ void CSimBootCode::OnLine(const std::string& strLine, bool bOverflowed)
         m_host.Busy(m_host.Options().nLoaderEraseMs);
         m_host.DeafUntilRepliesDone();
     } else if (strLine == kStartApplication) {
-        m_host.Reply(kPrompt);
+        m_host.Reply(kBootPrompt);
         if (state.bAppValid) m_host.StartApplication();
         else m_host.Note("no application to start");
     } else {
@@ -89,7 +89,7 @@ void CSimBootCode::OnLoaderByte(uint8_t b)
     m_tLastRecordByteMs = tNow;
     if (!m_decoder.InRecord()) {
         if (b == '\r') {
-            if (m_host.BeginCommand("\r")) m_host.Reply(kPrompt);
+            if (m_host.BeginCommand("\r")) m_host.Reply(kBootPrompt);
             return;
         }
         if (b != CSimRecordDecoder::kStartMark) return;  // anything else between records is ignored

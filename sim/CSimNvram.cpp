@@ -18,7 +18,7 @@ constexpr BlockTag kBlockTags[] = {
 
 // The pages that hold parameter blocks, in the order the firmware looks through them.
 constexpr uint32_t kBlockPages[] = {0x0000, 0x1000, 0x0100, 0x1100};
-constexpr uint32_t kPageSize = 256;
+constexpr uint32_t kNvramPageSize = 256;
 constexpr uint8_t kFillerZero = 0x00;   // filler between blocks
 constexpr uint8_t kFillerAA = 0xAA;     // filler between blocks
 
@@ -108,7 +108,7 @@ std::optional<uint32_t> CSimNvram::FindTaggedBlock(uint8_t byTag) const
     // inside a block (0xFF and tags included) are never taken for anything.
     for (uint32_t nBase : kBlockPages) {
         uint32_t nOffset = 0;
-        while (nOffset < kPageSize) {
+        while (nOffset < kNvramPageSize) {
             const uint8_t b = ReadByte(nBase + nOffset);
             if (b == kErased) break;
             if (b == byTag) return nBase + nOffset;

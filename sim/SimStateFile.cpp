@@ -35,7 +35,7 @@ bool ParseSettings(const std::string& str, CommLineSettings& s)
     return true;
 }
 
-bool ParseVersion(const std::string& str, SimVersion& v)
+bool ParseStateVersion(const std::string& str, SimVersion& v)
 {
     int nMajor = 0, nMinor = 0;
     char cEnd = 0;
@@ -150,11 +150,11 @@ bool SimStateFromText(const std::string& strText, SimState& state, std::string& 
         } else if (strKey == "application") {
             bOk = ParseFlag(strValue, state.bAppValid);
         } else if (strKey == "firmware") {
-            bOk = ParseVersion(strValue, state.firmware);
+            bOk = ParseStateVersion(strValue, state.firmware);
         } else if (strKey == "boot") {
-            bOk = ParseVersion(strValue, state.boot);
+            bOk = ParseStateVersion(strValue, state.boot);
         } else if (strKey == "boot-required") {
-            bOk = ParseVersion(strValue, state.bootRequired);
+            bOk = ParseStateVersion(strValue, state.bootRequired);
         } else if (strKey == "serial") {
             char* pEnd = nullptr;
             const long n = std::strtol(strValue.c_str(), &pEnd, 10);

@@ -18,7 +18,7 @@ constexpr int kTrialRates[] = {9600, 115200, 57600, 38400, 19200, 4800, 2400, 12
 constexpr int kLastRate = 300;
 // Parity codes are tried 0 none .. 4 space; stop-bits codes 0 one, then 2 two.
 constexpr int kLastParity = 4;
-constexpr int kTwoStopBits = 2;
+constexpr int kTrialTwoStopBits = 2;
 
 // How long to listen for the probe's answer: at slow rates the reply takes longer on the wire.
 struct TrialPeriod {
@@ -116,8 +116,8 @@ void CAutoConnectSearch::NextTrial()
         return;
     }
     m_trial.nParity = kFirstParity;
-    if (m_trial.nStopBits != kTwoStopBits) {
-        m_trial.nStopBits = kTwoStopBits;
+    if (m_trial.nStopBits != kTrialTwoStopBits) {
+        m_trial.nStopBits = kTrialTwoStopBits;
         return;
     }
 
@@ -209,7 +209,7 @@ std::string CAutoConnectSearch::TrialText() const
 {
     const bool bKnownParity = m_trial.nParity >= 0 && m_trial.nParity <= kLastParity;
     const char* pszParity = bKnownParity ? kParityNames[m_trial.nParity] : "";
-    const char* pszStopBits = m_trial.nStopBits == kTwoStopBits ? "2" : "1";
+    const char* pszStopBits = m_trial.nStopBits == kTrialTwoStopBits ? "2" : "1";
     return m_trial.strPort + ", " + std::to_string(m_trial.nBaudRate) + ", " + std::to_string(m_trial.nDataBits) +
            ", " + pszParity + ", " + pszStopBits;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/VersionText.h"
 #include "session/CFirmliftApp.h"
 #include "engine/ArchiveFolder.h"
 #include "session/CQuorvaFile.h"
@@ -29,7 +30,7 @@ constexpr OutcomeWord kOutcomeWords[] = {
 };
 constexpr const char* kUnderWay = "under way (read before the download)";
 constexpr const char* kNotYet = "not yet";
-constexpr const char* kNone = "none";
+constexpr const char* kNoValue = "none";
 
 const char* OutcomeOf(int nExitStatus)
 {
@@ -37,13 +38,6 @@ const char* OutcomeOf(int nExitStatus)
         if (outcome.nExitStatus == nExitStatus) return outcome.pszWord;
     }
     return "failed";
-}
-
-std::string VersionText(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
 }
 
 int64_t Now() { return CRuntime::HasPlatform() ? CRuntime::Platform().GetUtcSeconds() : 0; }
@@ -139,7 +133,7 @@ std::string CUpgradeArchive::LogLine(int nExitStatus) const
 {
     return UtcTimeText(m_nStartSeconds) + "  " + m_strWhat + "  firmware " + m_strFirmwareBefore + " -> " +
            (m_strFirmwareAfter.empty() ? std::string("not read back") : m_strFirmwareAfter) + "  image " +
-           (m_strImageSha256.empty() ? std::string(kNone) : m_strImageSha256) + "  " + OutcomeOf(nExitStatus) + "  " +
+           (m_strImageSha256.empty() ? std::string(kNoValue) : m_strImageSha256) + "  " + OutcomeOf(nExitStatus) + "  " +
            m_strVerification;
 }
 

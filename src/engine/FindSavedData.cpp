@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/SavedDataOwner.h"
 #include "engine/SetSavedDataAside.h"
 
 namespace {
 
 // A directory is read up to this many entries: the temporary directory holds a handful.
 constexpr size_t kMaxDirectoryEntries = 65536;
-constexpr const char* kOwnerSuffix = ".id";
 
 bool IsRegularFile(const std::filesystem::path& path)
 {
@@ -57,7 +57,7 @@ std::vector<SavedDataFile> FindSetAsideData(const std::string& strDataPath, int3
     for (size_t nSeen = 0; !error && it != std::filesystem::directory_iterator() && nSeen < kMaxDirectoryEntries;
          it.increment(error), ++nSeen) {
         const std::string strName = it->path().filename().string();
-        if (strName.rfind(strPrefix, 0) != 0 || EndsWith(strName, kOwnerSuffix)) continue;
+        if (strName.rfind(strPrefix, 0) != 0 || EndsWith(strName, kOwnerFileSuffix)) continue;
         if (!NamesInstrument(strName.substr(strPrefix.size()), nSerialNumber)) continue;
         if (IsRegularFile(it->path())) names.push_back(it->path().string());
     }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kBootFirmwareRate = 9600;        // the boot firmware answers at this rate only
 
 // ---- Messages -------------------------------------------------------------------------------
 constexpr const char* kStatusReading = "Getting System Configuration, Please Wait.";
@@ -23,7 +22,7 @@ constexpr const char* kLostConnection = "Unable to upgrade firmware\nLost connec
 constexpr const char* kMatrixUnreadable =
     "Unable to upgrade firmware.\nInstaller could not read the transformation matrix\nfrom the PS3 command.\n";
 // The user asked to quit during the run: not shown as a refusal (see RunSystemConfiguration).
-constexpr const char* kCancelled = "The system configuration was not read: the user asked to quit.";
+constexpr const char* kConfigurationCancelled = "The system configuration was not read: the user asked to quit.";
 
 // 3. (of the run) The port at the session's settings; a port that does not open makes the
 //    break fail.
@@ -77,7 +76,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
     if (bReport) serial.FlushInput();
     if (QuitRequested()) {
         nExitStatus = EXIT_CANCELLED;
-        return kCancelled;
+        return kConfigurationCancelled;
     }
     if (!bReport) return kLostConnection;
 
@@ -88,7 +87,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
         serial.FlushInput();
         if (QuitRequested()) {
             nExitStatus = EXIT_CANCELLED;
-            return kCancelled;
+            return kConfigurationCancelled;
         }
         if (bBootFirmware) {
             app.m_bBootCodeMode = 1;
@@ -103,7 +102,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
     StoreListedVersions(entries, app);
     if (QuitRequested()) {
         nExitStatus = EXIT_CANCELLED;
-        return kCancelled;
+        return kConfigurationCancelled;
     }
     if (!entries.IsComplete()) return ListingUnreadableText(entries);
 
@@ -122,7 +121,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
     const bool bMatrix = !FamilyCapturesMatrix(app.m_nUnitMajor) || CaptureTransformMatrix();
     if (QuitRequested()) {
         nExitStatus = EXIT_CANCELLED;
-        return kCancelled;
+        return kConfigurationCancelled;
     }
     if (!bMatrix) return kMatrixUnreadable;
     app.m_bMatrixCaptured = FamilyCapturesMatrix(app.m_nUnitMajor);

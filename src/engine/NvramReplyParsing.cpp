@@ -10,7 +10,7 @@ int HexValue(char c)
     return -1;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsReplyBlank(char c) { return c == ' ' || c == '\t'; }
 
 } // namespace
 
@@ -19,11 +19,11 @@ bool ParseMemoryPageLine(const char* pszLine, uint8_t (&values)[kPageLineValues]
     if (pszLine == nullptr) return false;
     const char* p = pszLine;
     for (size_t nValue = 0; nValue < kPageLineValues; ++nValue) {
-        while (IsBlank(*p)) ++p;
+        while (IsReplyBlank(*p)) ++p;
         // One value: hexadecimal digits up to a blank or the end of the line.
         unsigned nNumber = 0;
         size_t nDigits = 0;
-        for (; *p != '\0' && !IsBlank(*p); ++p, ++nDigits) {
+        for (; *p != '\0' && !IsReplyBlank(*p); ++p, ++nDigits) {
             const int nDigit = HexValue(*p);
             if (nDigit < 0) return false;
             nNumber = ((nNumber << 4) | static_cast<unsigned>(nDigit)) & 0xFFFFu;

@@ -14,9 +14,8 @@
 
 namespace {
 
-constexpr const char* kCancelled = "The instrument was not read: the user asked to quit.";
-// The boot firmware is back at this rate after every break, whatever rate the application used.
-constexpr int kBootFirmwareRate = 9600;
+constexpr const char* kIdentityCancelled = "The instrument was not read: the user asked to quit.";
+// The boot firmware is back at its rate after every break, whatever rate the application used.
 constexpr const char* kBootFirmwareHint = " An instrument in its boot firmware answers at 9600 baud only.";
 
 std::string SettingsInWords(const CFirmliftApp& app)
@@ -49,7 +48,7 @@ InstrumentIdentity Identify(CFirmliftApp& app)
     bool bMaker = false;
     const bool bReport = ReadWakeUpReport(serial, bMaker);
     if (bReport) serial.FlushInput();
-    if (QuitRequested()) return End(identity, EXIT_CANCELLED, kCancelled);
+    if (QuitRequested()) return End(identity, EXIT_CANCELLED, kIdentityCancelled);
     if (!bReport) return End(identity, EXIT_FAILED, strNoAnswer);
 
     // 3. Without the maker's banner the instrument may be in its boot firmware, which has
@@ -57,7 +56,7 @@ InstrumentIdentity Identify(CFirmliftApp& app)
     if (!bMaker) {
         identity.bBootFirmware = ProbeBootFirmware(serial, app.CommTimeoutMs());
         serial.FlushInput();
-        if (QuitRequested()) return End(identity, EXIT_CANCELLED, kCancelled);
+        if (QuitRequested()) return End(identity, EXIT_CANCELLED, kIdentityCancelled);
         if (identity.bBootFirmware) {
             app.m_bBootCodeMode = 1;
             return End(identity, EXIT_COMPLETED, std::string());
@@ -67,7 +66,7 @@ InstrumentIdentity Identify(CFirmliftApp& app)
     // 4. The system listing must name the boot code and the firmware.
     const SystemListingEntries entries = ReadSystemListing(serial);
     StoreListedVersions(entries, app);
-    if (QuitRequested()) return End(identity, EXIT_CANCELLED, kCancelled);
+    if (QuitRequested()) return End(identity, EXIT_CANCELLED, kIdentityCancelled);
     if (!entries.IsComplete()) return End(identity, EXIT_FAILED, ListingUnreadableText(entries));
     identity.bListed = true;
     app.m_nSerialNumber = entries.bSerialFound ? entries.nSerialNumber : -1;

@@ -19,8 +19,8 @@ namespace {
 // answered with a question ("?") that "yes" confirms.
 constexpr const char* kMatrixEntry = "&V\n";
 constexpr char kRowPrompt = ':';
-constexpr char kConfirmPrompt = '?';
-constexpr const char* kConfirm = "yes\n";
+constexpr char kConfirmMatrixPrompt = '?';
+constexpr const char* kConfirmMatrix = "yes\n";
 
 } // namespace
 
@@ -53,12 +53,12 @@ void RestoreTransformMatrix(std::vector<std::string>* pRestoredLines)
     bool bTaken = WaitForInstrument(kRowPrompt);
     for (size_t nRow = 0; bTaken && nRow < lines.size(); ++nRow) {
         SendToInstrument(lines[nRow]);
-        bTaken = WaitForInstrument(nRow + 1 < lines.size() ? kRowPrompt : kConfirmPrompt);
+        bTaken = WaitForInstrument(nRow + 1 < lines.size() ? kRowPrompt : kConfirmMatrixPrompt);
     }
 
     // 6. and 7. Confirmed, then woken again.
     if (bTaken) {
-        SendToInstrument(kConfirm);
+        SendToInstrument(kConfirmMatrix);
         bTaken = WaitForInstrument(kInstrumentPrompt);
     }
     if (bTaken) {

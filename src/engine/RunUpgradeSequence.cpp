@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/VersionText.h"
 #include "session/CFirmliftApp.h"
 #include "engine/CUpgradeArchive.h"
 #include "engine/DownloadFirmware.h"
@@ -39,13 +40,6 @@ constexpr const char* kTempOffsetMarks[] = {"ERR", "Failed", "Temp. Offset"};
 constexpr const char* kClearTempOffset = "&k 0.00\r";
 // Sent as one write for the families that need it after an upgrade.
 constexpr const char* kAfSequence = "AF\rC\rB\r";
-
-std::string VersionText(int nMajor, int nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%d.%02d", nMajor, nMinor);
-    return sz;
-}
 
 // The centred line naming what is being upgraded.
 std::string UnitLine()

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kOwnerSuffix = ".id";
 constexpr const char* kSerialKey = "Serial Number=";
 constexpr const char* kSavedKey = "Saved=";
 constexpr const char* kRateKey = "Rate=";
@@ -55,7 +54,7 @@ bool IsPrintable(const std::string& str)
 
 } // namespace
 
-std::string SavedDataOwnerPath(const std::string& strDataPath) { return strDataPath + kOwnerSuffix; }
+std::string SavedDataOwnerPath(const std::string& strDataPath) { return strDataPath + kOwnerFileSuffix; }
 
 std::string UtcTimeNow(const char* pszFormat)
 {

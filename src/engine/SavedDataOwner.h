@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 
+// What the owner file's name adds to its data file's name.
+inline constexpr const char* kOwnerFileSuffix = ".id";
+
 struct SavedDataOwner {
     int32_t nSerialNumber = -1;   // -1: not known
     std::string strSavedAt;       // empty: not known

@@ -12,7 +12,6 @@ namespace {
 constexpr int kMaxNameTries = 100;
 // Another instrument's data: the name, this mark and that instrument's serial number.
 constexpr const char* kForeignMark = kSetAsideForeignMark;
-constexpr const char* kOwnerSuffix = ".id";
 
 bool NameIsTaken(const std::string& strPath)
 {
@@ -72,7 +71,7 @@ std::string NewestSetAside(const std::string& strDataPath, const std::string& st
         const std::string strName = it->path().filename().string();
         if (strName.rfind(strPrefix, 0) != 0) continue;
         const std::string strRest = strName.substr(strPrefix.size());
-        if (strRest.size() >= 3 && strRest.compare(strRest.size() - 3, 3, kOwnerSuffix) == 0) continue;
+        if (strRest.size() >= 3 && strRest.compare(strRest.size() - 3, 3, kOwnerFileSuffix) == 0) continue;
         // For one serial number: the name ends there or goes on with "-N" only.
         if (bExactSerial && !strRest.empty() && strRest[0] != '-') continue;
         std::error_code fileError;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/VersionText.h"
 #include "session/CFirmliftApp.h"
 #include "engine/EnginePort.h"
 #include "engine/EnterEngineeringMode.h"
@@ -22,13 +23,6 @@ constexpr size_t kFeatureDataBytes = 16;
 constexpr uint8_t kSerialNumberBlock = 17;
 constexpr size_t kSerialNumberBytes = 6;
 constexpr const char* kMatrixText = "the transformation matrix";
-
-std::string VersionText(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
-}
 
 // 1. The instrument runs the target firmware: its version as the system listing reports it.
 void CheckVersion(std::vector<std::string>& differences, ReadBackData& readBack)

@@ -6,11 +6,13 @@
 //
 // A line is read as CSerial::ReadLine reads it: one leading line feed is dropped; the line ends
 // at a carriage return or a line feed (not stored), when the buffer is full (that character is
-// lost) or when no character comes within the port's read time-out; in that last case the line
-// counts with the characters received so far. The time limit is checked before every character:
+// lost) or when no character comes within the port's read time-out (once the line has begun,
+// within the quiet-line time, see serial/QuietLine.h); in that last case the line counts with
+// the characters received so far. The time limit is checked before every character:
 // once it has passed, the line ends there and counts as read, and the reader is spent.
 
 #include <cstdint>
+#include <cstring>
 
 class CSerial;
 
@@ -33,3 +35,6 @@ private:
     uint64_t m_tDeadlineMs;
     bool m_bTimeUp = false;
 };
+
+// Whether a line read holds a text (the prompt, a mark of the listing).
+inline bool LineContains(const char* pszLine, const char* pszPart) { return std::strstr(pszLine, pszPart) != nullptr; }

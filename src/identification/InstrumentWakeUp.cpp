@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kLineSize = 512;                 // line buffer of the report
+constexpr int kReportLineSize = 512;                 // line buffer of the report
 // The wake-up report is a handful of lines ending with the prompt; an instrument that sends
 // more, or nothing for this long, is not one that can be upgraded.
 constexpr int kMaxWakeUpLines = 40;
@@ -27,8 +27,6 @@ constexpr const char* kProbeAnswerFrame = "\r\n>";   // all that may stand aroun
 // it within this time belongs to the same answer.
 constexpr unsigned kProbeAnswerTailMs = 200;
 constexpr unsigned kMaxProbeAnswer = 255;            // characters read of an answer, each side of the "X"
-
-bool Contains(const char* pszLine, const char* pszPart) { return std::strstr(pszLine, pszPart) != nullptr; }
 
 // The text holds nothing but line ends and prompts.
 bool IsProbeAnswerFrame(const char* pszText) { return std::strspn(pszText, kProbeAnswerFrame) == std::strlen(pszText); }
@@ -56,11 +54,11 @@ bool ProbeAnswered(CSerial& serial, unsigned nTimeoutMs)
 bool ReadWakeUpReport(CSerial& serial, bool& bMaker)
 {
     CBoundedLineReader reader(serial, kMaxWakeUpLines, kWakeUpTimeLimitMs);
-    char szLine[kLineSize];
+    char szLine[kReportLineSize];
     bMaker = false;
-    while (reader.ReadLine(szLine, kLineSize)) {
+    while (reader.ReadLine(szLine, kReportLineSize)) {
         if (NamesMaker(szLine)) bMaker = true;
-        if (Contains(szLine, kInstrumentPromptText)) return true;
+        if (LineContains(szLine, kInstrumentPromptText)) return true;
     }
     return false;
 }

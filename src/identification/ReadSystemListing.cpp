@@ -21,15 +21,13 @@ constexpr const char* kBootPattern = "Boot Code Ver: Required: %d.%02d Actual: %
 constexpr const char* kListingUnreadable =
     "Unable to upgrade firmware.\nInstaller could not read output\nfrom the PS0 command.\n%01d%01d%01d\n";
 
-bool Contains(const char* pszLine, const char* pszPart) { return std::strstr(pszLine, pszPart) != nullptr; }
-
 bool IsVersionPart(int32_t n) { return n >= 0 && n <= kVersionPartMax; }
 
 // The three entries of one compacted listing line; only the members named are written.
 void ExamineListingLine(const char* pszLine, SystemListingEntries& entries)
 {
     int32_t n[4] = {};
-    if (Contains(pszLine, kSerialMark)) {
+    if (LineContains(pszLine, kSerialMark)) {
         const ListingScan scan = ScanListingLine(pszLine, kSerialPattern, n, 4);
         entries.bUnreadable |= scan.bOverflow;
         if (scan.nFields == 1) {
@@ -37,7 +35,7 @@ void ExamineListingLine(const char* pszLine, SystemListingEntries& entries)
             entries.bSerialFound = true;
         }
     }
-    if (Contains(pszLine, kBootMark)) {
+    if (LineContains(pszLine, kBootMark)) {
         const ListingScan scan = ScanListingLine(pszLine, kBootPattern, n, 4);
         entries.bUnreadable |= scan.bOverflow;
         if (scan.nFields == 4 && !(IsVersionPart(n[2]) && IsVersionPart(n[3]))) entries.bUnreadable = true;
@@ -47,7 +45,7 @@ void ExamineListingLine(const char* pszLine, SystemListingEntries& entries)
             entries.bBootFound = true;
         }
     }
-    if (Contains(pszLine, kFirmwareMark)) {
+    if (LineContains(pszLine, kFirmwareMark)) {
         const ListingScan scan = ScanListingLine(pszLine, kFirmwarePattern, n, 4);
         entries.bUnreadable |= scan.bOverflow;
         if (scan.nFields == 3 && !(IsVersionPart(n[0]) && IsVersionPart(n[1]))) entries.bUnreadable = true;
@@ -70,7 +68,7 @@ SystemListingEntries ReadSystemListing(CSerial& serial)
     while (reader.ReadLine(szLine, kListingLineSize)) {
         CompactLine(szLine, kListingLineSize);
         ExamineListingLine(szLine, entries);
-        if (Contains(szLine, kInstrumentPromptText)) break;
+        if (LineContains(szLine, kInstrumentPromptText)) break;
     }
     return entries;
 }

@@ -11,9 +11,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A family-16 instrument whose calibration is saved before the download and written back after.
-const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
-
 class ArchiveRunTest : public SimE2eFixture {
 protected:
     int RunFirmlift(std::vector<std::string> args)

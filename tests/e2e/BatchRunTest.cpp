@@ -19,9 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A family-16 instrument whose calibration must be saved before the download and written back
-// after it (the download resets it); the download brings 16.31, the version setup.ini names.
-const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
 // The longest port name the connection keeps; a longer link is taken as the device it leads to.
 constexpr size_t kPortNameMax = 25;
 
@@ -72,8 +69,6 @@ protected:
     std::string m_strNvramBefore;
     std::string m_strMatrixBefore;
 };
-
-std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // The SHA-256 of a file as sha256sum tells it, so the program's digest is checked against
 // another implementation.

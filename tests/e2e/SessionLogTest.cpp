@@ -16,9 +16,6 @@ protected:
     std::string DefaultLogPath() const { return TempDir() + "/firmlift.log"; }
 };
 
-// A family-16 instrument whose calibration is saved in engineering mode before the download.
-const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
-
 } // namespace
 
 TEST_F(SessionLogTest, FailedRunLeavesTheFailingExchangeAndNoAccessWord)

@@ -7,11 +7,19 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "e2e/E2eFixture.h"
 #include "e2e/SRecordImage.h"
 #include "support/posix/CSimServerProcess.h"
 #include "support/ReadWholeFile.h"
+
+// A family-16 instrument whose firmware is old enough that its calibration must be saved
+// before the download and written back after it (a download resets it); the download brings
+// 16.31, the version setup.ini names.
+inline const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware",
+                                                          "16.31"};
 
 class SimE2eFixture : public E2eFixture {
 protected:
@@ -55,6 +63,7 @@ protected:
     }
 
     static std::string ReadFile(const std::string& strPath) { return ReadWholeFile(strPath); }
+    static std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
     // The script from the welcome page to the connection page's port (with the export notice).
     std::string ToConnectionPage() const { return "next\nnext\nport " + PortPath() + "\n"; }

@@ -30,13 +30,6 @@ protected:
     std::string m_strMatrixBefore;
 };
 
-// A family-16 instrument whose firmware is old enough that its calibration must be saved
-// before the download and written back after it (a download resets it); the download brings
-// 16.31, the version the setup file names.
-const std::vector<std::string> kFamily16WithBackup{"--fast", "--firmware", "16.05", "--loaded-firmware", "16.31"};
-
-std::string FlashAsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 } // namespace
 
 TEST_F(UpgradeScenarioTest, Family16UpgradeKeepsTheCalibrationAndEndsAtTheUsersRate)

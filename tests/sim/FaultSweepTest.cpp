@@ -44,7 +44,7 @@ namespace {
 constexpr uint32_t kPowerOffMs = 1000;
 // The session's response time-out: short, so that a run waiting on a silent instrument gives
 // up after few wait slices (virtual time, but every slice costs real time).
-constexpr unsigned kCommTimeoutMs = 200;
+constexpr unsigned kSweepCommTimeoutMs = 200;
 // Runs after the one that was cut, each after a power cycle.
 constexpr int kFurtherRuns = 2;
 // The engineer takes this long to cycle the power and start the program again.
@@ -289,7 +289,7 @@ private:
         session.nBaudRate = m_instrument.KeptSettings().nBaudRate;
         session.nParity = m_instrument.KeptSettings().nParity;
         session.nStopBits = m_instrument.KeptSettings().nStopBits;
-        session.nCommTimeoutMs = kCommTimeoutMs;
+        session.nCommTimeoutMs = kSweepCommTimeoutMs;
         return session;
     }
 

@@ -43,7 +43,7 @@ std::string ShortDescription(const std::string& strDescription)
 
 // A reply as lines for the terminal: line ends made uniform, other control bytes shown as '.',
 // empty lines left out (the wake-up banner begins with some).
-std::vector<std::string> ReplyLines(const std::string& strText)
+std::vector<std::string> ReplyBoxLines(const std::string& strText)
 {
     std::vector<std::string> lines;
     std::string strLine;
@@ -111,7 +111,7 @@ void CConsoleConnectView::Draw(CConsoleOutput& output)
 
     // 2. The replies in the lines the rest leaves on a 24-line screen.
     std::string strReply;
-    const std::vector<std::string> replyLines = ReplyLines(m_page.ReplyBox());
+    const std::vector<std::string> replyLines = ReplyBoxLines(m_page.ReplyBox());
     if (!replyLines.empty()) {
         const size_t nColumns = output.Columns();
         const size_t nUsed = WrappedLineCount(strPage, nColumns) + WrappedLineCount(strMessage, nColumns) + 1;

@@ -10,7 +10,7 @@ namespace {
 
 // The cursor to the start of the line n lines up, and a line cleared (ANSI/VT sequences).
 std::string LinesUp(size_t n) { return "\x1b[" + std::to_string(n) + "F"; }
-constexpr const char* kClearLine = "\x1b[2K";
+constexpr const char* kEraseWholeLine = "\x1b[2K";
 
 // The tenth of the work a progress text ("download 47%") has reached; -1 when it tells none.
 int TenthOf(const std::string& strProgress)
@@ -59,7 +59,7 @@ void CPortLinesView::Draw(const std::vector<WorkerReport>& reports)
     }
     if (lines == m_drawn) return;
     std::string strBytes = m_nDrawn > 0 ? LinesUp(m_nDrawn) : std::string();
-    for (const std::string& strLine : lines) strBytes += kClearLine + strLine + "\n";
+    for (const std::string& strLine : lines) strBytes += kEraseWholeLine + strLine + "\n";
     m_output.Write(strBytes);
     m_nDrawn = lines.size();
     m_drawn = std::move(lines);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/console/MatchWord.h"
+
 namespace {
 
 // The ways the engine's messages tell the user to start the program again (compared without
@@ -13,14 +15,6 @@ constexpr const char* kRunAgainPhrases[] = {
 
 // Where the download leaves the instrument: it keeps 9600 baud until the restore moves it.
 constexpr int32_t kDownloadRate = 9600;
-
-std::string LowerCase(const std::string& str)
-{
-    std::string strLower = str;
-    std::transform(strLower.begin(), strLower.end(), strLower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return strLower;
-}
 
 } // namespace
 

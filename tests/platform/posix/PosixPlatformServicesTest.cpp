@@ -10,6 +10,7 @@
 #include "platform/posix/CPosixPlatformServices.h"
 #include "support/CScratchDirectory.h"
 #include "support/ReadWholeFile.h"
+#include "support/posix/FileMode.h"
 
 namespace fs = std::filesystem;
 
@@ -37,15 +38,6 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-mode_t ModeOf(const std::string& strPath)
-{
-    struct stat st {};
-    if (lstat(strPath.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-}
-
-std::string ReadAll(const std::string& strPath) { return ReadWholeFile(strPath); }
-
 } // namespace
 
 TEST(PosixPlatformServices, TempDirectoryIsCreatedPrivateUnderTheStateHome)
@@ -59,7 +51,7 @@ TEST(PosixPlatformServices, TempDirectoryIsCreatedPrivateUnderTheStateHome)
     const std::string strTemp = platform.GetTempDirectory();
     EXPECT_EQ(strTemp, dir / "state" + "/firmlift/");
     EXPECT_TRUE(fs::is_directory(strTemp));
-    EXPECT_EQ(ModeOf(dir / "state/firmlift"), 0700u);
+    EXPECT_EQ(FileModeOf(dir / "state/firmlift"), 0700u);
     EXPECT_EQ(platform.GetTempDirectory(), strTemp);   // stable across calls
 }
 
@@ -73,7 +65,7 @@ TEST(PosixPlatformServices, TempDirectoryFallsBackToHomeWithoutAnAbsoluteStateHo
 
         CPosixPlatformServices platform;
         EXPECT_EQ(platform.GetTempDirectory(), dir / ".local/state/firmlift/");
-        EXPECT_EQ(ModeOf(dir / ".local/state/firmlift"), 0700u);
+        EXPECT_EQ(FileModeOf(dir / ".local/state/firmlift"), 0700u);
     }
 }
 
@@ -88,8 +80,8 @@ TEST(PosixPlatformServices, TempDirectoryOpenToOthersIsMadePrivate)
 
     CPosixPlatformServices platform;
     EXPECT_EQ(platform.GetTempDirectory(), dir / "firmlift/");
-    EXPECT_EQ(ModeOf(dir / "firmlift"), 0700u);
-    EXPECT_EQ(ReadAll(strKept), "calibration");   // a backup inside is left alone
+    EXPECT_EQ(FileModeOf(dir / "firmlift"), 0700u);
+    EXPECT_EQ(ReadWholeFile(strKept), "calibration");   // a backup inside is left alone
 }
 
 TEST(PosixPlatformServices, TempDirectoryThatIsNoPrivateDirectoryIsPassedOver)
@@ -152,7 +144,7 @@ TEST(PosixPlatformServices, ReadMeViewerGetsTheFileNameAsOneUntouchedArgument)
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(platform.ShowReadMe(c.pszPath)) << c.pszPath;
-        EXPECT_EQ(ReadAll(strOut), c.pszSeen);
+        EXPECT_EQ(ReadWholeFile(strOut), c.pszSeen);
     }
     EXPECT_FALSE(fs::exists("pwned"));
 

@@ -8,24 +8,17 @@
 #include "platform/posix/PosixPrivateFile.h"
 #include "support/CScratchDirectory.h"
 #include "support/ReadWholeFile.h"
+#include "support/posix/FileMode.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& strPath) { return ReadWholeFile(strPath); }
 
 std::string ReadThrough(std::filebuf& file)
 {
     std::string strText;
     for (int c = file.sbumpc(); c != std::char_traits<char>::eof(); c = file.sbumpc()) strText += static_cast<char>(c);
     return strText;
-}
-
-mode_t ModeOf(const std::string& strPath)
-{
-    struct stat st {};
-    return lstat(strPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 // Sets the process's umask for one test.
@@ -53,8 +46,8 @@ TEST(PosixPrivateFile, CreateReplacesAnOldFileByAnOwnerOnlyOneWhateverTheUmask)
     ASSERT_EQ(file.sputn("new\n", 4), 4);
     file.close();
 
-    EXPECT_EQ(ReadAll(strPath), "new\n");
-    EXPECT_EQ(ModeOf(strPath), 0600u);
+    EXPECT_EQ(ReadWholeFile(strPath), "new\n");
+    EXPECT_EQ(FileModeOf(strPath), 0600u);
 
     ASSERT_TRUE(PosixOpenPrivateFileForReading(strPath, file));
     EXPECT_EQ(ReadThrough(file), "new\n");
@@ -76,8 +69,8 @@ TEST(PosixPrivateFile, SymbolicLinkIsNeverReadOrWrittenThrough)
     ASSERT_EQ(file.sputn("backup", 6), 6);
     file.close();
     EXPECT_FALSE(fs::is_symlink(strPath));
-    EXPECT_EQ(ReadAll(strPath), "backup");
-    EXPECT_EQ(ReadAll(strTarget), "someone's data\n");
+    EXPECT_EQ(ReadWholeFile(strPath), "backup");
+    EXPECT_EQ(ReadWholeFile(strTarget), "someone's data\n");
 
     // A dangling link is no file either, and creating never makes its target.
     const std::string strDangling = dir / "dangling.tmp";
@@ -124,7 +117,7 @@ TEST(PosixPrivateFile, AppendKeepsTheUsersFileAndRefusesEverythingElse)
         ASSERT_EQ(file.sputn("one\n", 4), 4);
         file.close();
     }
-    EXPECT_EQ(ModeOf(dir / "new.log"), 0600u);
+    EXPECT_EQ(FileModeOf(dir / "new.log"), 0600u);
 
     // The user's own file: kept and appended to, group and other access taken away.
     const std::string strOld = dir.WriteFile("old.log", "first run\n");
@@ -132,8 +125,8 @@ TEST(PosixPrivateFile, AppendKeepsTheUsersFileAndRefusesEverythingElse)
     ASSERT_TRUE(PosixOpenPrivateFileForAppending(strOld, file));
     ASSERT_EQ(file.sputn("second run\n", 11), 11);
     file.close();
-    EXPECT_EQ(ReadAll(strOld), "first run\nsecond run\n");
-    EXPECT_EQ(ModeOf(strOld), 0600u);
+    EXPECT_EQ(ReadWholeFile(strOld), "first run\nsecond run\n");
+    EXPECT_EQ(FileModeOf(strOld), 0600u);
 
     // A link (to a file or to nowhere), a directory, a pipe, another user's file: refused, untouched.
     const std::string strTarget = dir.WriteFile("precious.txt", "someone's data\n");
@@ -144,13 +137,13 @@ TEST(PosixPrivateFile, AppendKeepsTheUsersFileAndRefusesEverythingElse)
     for (const char* pszName : {"linked.log", "dangling.log", "directory.log", "pipe.log"}) {
         EXPECT_FALSE(PosixOpenPrivateFileForAppending(dir / pszName, file)) << pszName;
     }
-    EXPECT_EQ(ReadAll(strTarget), "someone's data\n");
+    EXPECT_EQ(ReadWholeFile(strTarget), "someone's data\n");
     EXPECT_FALSE(fs::exists(dir / "nowhere"));
     if (geteuid() == 0) {
         const std::string strForeign = dir.WriteFile("foreign.log", "not ours\n");
         ASSERT_EQ(chown(strForeign.c_str(), 65534, 65534), 0);
         EXPECT_FALSE(PosixOpenPrivateFileForAppending(strForeign, file));
-        EXPECT_EQ(ReadAll(strForeign), "not ours\n");
+        EXPECT_EQ(ReadWholeFile(strForeign), "not ours\n");
     }
     EXPECT_FALSE(file.is_open());
 }

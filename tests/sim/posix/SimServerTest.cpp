@@ -181,7 +181,7 @@ TEST_F(SimServerTest, FollowsTheProgramToAnotherRate)
     EXPECT_EQ(CommandAnswered("CK\r", kSilenceMs), 0);
 }
 
-std::string ReadFile(const fs::path& path) { return ReadWholeFile(path.string()); }
+std::string ReadFileAt(const fs::path& path) { return ReadWholeFile(path.string()); }
 
 TEST_F(SimServerTest, TerminationWritesFinalStateAndRemovesTheLink)
 {
@@ -205,11 +205,11 @@ TEST_F(SimServerTest, TerminationWritesFinalStateAndRemovesTheLink)
 
     EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    const std::string strState = ReadFile(state);
+    const std::string strState = ReadFileAt(state);
     EXPECT_NE(strState.find("mode: application"), std::string::npos) << strState;
     EXPECT_NE(strState.find("kept: 19200 8N1"), std::string::npos) << strState;
-    EXPECT_FALSE(ReadFile(matrix).empty());
-    const std::string strTranscript = ReadFile(transcript);
+    EXPECT_FALSE(ReadFileAt(matrix).empty());
+    const std::string strTranscript = ReadFileAt(transcript);
     EXPECT_NE(strTranscript.find("CB511"), std::string::npos) << strTranscript;
     EXPECT_NE(strTranscript.find("CK"), std::string::npos) << strTranscript;
 }
@@ -220,7 +220,7 @@ TEST_F(SimServerTest, InterruptAlsoWritesFinalStateAndAFailedWriteIsNoSuccess)
     const fs::path state = m_scratch.Path() / "state.txt";
     ASSERT_FALSE(StartSim({"--state-out", state.string()}).empty());
     EXPECT_EQ(m_sim.StopWith(SIGINT, kStopMs), 0);
-    EXPECT_NE(ReadFile(state).find("mode: application"), std::string::npos);
+    EXPECT_NE(ReadFileAt(state).find("mode: application"), std::string::npos);
 
     // A state file that cannot be written is reported by the exit status.
     CSimServerProcess sim;
@@ -250,7 +250,7 @@ TEST_F(SimServerTest, PowerCycleOnDemandAndStateForTheNextRun)
     EXPECT_NE(std::string(szReport).find("QUORVA"), std::string::npos) << szReport;
     m_serial.Close();
     EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
-    EXPECT_NE(ReadFile(state).find("kept: 511"), std::string::npos) << ReadFile(state);
+    EXPECT_NE(ReadFileAt(state).find("kept: 511"), std::string::npos) << ReadFileAt(state);
 
     // Run 2 meets the same instrument: at 19200 from the start.
     CSimServerProcess next;

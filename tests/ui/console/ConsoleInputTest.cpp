@@ -6,28 +6,10 @@
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/MatchWord.h"
+#include "support/CCapturedOutput.h"
 #include "support/CScriptPipe.h"
 
 namespace {
-
-// Output captured in a temporary file.
-class CCapturedOutput {
-public:
-    CCapturedOutput() : m_file(std::tmpfile()), m_output(fileno(m_file), false, false) {}
-    ~CCapturedOutput() { std::fclose(m_file); }
-    CConsoleOutput& Output() { return m_output; }
-    std::string Text()
-    {
-        std::string strText;
-        std::rewind(m_file);
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) strText += static_cast<char>(c);
-        return strText;
-    }
-
-private:
-    FILE* m_file;
-    CConsoleOutput m_output;
-};
 
 } // namespace
 

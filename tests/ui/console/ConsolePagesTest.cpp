@@ -11,6 +11,7 @@
 #include "session/CFirmliftApp.h"
 #include "sim/CSimInstrument.h"
 #include "support/CScratchDirectory.h"
+#include "support/CCapturedOutput.h"
 #include "support/CScriptPipe.h"
 #include "support/CTestPlatformServices.h"
 #include "support/LoopbackFixture.h"
@@ -30,25 +31,6 @@ namespace {
 constexpr size_t kScreenColumns = 80;
 constexpr size_t kScreenRows = 24;
 constexpr int kCommTimeoutMs = 2000;
-
-// Output captured in a temporary file: not a terminal, so 80 columns and no colour.
-class CCapturedOutput {
-public:
-    CCapturedOutput() : m_file(std::tmpfile()), m_output(fileno(m_file), false, false) {}
-    ~CCapturedOutput() { std::fclose(m_file); }
-    CConsoleOutput& Output() { return m_output; }
-    std::string Text()
-    {
-        std::string strText;
-        std::rewind(m_file);
-        for (int c = std::fgetc(m_file); c != EOF; c = std::fgetc(m_file)) strText += static_cast<char>(c);
-        return strText;
-    }
-
-private:
-    FILE* m_file;
-    CConsoleOutput m_output;
-};
 
 std::vector<std::string> Lines(const std::string& strText)
 {
