@@ -57,7 +57,7 @@ std::vector<uint8_t> CLoopbackLine::Written() const
 {
     std::vector<uint8_t> all;
     for (const LineEvent& ev : m_events) {
-        if (ev.eKind == LineEvent::EV_WRITE) all.insert(all.end(), ev.data.begin(), ev.data.end());
+        if (ev.eKind == LineEvent::LINE_WRITE) all.insert(all.end(), ev.data.begin(), ev.data.end());
     }
     return all;
 }
@@ -153,7 +153,7 @@ uint32_t CLoopbackLine::DeviceOpen()
     if (m_dwOpenError != 0) return m_dwOpenError;
     if (m_bOpen) return kLoopbackErrBusy;
     m_bOpen = true;
-    m_events.push_back({LineEvent::EV_OPEN, m_clock.NowMs(), {}, m_settings});
+    m_events.push_back({LineEvent::LINE_OPEN, m_clock.NowMs(), {}, m_settings});
     return 0;
 }
 
@@ -168,7 +168,7 @@ uint32_t CLoopbackLine::DeviceConfigure(const CommLineSettings& settings, uint32
     m_settings = settings;
     m_dwInQueue = dwInQueue;
     m_dwOutQueue = dwOutQueue;
-    m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
+    m_events.push_back({LineEvent::LINE_CONFIGURE, m_clock.NowMs(), {}, m_settings});
     return 0;
 }
 
@@ -177,7 +177,7 @@ uint32_t CLoopbackLine::DeviceConfigureLate(const CommLineSettings& settings)
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (!IsValidSettings(settings)) return kLoopbackErrInvalid;
     m_settings = settings;
-    m_events.push_back({LineEvent::EV_CONFIGURE, m_clock.NowMs(), {}, m_settings});
+    m_events.push_back({LineEvent::LINE_CONFIGURE, m_clock.NowMs(), {}, m_settings});
     return 0;
 }
 
@@ -194,7 +194,7 @@ void CLoopbackLine::DeviceClose()
     // Closing the device discards what it received and nobody read, as a driver does.
     DiscardDueBytes();
     m_bOpen = false;
-    m_events.push_back({LineEvent::EV_CLOSE, m_clock.NowMs(), {}, m_settings});
+    m_events.push_back({LineEvent::LINE_CLOSE, m_clock.NowMs(), {}, m_settings});
 }
 
 uint32_t CLoopbackLine::DeviceStatus(CommStatus& status)
@@ -224,7 +224,7 @@ uint32_t CLoopbackLine::DeviceWrite(const uint8_t* pData, size_t n, size_t& nWri
     if (!m_bOpen) return kLoopbackErrNotOpen;
     const size_t nTaken = (m_nWriteLimit != 0 && n > m_nWriteLimit) ? m_nWriteLimit : n;
     const uint64_t now = m_clock.NowMs();
-    m_events.push_back({LineEvent::EV_WRITE, now, std::vector<uint8_t>(pData, pData + nTaken), m_settings});
+    m_events.push_back({LineEvent::LINE_WRITE, now, std::vector<uint8_t>(pData, pData + nTaken), m_settings});
     nWritten = nTaken;
     if (m_pFarEnd != nullptr && nTaken > 0) m_pFarEnd->OnReceive(*this, now, pData, nTaken, m_settings);
     return 0;
@@ -235,7 +235,7 @@ uint32_t CLoopbackLine::DevicePurge()
     if (!m_bOpen) return kLoopbackErrNotOpen;
     if (m_dwPurgeError != 0) return m_dwPurgeError;
     DiscardDueBytes();
-    m_events.push_back({LineEvent::EV_PURGE, m_clock.NowMs(), {}, m_settings});
+    m_events.push_back({LineEvent::LINE_PURGE, m_clock.NowMs(), {}, m_settings});
     return 0;
 }
 
@@ -254,7 +254,7 @@ uint32_t CLoopbackLine::DeviceSetBreak(bool bOn)
     }
     if (m_bBreak) {
         m_bBreak = false;
-        LineEvent ev{LineEvent::EV_BREAK, now, {}, m_settings};
+        LineEvent ev{LineEvent::LINE_BREAK, now, {}, m_settings};
         ev.tBreakStartMs = m_tBreakStartMs;
         m_events.push_back(ev);
         if (m_pFarEnd != nullptr) m_pFarEnd->OnBreak(*this, m_tBreakStartMs, now);

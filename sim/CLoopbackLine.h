@@ -46,12 +46,12 @@ public:
 
 // What the program did on the line, in order.
 struct LineEvent {
-    enum Kind { EV_OPEN, EV_CONFIGURE, EV_CLOSE, EV_WRITE, EV_PURGE, EV_BREAK };
+    enum Kind { LINE_OPEN, LINE_CONFIGURE, LINE_CLOSE, LINE_WRITE, LINE_PURGE, LINE_BREAK };
     Kind eKind;
     uint64_t tMs;                 // when it happened (for a break, when it ended)
-    std::vector<uint8_t> data;    // EV_WRITE: the bytes
-    CommLineSettings settings;    // EV_CONFIGURE, EV_WRITE: the device's settings
-    uint64_t tBreakStartMs = 0;   // EV_BREAK: when the break began
+    std::vector<uint8_t> data;    // LINE_WRITE: the bytes
+    CommLineSettings settings;    // LINE_CONFIGURE, LINE_WRITE: the device's settings
+    uint64_t tBreakStartMs = 0;   // LINE_BREAK: when the break began
 };
 
 class CLoopbackLine {

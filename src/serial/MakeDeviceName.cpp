@@ -1,4 +1,5 @@
 #include "serial/CSerial.h"
+#include "serial/DeviceNamespacePrefix.h"
 
 // Port names numbered 10 and up need the "\\.\" device-namespace prefix on Windows; lower
 // numbers and names that already carry the prefix are used as they are. The number is the
@@ -6,7 +7,6 @@
 // (a name holding '/') is a path already and is used unchanged.
 std::string CSerial::MakeDeviceName(const std::string& strPort)
 {
-    static const char kPrefix[] = "\\\\.\\";
     if (strPort.find('/') != std::string::npos) return strPort;
     long nNumber = 0;
     const size_t nFirstDigit = strPort.find_first_of("0123456789");
@@ -16,8 +16,8 @@ std::string CSerial::MakeDeviceName(const std::string& strPort)
             if (nNumber < 100000) nNumber = nNumber * 10 + (strPort[i] - '0');
         }
     }
-    if (strPort.find(kPrefix) == std::string::npos && nNumber >= 10) {
-        return kPrefix + strPort;
+    if (strPort.find(kDeviceNamespacePrefix) == std::string::npos && nNumber >= 10) {
+        return kDeviceNamespacePrefix + strPort;
     }
     return strPort;
 }

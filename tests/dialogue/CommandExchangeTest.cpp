@@ -131,7 +131,7 @@ TEST_F(CommandExchangeTest, BreakHolds300MsAfterDiscardingInput)
     EXPECT_EQ(m_command.SendBreak(), 1);
     EXPECT_EQ(Now(), t0 + 300);
     EXPECT_EQ(m_line.PendingCount(), 0u);
-    EXPECT_EQ(m_line.Events().back().eKind, LineEvent::EV_BREAK);
+    EXPECT_EQ(m_line.Events().back().eKind, LineEvent::LINE_BREAK);
     EXPECT_EQ(m_line.Events().back().tBreakStartMs, t0);
 
     m_line.SetBreakError(kLoopbackErrInvalid);

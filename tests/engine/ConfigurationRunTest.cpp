@@ -141,9 +141,9 @@ TEST(ConfigurationRun, PortOpensAtTheSessionSettingsAndIsLeftClosed)
         EXPECT_EQ(world.Sent("PS0\n"), !c.bBootFirmware);
         const auto& events = world.m_line.Events();
         ASSERT_GE(events.size(), 2u);
-        EXPECT_EQ(events[1].eKind, LineEvent::EV_CONFIGURE);
+        EXPECT_EQ(events[1].eKind, LineEvent::LINE_CONFIGURE);
         EXPECT_EQ(events[1].settings, c.expected);
-        EXPECT_EQ(events.back().eKind, LineEvent::EV_CLOSE);
+        EXPECT_EQ(events.back().eKind, LineEvent::LINE_CLOSE);
 
         // Only Back while the instrument is read, and the page says so.
         const auto& calls = world.m_ui.Calls();

@@ -83,8 +83,8 @@ TEST_F(CIOSerialTest, OpenOfAnOpenPortClosesItFirst)
     EXPECT_EQ(m_line.DeviceSettings().nBaudRate, 38400);
     int nOpens = 0, nCloses = 0;
     for (const LineEvent& ev : m_line.Events()) {
-        nOpens += ev.eKind == LineEvent::EV_OPEN;
-        nCloses += ev.eKind == LineEvent::EV_CLOSE;
+        nOpens += ev.eKind == LineEvent::LINE_OPEN;
+        nCloses += ev.eKind == LineEvent::LINE_CLOSE;
     }
     EXPECT_EQ(nOpens, 2);
     EXPECT_EQ(nCloses, 1);

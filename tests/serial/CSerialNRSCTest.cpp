@@ -57,8 +57,8 @@ TEST_F(CSerialNRSCTest, BreakDiscardsWhatCameBeforeAndHoldsTheLine)
 
     const std::vector<LineEvent>& events = m_line.Events();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events[events.size() - 2].eKind, LineEvent::EV_PURGE);
-    EXPECT_EQ(events.back().eKind, LineEvent::EV_BREAK);
+    EXPECT_EQ(events[events.size() - 2].eKind, LineEvent::LINE_PURGE);
+    EXPECT_EQ(events.back().eKind, LineEvent::LINE_BREAK);
     EXPECT_EQ(events.back().tBreakStartMs, t0);
     EXPECT_EQ(events.back().tMs, t0 + 300);
 }
@@ -77,7 +77,7 @@ TEST_F(CSerialNRSCTest, BreakFailsWhenPurgeOrBreakFails)
     const uint64_t t0 = Now();
     EXPECT_FALSE(m_port.SendBreak(300));
     EXPECT_EQ(Now(), t0);
-    for (const LineEvent& ev : m_line.Events()) EXPECT_NE(ev.eKind, LineEvent::EV_BREAK);
+    for (const LineEvent& ev : m_line.Events()) EXPECT_NE(ev.eKind, LineEvent::LINE_BREAK);
 }
 
 TEST_F(CSerialNRSCTest, FailedStatusQueryFailsReadAndWrite)

@@ -616,9 +616,9 @@ TEST_F(SerialTest, SendBreakDiscardsWhatWasReceivedAndHoldsTheBreakForItsDuratio
 
     const auto& events = m_line.Events();
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].eKind, LineEvent::EV_PURGE);
+    EXPECT_EQ(events[0].eKind, LineEvent::LINE_PURGE);
     EXPECT_EQ(events[0].tMs, t0);
-    EXPECT_EQ(events[1].eKind, LineEvent::EV_BREAK);
+    EXPECT_EQ(events[1].eKind, LineEvent::LINE_BREAK);
     EXPECT_EQ(events[1].tBreakStartMs, t0);
     EXPECT_EQ(events[1].tMs, t0 + 300);
 }
@@ -642,7 +642,7 @@ TEST_F(SerialTest, SendBreakFailsWhenPurgeOrBreakFails)
         const uint64_t t0 = Now();
         EXPECT_EQ(m_serial.SendBreak(300), 0);
         EXPECT_EQ(Now(), t0);
-        for (const LineEvent& ev : m_line.Events()) EXPECT_NE(ev.eKind, LineEvent::EV_BREAK);
+        for (const LineEvent& ev : m_line.Events()) EXPECT_NE(ev.eKind, LineEvent::LINE_BREAK);
         m_line.SetPurgeError(0);
         m_line.SetBreakError(0);
         m_serial.Close();

@@ -14,6 +14,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "serial/DeviceNamespacePrefix.h"
+
 namespace {
 
 #ifdef __linux__
@@ -21,9 +23,6 @@ namespace {
 constexpr unsigned kPtySlaveFirstMajor = 136;
 constexpr unsigned kPtySlaveLastMajor = 143;
 #endif
-
-// The prefix Windows needs before port names numbered 10 and up; a POSIX path has no use for it.
-constexpr char kDeviceNamespacePrefix[] = "\\\\.\\";
 
 // The rates termios can express, as its speed codes. A rate not in this table cannot be set.
 struct BaudRateEntry {

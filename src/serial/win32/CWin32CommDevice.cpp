@@ -4,13 +4,10 @@
 #include <cctype>
 
 #include "platform/CSystemClock.h"
+#include "serial/DeviceNamespacePrefix.h"
 #include "serial/win32/PortClaimPrefix.h"
 
 namespace {
-
-// The driver namespace that ports numbered 10 and up need before their name.
-constexpr char kDeviceNamespacePrefix[] = "\\\\.\\";
-
 
 // The driver's time-outs: the read-total constant of 2000 ms bounds a read the driver cannot
 // fill; reads here ask only for bytes already waiting, and the waiting read is cancelled at the

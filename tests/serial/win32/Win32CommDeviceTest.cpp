@@ -20,7 +20,7 @@
 namespace {
 
 // A port numbered 10 or more, reached through the driver namespace.
-constexpr int kPortNumber = 14;
+constexpr int kWin32PortNumber = 14;
 // A port the list can show under wine.
 constexpr int kListedPortNumber = 7;
 
@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(m_port.Start(strError)) << strError;
     }
 
-    CSimulatedPort m_port{kPortNumber};
+    CSimulatedPort m_port{kWin32PortNumber};
 };
 
 // The list holds the simulator's port. Wine knows a default configuration only for COM1 to COM9,

@@ -30,7 +30,7 @@ namespace {
 
 constexpr size_t kScreenColumns = 80;
 constexpr size_t kScreenRows = 24;
-constexpr int kCommTimeoutMs = 2000;
+constexpr int kPagesCommTimeoutMs = 2000;
 
 std::vector<std::string> Lines(const std::string& strText)
 {
@@ -106,9 +106,9 @@ protected:
         CExportDlg exportNotice;
         CConnectDlg connection([&c] { return c.ports; });
         CInstrumentConnection& link = connection.Connection();
-        link.SetNormalTimeouts(kCommTimeoutMs, kCommTimeoutMs);
-        link.SetSlowTimeouts(kCommTimeoutMs, kCommTimeoutMs);
-        link.SetWakeupTimeouts(kCommTimeoutMs, kCommTimeoutMs);
+        link.SetNormalTimeouts(kPagesCommTimeoutMs, kPagesCommTimeoutMs);
+        link.SetSlowTimeouts(kPagesCommTimeoutMs, kPagesCommTimeoutMs);
+        link.SetWakeupTimeouts(kPagesCommTimeoutMs, kPagesCommTimeoutMs);
         link.SetErrorReplyLevel(CInstrumentConnection::kLevelGreen);
         link.SetBootFirmwareLevel(CInstrumentConnection::kLevelGreen);
         CSplashDlg configuration;

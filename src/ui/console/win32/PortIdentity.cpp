@@ -5,18 +5,18 @@
 #include <windows.h>
 
 #include "platform/SystemError.h"
+#include "serial/DeviceNamespacePrefix.h"
 
 namespace {
 
 // The prefix of the system's device namespace ("\\.\COM12").
-constexpr char kDevicePrefix[] = "\\\\.\\";
 
 } // namespace
 
 std::string PortIdentity(const std::string& strPort)
 {
     // Device names are not case-sensitive, and COM12 and \\.\COM12 name one port.
-    std::string strName = strPort.rfind(kDevicePrefix, 0) == 0 ? strPort.substr(sizeof kDevicePrefix - 1) : strPort;
+    std::string strName = strPort.rfind(kDeviceNamespacePrefix, 0) == 0 ? strPort.substr(sizeof kDeviceNamespacePrefix - 1) : strPort;
     for (char& c : strName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return strName;
 }

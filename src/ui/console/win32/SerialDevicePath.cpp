@@ -5,19 +5,19 @@
 #include <windows.h>
 
 #include "platform/SystemError.h"
+#include "serial/DeviceNamespacePrefix.h"
 
 namespace {
 
 // The prefix of the system's device namespace ("\\.\COM12").
-constexpr char kDevicePrefix[] = "\\\\.\\";
 
 // The name to open: a bare name (COM3, or another device such as a USB adapter's) is looked up
 // among the devices; a path is taken as it is.
 std::string DeviceName(const std::string& strPath)
 {
-    if (strPath.rfind(kDevicePrefix, 0) == 0) return strPath;
+    if (strPath.rfind(kDeviceNamespacePrefix, 0) == 0) return strPath;
     if (strPath.find_first_of("\\/:") != std::string::npos) return strPath;
-    return kDevicePrefix + strPath;
+    return kDeviceNamespacePrefix + strPath;
 }
 
 // The system's text for an error, without the full stop and line end it ends with.

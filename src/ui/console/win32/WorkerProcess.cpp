@@ -31,7 +31,7 @@
 namespace {
 
 // Bytes read from a pipe at a time.
-constexpr DWORD kReadChunk = 4096;
+constexpr DWORD kPipeReadChunk = 4096;
 // What a reader holds for the supervisor before it stops reading: the pipe then fills and the
 // worker waits on its writes, as with a pipe that nobody reads on POSIX.
 constexpr size_t kMaxPendingBytes = 1024u * 1024u;
@@ -178,7 +178,7 @@ private:
     // supervisor and wakes its wait, until the pipe closes.
     void ReadPipe(Stream& stream)
     {
-        char buffer[kReadChunk];
+        char buffer[kPipeReadChunk];
         DWORD dwRead = 0;
         // ReadFile fails with ERROR_BROKEN_PIPE once the worker has ended.
         while (::ReadFile(stream.hPipe, buffer, sizeof buffer, &dwRead, nullptr)) {

@@ -32,7 +32,7 @@ constexpr char kPartVariable[] = "FIRMLIFT_TEST_WORKER_PART";
 // Arguments after this one are the worker's own, echoed back.
 constexpr char kArgumentsFollow[] = "--worker-arguments";
 // Longest a test waits for a worker before it counts the worker as lost (real time: a process).
-constexpr ULONGLONG kGuardMs = 20000;
+constexpr ULONGLONG kWorkerGuardMs = 20000;
 // The exit statuses of the worker's parts.
 constexpr int kEchoStatus = 7;
 constexpr int kQuitStatus = 3;
@@ -54,7 +54,7 @@ public:
     // Waits until the worker has written the text, or (strText empty) has ended.
     bool WaitFor(const std::string& strText)
     {
-        const ULONGLONG tEnd = ::GetTickCount64() + kGuardMs;
+        const ULONGLONG tEnd = ::GetTickCount64() + kWorkerGuardMs;
         while (m_pChannel != nullptr && ::GetTickCount64() < tEnd) {
             m_pChannel->ReadAvailable(m_strOutput, m_strErrors);
             if (!strText.empty() && m_strOutput.find(strText) != std::string::npos) return true;
@@ -150,7 +150,7 @@ TEST(Win32WorkerChild, PlaysItsPart)
         CConsoleSignals::Install();
         std::puts("waiting");
         std::fflush(nullptr);
-        const ULONGLONG tEnd = ::GetTickCount64() + kGuardMs;
+        const ULONGLONG tEnd = ::GetTickCount64() + kWorkerGuardMs;
         while (!CConsoleSignals::QuitRequested() && ::GetTickCount64() < tEnd) ConsoleWaitForWake(1000);
         std::puts(CConsoleSignals::QuitRequested() ? "quit requested" : "no quit request");
         std::fflush(nullptr);
@@ -159,7 +159,7 @@ TEST(Win32WorkerChild, PlaysItsPart)
     if (strPart == "hang") {
         std::puts("hanging");
         std::fflush(nullptr);
-        ::Sleep(static_cast<DWORD>(kGuardMs));
+        ::Sleep(static_cast<DWORD>(kWorkerGuardMs));
         ::ExitProcess(0);
     }
 }
@@ -192,7 +192,7 @@ TEST(Win32WorkerProcess, PassedOnQuitRequestReachesTheWorkerAndAHungOneIsKilled)
     const ULONGLONG tKill = ::GetTickCount64();
     hanging.m_pChannel->Kill();
     ASSERT_TRUE(hanging.WaitFor(""));
-    EXPECT_LT(::GetTickCount64() - tKill, kGuardMs / 2);
+    EXPECT_LT(::GetTickCount64() - tKill, kWorkerGuardMs / 2);
     EXPECT_EQ(hanging.m_nExitStatus, -1);
     EXPECT_NE(hanging.m_strHow.find("exception 0x"), std::string::npos) << hanging.m_strHow;
 }
