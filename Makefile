@@ -1,7 +1,8 @@
 # Firmlift: the two commands a newcomer needs are `make demo` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # The end-to-end runs spend their time waiting on the serial line and on the program's own
-# pauses (a 2 s quiet line after each drain), using almost no processor: many of them run at once.
+# pauses (breaks, time-outs that must expire, a quiet line after each drain), using almost no
+# processor: many of them run at once.
 E2E_JOBS ?= 16
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
