@@ -11,5 +11,5 @@ std::string SavedDataKeptText()
     for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
         if (!pPath->empty() && TemporaryFileExists(probe, *pPath)) strFiles += "    " + *pPath + "\n";
     }
-    return strFiles.empty() ? std::string() : "The saved data are kept in:\n" + strFiles;
+    return strFiles.empty() ? std::string() : kSavedDataKeptHeading + strFiles;
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The line that begins the list.
+inline constexpr const char* kSavedDataKeptHeading = "The saved data are kept in:\n";
+
 // "The saved data are kept in:\n    <file>\n..." for each of the two temporary files that is
 // there (ending with a line feed); the empty text when neither is.
 std::string SavedDataKeptText();

@@ -344,6 +344,9 @@ TEST_F(BatchRunTest, PortThatVanishesDuringTheUpgradeFailsWithTheSavedDataKept)
     EXPECT_EQ(process.WaitForExit(60000), EXIT_FAILED) << process.Output();
     EXPECT_NE(process.Output().find("error: "), std::string::npos) << process.Output();
     EXPECT_NE(process.Output().find("outcome: failed (exit status 1)"), std::string::npos) << process.Output();
+    // The failure itself says where the calibration is, for a person reading it as for a script.
+    EXPECT_NE(process.Output().find("error: The saved data are kept in:"), std::string::npos) << process.Output();
+    EXPECT_NE(process.Output().find("error:     " + CalibrationFile()), std::string::npos) << process.Output();
     EXPECT_NE(process.Output().find("\"saved_data\":[\"" + CalibrationFile() + "\",\"" + MatrixFile() + "\"]"),
               std::string::npos)
         << process.Output();

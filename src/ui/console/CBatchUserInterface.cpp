@@ -6,6 +6,7 @@
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
+#include "ui/FailureNamesSavedData.h"
 #include "ui/SavedDataPathsShown.h"
 #include "ui/console/CConsoleOutput.h"
 #include "ui/console/CConsoleSignals.h"
@@ -51,7 +52,7 @@ void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::s
 
 void CBatchUserInterface::ShowError(const std::string& strMessage)
 {
-    const std::string strText = WithSavedDataPathsShown(strMessage);
+    const std::string strText = WithSavedDataPathsShown(FailureNamingSavedData(strMessage));
     m_seen.messages.push_back(strText);
     ShowAnswered("Error: ", strText, "OK");
     // Every line of the message for a script that reads standard error.

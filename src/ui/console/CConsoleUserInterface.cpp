@@ -8,6 +8,7 @@
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
+#include "ui/FailureNamesSavedData.h"
 #include "ui/SavedDataPathsShown.h"
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
@@ -109,8 +110,9 @@ void CConsoleUserInterface::WriteLabelled(const std::string& strLabel, const std
     m_output.WriteLine(strShown);
 }
 
-void CConsoleUserInterface::ShowError(const std::string& strText)
+void CConsoleUserInterface::ShowError(const std::string& strMessage)
 {
+    const std::string strText = FailureNamingSavedData(strMessage);
     // A script that reads standard output for progress finds the failure on standard error too;
     // on a terminal the message shown once is enough.
     if (!ConsoleIsTerminal(kStandardOutput)) {

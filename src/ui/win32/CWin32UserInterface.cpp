@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "session/CFirmliftApp.h"
-#include "engine/SavedDataKept.h"
+#include "ui/FailureNamesSavedData.h"
 #include "platform/win32/DispatchThreadMessages.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
@@ -13,13 +13,6 @@
 #include "ui/win32/CWin32Wizard.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
-
-namespace {
-
-// How the messages that name the saved files begin that list (SavedDataKeptText).
-constexpr const char* kKeptMark = "kept in";
-
-} // namespace
 
 void CWin32UserInterface::AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet)
 {
@@ -46,11 +39,7 @@ int CWin32UserInterface::Box(const std::string& strText, UINT nStyle)
 
 void CWin32UserInterface::ShowError(const std::string& strText)
 {
-    // A failure says where the saved calibration is kept, when the message itself does not:
-    // the user then knows that the next run offers it.
-    const std::string strKept = SavedDataKeptText();
-    const bool bNamed = strKept.empty() || strText.find(kKeptMark) != std::string::npos;
-    Box(bNamed ? strText : strText + "\n\n" + strKept, MB_OK | MB_ICONERROR);
+    Box(FailureNamingSavedData(strText), MB_OK | MB_ICONERROR);
 }
 
 void CWin32UserInterface::ShowInformation(const std::string& strText) { Box(strText, MB_OK | MB_ICONINFORMATION); }
