@@ -17,12 +17,20 @@ build="$(cd "$build" && pwd)"
 
 dir="$(mktemp -d "${TMPDIR:-/tmp}/firmlift-demo.XXXXXX")" || exit 1
 sim_pid=""
+# The scratch folder goes at the end, unless Firmlift left saved calibration in it or the
+# instrument's calibration changed: then it stays, with the simulated instrument's state.
+keep=""
 cleanup() {
   if [ -n "$sim_pid" ]; then
     kill "$sim_pid" 2>/dev/null
     wait "$sim_pid" 2>/dev/null
   fi
-  rm -rf "$dir"
+  if [ -n "$keep" ]; then
+    echo "The folder $dir is kept: the saved calibration (state/), the session log and the"
+    echo "simulated instrument's final state (state.txt, nvram-after.txt, matrix-after.txt)."
+  else
+    rm -rf "$dir"
+  fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
@@ -78,7 +86,8 @@ start_sim --nvram-out "$dir/nvram-after.txt" --matrix-out "$dir/matrix-after.txt
 cat <<TEXT
 
 Firmlift demonstration: a simulated Keelmark (firmware 16.05, 9600 baud) waits on $device.
-Go through the wizard with next; on the connection page type this line, then connect and next:
+Go through the wizard with next; on the connection page type this line, then connect, next,
+and next again on the configuration page to start the upgrade:
 
     port $device
 
@@ -91,6 +100,7 @@ TEXT
 trap '' INT
 (cd "$dir" && XDG_STATE_HOME="$dir/state" XDG_DATA_HOME="$dir/data" exec "$build/firmlift")
 status=$?
+[ -n "$(find "$dir/state" -name 'quorva_*' 2>/dev/null)" ] && keep=yes
 trap 'exit 130' INT
 echo
 echo "firmlift ended with exit status $status; stopping the simulated instrument."
@@ -104,6 +114,7 @@ echo "The instrument now runs firmware ${firmware:-?}; its flash holds ${flash_b
 if cmp -s "$dir/nvram-before.txt" "$dir/nvram-after.txt" && cmp -s "$dir/matrix-before.txt" "$dir/matrix-after.txt"; then
   echo "Its calibration (the NVRAM parameter blocks and the transformation matrix) is the same as before."
 else
-  echo "Its calibration differs from before the upgrade: run make demo again and use the saved data."
+  echo "Its calibration differs from before the upgrade; what Firmlift saved of it stays below."
+  keep=yes
 fi
 exit $status

@@ -1,8 +1,12 @@
 #include "app/NoteSetupInSessionLog.h"
 
+#include <cstdlib>
+
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLog.h"
 #include "platform/Sha256.h"
+#include "serial/CSerial.h"
+#include "serial/QuietLine.h"
 
 void NoteSetupInSessionLog(const CFirmliftApp& app)
 {
@@ -15,4 +19,10 @@ void NoteSetupInSessionLog(const CFirmliftApp& app)
                             std::to_string(app.m_nCommTimeout) + " ms");
     pLog->Note("setup", "image " + app.m_strFirmwareFile + ", " +
                             (strSha.empty() ? std::string("cannot be read") : "SHA-256 " + strSha));
+    // A shortened quiet line is meant for runs against the simulator: a log of a real upgrade
+    // that shows one tells why the drains were short.
+    if (const auto nQuietMs = ParseQuietLineMs(std::getenv(kQuietLineVariable), CSerial::kDefaultReadTimeoutMs)) {
+        pLog->Note("setup", "quiet line " + std::to_string(*nQuietMs) + " ms (" + kQuietLineVariable +
+                                "), not the 2000 ms of a real line");
+    }
 }

@@ -70,6 +70,7 @@ int CSerial::Open()
 
     // 1. The device path, then the device itself: read and write, exclusive, existing only.
     m_bQueueBoundKnown = false;
+    m_nQuietLineMs = QuietLineMs(m_timeouts[kReadTotalConstant]);
     std::unique_ptr<CCommDevice> pComm = CRuntime::DeviceFactory().CreateDevice();
     if (!pComm || pComm->Open(MakeDeviceName(m_strPort)) != 0) return 0;
     m_pComm = std::move(pComm);
@@ -200,7 +201,7 @@ int CSerial::ReadChar()
 int CSerial::ReadFollowingChar()
 {
     const uint32_t nSaved = m_timeouts[kReadTotalConstant];
-    m_timeouts[kReadTotalConstant] = QuietLineMs(nSaved);
+    m_timeouts[kReadTotalConstant] = std::min(nSaved, m_nQuietLineMs);
     const int nChar = ReadChar();
     m_timeouts[kReadTotalConstant] = nSaved;
     return nChar;

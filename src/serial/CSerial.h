@@ -103,6 +103,9 @@ private:
     // Read interval, read-total multiplier, read-total constant, write-total multiplier and
     // constant, in ms. Only the read-total constant is used: it is the software time-out.
     uint32_t m_timeouts[5] = {0, 0, kDefaultReadTimeoutMs, 0, 0};
+    // How long the line must stay quiet (see QuietLine.h): taken at each Open, so nothing in
+    // between changes it.
+    uint32_t m_nQuietLineMs = kDefaultReadTimeoutMs;
     std::string m_strPort;
     // Bytes the transmit queue can hold at most: its count when last asked, plus every byte
     // written since. Unknown until the queue has been counted on the open port.

@@ -7,8 +7,9 @@
 // may still be sending after its prompt, and whatever it sends must be gone before the next
 // command. Nothing in a run changes it.
 //
-// firmlift-sim writes each reply whole, prompt last, and nothing after it, so a run against it
-// spends most of its time waiting for a quiet line that is already quiet. The environment
+// firmlift-sim --fast writes each reply whole, prompt last, and nothing after it, so a run
+// against it spends most of its time waiting for a quiet line that is already quiet (with its
+// realistic timing it pauses inside some replies, and a run against it needs the real wait). The environment
 // variable FIRMLIFT_QUIET_LINE_MS may shorten that wait for such a run: a whole number of
 // milliseconds from kMinQuietLineMs up to the read time-out. It never lengthens the wait, and
 // any other value is ignored.
@@ -27,5 +28,5 @@ inline constexpr uint32_t kMinQuietLineMs = 50;
 std::optional<uint32_t> ParseQuietLineMs(const char* pszValue, uint32_t nReadTimeoutMs);
 
 // The quiet time a drain waits for with this read time-out: the variable's value when it is
-// set and usable, the read time-out otherwise.
+// set and usable, the read time-out otherwise. A port takes it when it opens.
 uint32_t QuietLineMs(uint32_t nReadTimeoutMs);

@@ -38,6 +38,7 @@ TEST_F(SessionLogTest, FailedRunLeavesTheFailingExchangeAndNoAccessWord)
                                 "received  \\r\\nERR 007 access denied\\r\\n\n",
                                 "error     An error has occured while trying to recover the Keelmark's NVRAM.\n",
                                 "command   connect\n", "command   next\n",
+                                "setup     quiet line 250 ms (FIRMLIFT_QUIET_LINE_MS), not the 2000 ms of a real line\n",
                                 "outcome   failed (exit status 1)\n"}) {
         EXPECT_NE(strLog.find(pszPart), std::string::npos) << pszPart << "\n" << strLog;
     }

@@ -7,7 +7,8 @@
 
 #include "serial/CSerial.h"
 #include "serial/QuietLine.h"
-#include "support/CEnvironmentVariable.h"
+#include "identification/CBoundedLineReader.h"
+#include "support/CEnvironmentGuard.h"
 #include "support/LoopbackFixture.h"
 
 namespace {
@@ -404,16 +405,19 @@ TEST_F(SerialTest, FlushInputDiscardsUntilTheLineIsQuiet)
 TEST_F(SerialTest, QuietLineOfARunAgainstTheSimulatorShortensOnlyTheWaitsForTheLineToGoQuiet)
 {
     // The drain and the rest of a line wait for the shorter quiet line; every other wait keeps
-    // the read time-out.
-    CEnvironmentVariable quiet(kQuietLineVariable, "300");
+    // the read time-out. The port takes the quiet line when it opens.
+    CEnvironmentGuard env;
+    env.Set(kQuietLineVariable, "300");
     OpenPort();
+    env.Set(kQuietLineVariable, std::nullopt);
     const uint64_t t0 = Now();
     m_line.DeliverSpaced(t0, "abc", 250);
     m_serial.FlushInput();
     EXPECT_EQ(Now(), t0 + 2 * 250 + 300 + 1);
     EXPECT_EQ(m_line.PendingCount(), 0u);
 
-    // A line that has begun ends at the quiet line; the wait for its first byte does not.
+    // A line that has begun ends at the quiet line; the wait for its first byte does not, nor
+    // does the wait after a line feed left over from the line before.
     const uint64_t t1 = Now();
     m_line.Deliver(t1 + 1500, "PS0>");
     char szLine[16];
@@ -422,8 +426,24 @@ TEST_F(SerialTest, QuietLineOfARunAgainstTheSimulatorShortensOnlyTheWaitsForTheL
     EXPECT_EQ(Now(), t1 + 1500 + 300 + 1);
 
     const uint64_t t2 = Now();
+    m_line.Deliver(t2, "\n");
+    m_line.Deliver(t2 + 1500, "abc\r");
+    EXPECT_NE(m_serial.ReadLine(szLine, sizeof szLine), nullptr);
+    EXPECT_STREQ(szLine, "abc");
+
+    // The instrument's report read line by line takes the same quiet line.
+    const uint64_t t3 = Now();
+    m_line.Deliver(t3 + 1500, "ADCP\r\n>");
+    CBoundedLineReader reader(m_serial, 10, 30000);
+    ASSERT_TRUE(reader.ReadLine(szLine, sizeof szLine));
+    EXPECT_STREQ(szLine, "ADCP");
+    ASSERT_TRUE(reader.ReadLine(szLine, sizeof szLine));
+    EXPECT_STREQ(szLine, ">");
+    EXPECT_EQ(Now(), t3 + 1500 + 300 + 1);
+
+    const uint64_t t4 = Now();
     EXPECT_EQ(m_serial.ReadChar(), -1);
-    EXPECT_EQ(Now(), t2 + kTimedOutAfterMs);
+    EXPECT_EQ(Now(), t4 + kTimedOutAfterMs);
 }
 
 TEST(QuietLineTest, OnlyAWholeNumberBetweenTheBoundsIsTaken)

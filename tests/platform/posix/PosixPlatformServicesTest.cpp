@@ -8,37 +8,12 @@
 #include <unistd.h>
 
 #include "platform/posix/CPosixPlatformServices.h"
+#include "support/CEnvironmentGuard.h"
 #include "support/CScratchDirectory.h"
 #include "support/ReadWholeFile.h"
 #include "support/posix/FileMode.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Sets environment variables for one test and puts the old values back afterwards.
-class CEnvironmentGuard {
-public:
-    ~CEnvironmentGuard()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
-        }
-    }
-    void Set(const std::string& strName, const std::optional<std::string>& value)
-    {
-        const char* pszOld = std::getenv(strName.c_str());
-        m_saved.emplace_back(strName, pszOld ? std::optional<std::string>(pszOld) : std::nullopt);
-        if (value) setenv(strName.c_str(), value->c_str(), 1);
-        else unsetenv(strName.c_str());
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
-} // namespace
 
 TEST(PosixPlatformServices, TempDirectoryIsCreatedPrivateUnderTheStateHome)
 {
