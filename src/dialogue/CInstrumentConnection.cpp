@@ -216,6 +216,10 @@ std::string CInstrumentConnection::ResultMessage(int nResult) const
     case RESPONSE_ERROR_MESSAGE:
         if (m_nErrorReplyLevel != kLevelGreen) strMessage = CNautrecSerialCommand::GetStatusText(nResult);
         break;
+    case RESPONSE_MISSING:
+        // A port that would not open sent nothing: its note says why, and no reply was missed.
+        if (!m_bOpenFailed) strMessage = CNautrecSerialCommand::GetStatusText(nResult);
+        break;
     default:
         strMessage = CNautrecSerialCommand::GetStatusText(nResult);
         break;

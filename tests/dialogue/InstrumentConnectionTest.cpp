@@ -233,8 +233,8 @@ TEST_F(InstrumentConnectionTest, PortThatCannotBeOpenedShowsTheSystemsReason)
     Use(Settings(9600));
     EXPECT_FALSE(m_connection.Connect());
     EXPECT_EQ(m_connection.GetResultCode(), RESPONSE_MISSING);
-    EXPECT_EQ(m_connection.ResultMessage(RESPONSE_MISSING),
-              GetStatusText(RESPONSE_MISSING) + "\nThe port COM1 could not be opened: " + SystemErrorText(EBUSY));
+    // Nothing was sent, so no reply is called missing: the reason is the whole message.
+    EXPECT_EQ(m_connection.ResultMessage(RESPONSE_MISSING), "The port COM1 could not be opened: " + SystemErrorText(EBUSY));
 
     // A port that is gone: the same, with its own reason, and no crash.
     CInstrumentConnection connection;

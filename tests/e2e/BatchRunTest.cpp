@@ -320,6 +320,10 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     EXPECT_EQ(RunBatch({"--port", strPort, "--json"}), EXIT_FAILED) << Output() << Errors();
     close(fdHeld);
     EXPECT_TRUE(ErrorsHave("error: The instrument could not be connected at " + PortAsTaken())) << Errors();
+    // Nothing was sent: the reason is the port, not a missing reply, and detection cannot help.
+    EXPECT_TRUE(ErrorsHave("could not be opened: ")) << Errors();
+    EXPECT_FALSE(ErrorsHave("missing")) << Errors();
+    EXPECT_FALSE(ErrorsHave("--detect")) << Errors();
     const JsonValue result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
     EXPECT_EQ(JsonField(result, "stopped_in").strValue, "connect");
@@ -359,6 +363,11 @@ TEST_F(BatchRunTest, DetectionFindsTheSettingsAndAReferenceUnitIsRefused)
     // A reserved reference unit at settings only the detection finds.
     StartSim({"--fast", "--golden", "--rate", "19200", "--parity", "odd", "--transcript-out",
               StatePath("transcript.txt")});
+    // At the default settings it does not answer, and the failure says what to try.
+    EXPECT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_FAILED) << Output() << Errors();
+    EXPECT_TRUE(ErrorsHave("error: If its rate, parity or stop bits are not known, run again with --detect."))
+        << Errors();
+
     ASSERT_EQ(RunBatch({"--port", PortPath(), "--detect", "--json"}), EXIT_REFUSED) << Output() << Errors();
     EXPECT_TRUE(OutputHas("> detect\nAuto Detection in Progress...\n")) << Output();
     EXPECT_TRUE(OutputHas("Found: " + PortAsTaken() + ", 19200, 8, Odd, 1")) << Output();

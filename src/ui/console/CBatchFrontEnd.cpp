@@ -17,6 +17,9 @@
 
 namespace {
 
+// What to try when the instrument did not answer at the settings given.
+constexpr const char* kDetectHint = "\nIf its rate, parity or stop bits are not known, run again with --detect.";
+
 // The instrument's replies as lines of the transcript: line ends made uniform, other control
 // bytes shown as '.'.
 std::string ReplyLines(const std::string& strReply)
@@ -169,8 +172,10 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
     }
     if (CConsoleSignals::QuitRequested()) return;
     const std::string strWhy = !page.MessageBox().empty() ? page.MessageBox() : page.StatusLine();
+    // A port that opened but got no answer may be set to other line settings than were given.
+    const bool bDetectMayHelp = !m_options.bDetect && !page.Connection().HasOpenFailed();
     m_ui.ShowError("The instrument could not be connected at " + SerialSettingsInWords(page.Connection().GetSettings()) +
-                   ".\n" + strWhy);
+                   ".\n" + strWhy + (bDetectMayHelp ? kDetectHint : ""));
     EndAs(sheet, EXIT_FAILED);
 }
 
