@@ -209,6 +209,7 @@ bool CBatchFrontEnd::RunModal(CDlgAutoConnect& dialog)
         return true;
     }
     int nLastPosition = -1;
+    std::string strLastProgress;
     for (;;) {
         if (dialog.OnTimer()) {
             m_ui.Say("Found: " + dialog.TrialText());
@@ -221,10 +222,11 @@ bool CBatchFrontEnd::RunModal(CDlgAutoConnect& dialog)
             m_ui.Say("No answer in a whole pass of the detection.");
             return false;
         }
-        if (nPosition != nLastPosition) {
-            m_ui.Progress("detect " + std::to_string(nPosition * 100 / CDlgAutoConnect::ProgressRange()) + "% (" +
-                          dialog.TrialText() + ")");
-        }
+        // A setting can take more than one step of the bar: it is reported once.
+        const std::string strProgress = "detect " + std::to_string(nPosition * 100 / CDlgAutoConnect::ProgressRange()) +
+                                        "% (" + dialog.TrialText() + ")";
+        if (nPosition != nLastPosition && strProgress != strLastProgress) m_ui.Progress(strProgress);
+        strLastProgress = strProgress;
         nLastPosition = nPosition;
         if (CConsoleSignals::QuitRequested()) {
             dialog.OnCancel();
