@@ -28,14 +28,6 @@ constexpr char kLoaderStarted = '\n';
 // Carriage returns sent until the boot code shows its prompt at its new rate.
 constexpr int kPromptAttempts = 5;
 
-// Sends a text and waits for the prompt with the session's time-out; true when it came.
-bool SendAndWaitForPrompt(const char* pszText)
-{
-    CFirmliftApp& app = TheApp();
-    app.m_serial.WriteString(pszText);
-    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
-}
-
 // A carriage return at a time until the prompt answers one, at most kPromptAttempts times.
 void RaisePrompt()
 {
