@@ -1,9 +1,9 @@
 #include "dialogue/CInstrumentConnection.h"
 
-#include <string_view>
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
+#include "dialogue/EndsWith.h"
 #include "platform/SystemError.h"
 
 namespace {
@@ -15,12 +15,6 @@ constexpr int kBootFirmwareSessionRate = 9600;
 // The line settings the boot firmware runs at besides its rate.
 constexpr int kBootFirmwareParity = 0;
 constexpr int kBootFirmwareStopBits = 0;
-
-bool EndsWith(const std::string& str, const char* pszEnd)
-{
-    const std::string_view end(pszEnd);
-    return str.size() >= end.size() && str.compare(str.size() - end.size(), end.size(), end) == 0;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "session/CQuorvaFile.h"
+#include "dialogue/EndsWith.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/TemporaryFileStore.h"
@@ -35,11 +36,6 @@ std::string RandomSuffix()
     char sz[17];
     std::snprintf(sz, sizeof sz, "%016llx", static_cast<unsigned long long>(nValue));
     return sz;
-}
-
-bool EndsWith(const std::string& strText, const std::string& strEnd)
-{
-    return strText.size() >= strEnd.size() && strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
 // A serial number as InstrumentFolder writes it: decimal digits without a leading zero, within
