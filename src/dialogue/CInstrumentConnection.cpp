@@ -1,6 +1,5 @@
 #include "dialogue/CInstrumentConnection.h"
 
-
 #include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/EndsWith.h"
