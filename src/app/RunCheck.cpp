@@ -9,6 +9,7 @@
 #include "dialogue/SerialSettingsText.h"
 #include "engine/FindSavedData.h"
 #include "engine/SummariseFirmwareImage.h"
+#include "engine/VersionText.h"
 #include "identification/ProductTable.h"
 #include "engine/ReadInstrumentIdentity.h"
 #include "identification/TemporaryFilePaths.h"
@@ -22,13 +23,6 @@ constexpr const char* kNo = "no";
 constexpr const char* kNone = "none";
 
 std::string YesNo(bool b) { return b ? kYes : kNo; }
-
-std::string Version(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
-}
 
 std::string Hex(uint64_t n)
 {
@@ -97,8 +91,8 @@ void AddInstrument(const CFirmliftApp& app, const InstrumentIdentity& identity, 
     const std::string strModel = nRow && *ProductTable[*nRow].pszModel != '\0' ? ProductTable[*nRow].pszModel
                                                                                 : "not known to Firmlift";
     out.Add("family", std::to_string(app.m_nUnitMajor) + " (" + strModel + ")");
-    out.Add("firmware version", Version(app.m_nUnitMajor, app.m_nUnitMinor));
-    out.Add("boot code version", Version(app.m_nUnitBootMajor, app.m_nUnitBootMinor));
+    out.Add("firmware version", VersionText(app.m_nUnitMajor, app.m_nUnitMinor));
+    out.Add("boot code version", VersionText(app.m_nUnitBootMajor, app.m_nUnitBootMinor));
 }
 
 // What the upgrade would do, once every rule has been applied.
