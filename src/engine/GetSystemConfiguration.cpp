@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // ---- Messages -------------------------------------------------------------------------------
 constexpr const char* kStatusReading = "Getting System Configuration, Please Wait.";
 constexpr const char* kLostConnection = "Unable to upgrade firmware\nLost connection to ADCP";
