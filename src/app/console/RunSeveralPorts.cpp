@@ -21,11 +21,9 @@
 #include "app/console/ProgramArguments.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/WorkerProcess.h"
+#include "ui/console/StandardDescriptors.h"
 
 namespace {
-
-// The C runtime's descriptor of standard error.
-constexpr int kStandardErrorDescriptor = 2;
 
 // A worker that writes nothing for this long hangs. The longest wait of an upgrade is the
 // system listing's time limit, or four "Comm Timeout"s (a record the instrument programs into
