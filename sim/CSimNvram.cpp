@@ -20,7 +20,6 @@ constexpr BlockTag kBlockTags[] = {
 constexpr uint32_t kBlockPages[] = {0x0000, 0x1000, 0x0100, 0x1100};
 constexpr uint32_t kNvramPageSize = 256;
 constexpr uint8_t kFillerZero = 0x00;   // filler between blocks
-constexpr uint8_t kFillerAA = 0xAA;     // filler between blocks
 
 constexpr int kBeamDataBlock = 1;
 constexpr size_t kBeamDataOffset = 35;  // block 1 keeps its data after a 34-byte header

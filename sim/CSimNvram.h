@@ -19,6 +19,8 @@ class CSimNvram {
 public:
     static constexpr uint32_t kMemorySize = 0x10000;  // 16-bit addresses
     static constexpr uint8_t kErased = 0xFF;          // unused memory, also the end of a page's blocks
+    // Filler the firmware leaves between blocks and before a page's first block.
+    static constexpr uint8_t kFillerAA = 0xAA;
 
     CSimNvram();
 

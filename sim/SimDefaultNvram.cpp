@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kFillerAA = 0xAA;   // filler the firmware leaves before a page's first block
 constexpr uint32_t kFirstBlockOffset = 0x01;
 constexpr uint32_t kSecondBlockOffset = 0x80;
 constexpr size_t kFeatureDataLength = 16;  // numbered block 15
@@ -38,7 +37,7 @@ std::vector<uint8_t> Content(size_t n, uint32_t nSeed, const std::vector<uint8_t
         b = static_cast<uint8_t>(x >> 16);
         if (!allowed(b)) b = static_cast<uint8_t>(b ^ 0x40);   // 0x81..0x91 become 0xC1..0xD1, 0xFF 0xBF
     }
-    const uint8_t special[] = {kFillerAA, 0x00, allowedTags.back(), 0xC5, CSimNvram::kErased};
+    const uint8_t special[] = {CSimNvram::kFillerAA, 0x00, allowedTags.back(), 0xC5, CSimNvram::kErased};
     for (size_t i = 0; i < std::size(special); ++i) {
         const size_t nAt = 3 + 7 * i;
         if (nAt < bytes.size() && allowed(special[i])) bytes[nAt] = special[i];
@@ -81,9 +80,9 @@ void FillDefaultNvram(CSimNvram& nvram, const SimOptions& options)
     const bool bTaggedFeature = KeepsTaggedFeatureData(options.firmware.nMajor);
     nvram.EraseMemory();
     std::vector<uint8_t> found;
-    PutPage(nvram, 0x0000, kFillerAA, SimBlockTag(1), SimBlockTag(2), nSeed, found);
+    PutPage(nvram, 0x0000, CSimNvram::kFillerAA, SimBlockTag(1), SimBlockTag(2), nSeed, found);
     PutPage(nvram, 0x1000, 0x00, SimBlockTag(3), SimBlockTag(4), nSeed, found);
-    PutPage(nvram, 0x0100, kFillerAA, SimBlockTag(12), SimBlockTag(13), nSeed, found);
+    PutPage(nvram, 0x0100, CSimNvram::kFillerAA, SimBlockTag(12), SimBlockTag(13), nSeed, found);
     PutPage(nvram, 0x1100, 0x00, SimBlockTag(14), SimBlockTag(bTaggedFeature ? 15 : 6), nSeed, found);
     if (bTaggedFeature) return;
     nvram.SetNumberedBlock(15, NumberedContent(kFeatureDataLength, nSeed + 15));

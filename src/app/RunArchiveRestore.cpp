@@ -1,7 +1,5 @@
 #include "app/RunArchiveRestore.h"
 
-#include <cstdio>
-
 #include "session/CFirmliftApp.h"
 #include "dialogue/InstrumentPrompt.h"
 #include "dialogue/WakeUpBreak.h"
@@ -14,6 +12,7 @@
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
 #include "engine/VerifyRestoredData.h"
+#include "engine/VersionText.h"
 #include "engine/ReadInstrumentIdentity.h"
 #include "platform/CPlatformServices.h"
 #include "session/CRuntime.h"
@@ -24,13 +23,6 @@ namespace {
 ArchiveRestoreResult Result(int nExitStatus, const std::string& strMessage, const std::string& strEntry = std::string())
 {
     return {nExitStatus, strMessage, strEntry};
-}
-
-std::string VersionText(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dialogue/SerialSettingsText.h"
 #include "engine/FindSavedData.h"
 #include "engine/SummariseFirmwareImage.h"
+#include "engine/VersionText.h"
 #include "identification/ProductTable.h"
 #include "engine/ReadInstrumentIdentity.h"
 #include "identification/TemporaryFilePaths.h"
@@ -19,16 +20,9 @@ namespace {
 
 constexpr const char* kYes = "yes";
 constexpr const char* kNo = "no";
-constexpr const char* kNone = "none";
+constexpr const char* kCheckNone = "none";
 
 std::string YesNo(bool b) { return b ? kYes : kNo; }
-
-std::string Version(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
-}
 
 std::string Hex(uint64_t n)
 {
@@ -72,12 +66,12 @@ void AddImageSummary(const CFirmliftApp& app, const FirmwareImageSummary& image,
     out.Add("unit", app.m_strUnit);
     out.Add("target version", app.m_strVersion);
     out.Add("required boot code",
-            app.m_strBootVersion == SetupKeys::kDefaultBootVersion ? std::string(kNone) : app.m_strBootVersion);
+            app.m_strBootVersion == SetupKeys::kDefaultBootVersion ? std::string(kCheckNone) : app.m_strBootVersion);
     out.Add("image", app.m_strFirmwareFile);
     out.Add("image bytes", std::to_string(image.nFileBytes));
     out.Add("records", std::to_string(image.nRecords));
     out.Add("data records", std::to_string(image.nDataRecords));
-    out.Add("address range", image.nDataRecords == 0 ? std::string(kNone) : Hex(image.nLowest) + "-" + Hex(image.nHighest));
+    out.Add("address range", image.nDataRecords == 0 ? std::string(kCheckNone) : Hex(image.nLowest) + "-" + Hex(image.nHighest));
     out.Add("data bytes", std::to_string(image.nDataBytes));
     out.Add("sha256", image.strSha256);
 }
@@ -97,8 +91,8 @@ void AddInstrument(const CFirmliftApp& app, const InstrumentIdentity& identity, 
     const std::string strModel = nRow && *ProductTable[*nRow].pszModel != '\0' ? ProductTable[*nRow].pszModel
                                                                                 : "not known to Firmlift";
     out.Add("family", std::to_string(app.m_nUnitMajor) + " (" + strModel + ")");
-    out.Add("firmware version", Version(app.m_nUnitMajor, app.m_nUnitMinor));
-    out.Add("boot code version", Version(app.m_nUnitBootMajor, app.m_nUnitBootMinor));
+    out.Add("firmware version", VersionText(app.m_nUnitMajor, app.m_nUnitMinor));
+    out.Add("boot code version", VersionText(app.m_nUnitBootMajor, app.m_nUnitBootMinor));
 }
 
 // What the upgrade would do, once every rule has been applied.
@@ -108,7 +102,7 @@ void AddUpgradeWork(const CFirmliftApp& app, const InstrumentIdentity& identity,
         out.Add("backup", "none (an instrument in its boot firmware is loaded through the boot code at 9600 baud)");
         return;
     }
-    std::string strBackup = kNone;
+    std::string strBackup = kCheckNone;
     if (app.m_bSaveCalibration && app.m_bSaveCalibrationAlt) strBackup = "block search and block read";
     else if (app.m_bSaveCalibration) strBackup = "block search";
     else if (app.m_bSaveCalibrationAlt) strBackup = "block read";
@@ -138,9 +132,9 @@ void AddSavedData(const CFirmliftApp& app, CReportWriter& out)
     };
     for (const auto& kind : kinds) {
         const std::optional<SavedDataFile> waiting = FindWaitingSavedData(*kind.pPath);
-        out.Add(kind.pszWaiting, waiting ? DescribeFile(*waiting) : std::string(kNone));
+        out.Add(kind.pszWaiting, waiting ? DescribeFile(*waiting) : std::string(kCheckNone));
         const std::vector<SavedDataFile> aside = FindSetAsideData(*kind.pPath, app.m_nSerialNumber);
-        if (aside.empty()) out.Add(kind.pszSetAside, kNone);
+        if (aside.empty()) out.Add(kind.pszSetAside, kCheckNone);
         for (const SavedDataFile& file : aside) out.Add(kind.pszSetAside, DescribeFile(file));
     }
 }

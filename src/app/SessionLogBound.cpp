@@ -5,7 +5,9 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/TemporaryFileStore.h"
 #include "platform/CPlatformServices.h"
+#include "platform/LastSystemReason.h"
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
 
@@ -13,17 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name the shortened log is written under before it takes the log's own.
-constexpr const char* kPartialSuffix = ".part";
-
 // The first line of a log whose oldest run had to be cut inside.
 constexpr const char* kCutNote = "(the start of this run was left out: the log is kept short)\n";
-
-std::string LastSystemReason(const char* pszFallback)
-{
-    const std::string strText = SystemErrorText(GetLastSystemError());
-    return strText.empty() ? pszFallback : strText;
-}
 
 // Writes the kept part whole under the partial name and pushes it to the disk.
 bool WritePartial(const std::string& strPartial, const std::string& strBytes, std::string& strReason)
@@ -109,7 +102,7 @@ bool BoundSessionLog(const std::string& strPath, size_t nMaxBytes, std::string& 
 
     // 4. Written whole beside the log, then in its place.
     //    The partial file goes again only while the old log still stands.
-    const std::string strPartial = strPath + kPartialSuffix;
+    const std::string strPartial = PartialFilePath(strPath);
     if (WritePartial(strPartial, strKept, strReason) && ReplaceLog(strPartial, strPath, strReason)) return true;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(fs::path(strPath), ec))) fs::remove(fs::path(strPartial), ec);

@@ -1,26 +1,16 @@
 #include "dialogue/CInstrumentConnection.h"
 
-#include <string_view>
-
 #include "session/CFirmliftApp.h"
+#include "dialogue/BootFirmwareRate.h"
 #include "dialogue/BuildSerialParameterCommand.h"
+#include "dialogue/EndsWith.h"
 #include "platform/SystemError.h"
 
 namespace {
 
-// The rate the boot firmware is addressed at by the later pages, whatever rate it answered at:
-// the configuration run and the boot code look for it there.
-constexpr int kBootFirmwareSessionRate = 9600;
-
 // The line settings the boot firmware runs at besides its rate.
 constexpr int kBootFirmwareParity = 0;
 constexpr int kBootFirmwareStopBits = 0;
-
-bool EndsWith(const std::string& str, const char* pszEnd)
-{
-    const std::string_view end(pszEnd);
-    return str.size() >= end.size() && str.compare(str.size() - end.size(), end.size(), end) == 0;
-}
 
 } // namespace
 
@@ -252,7 +242,7 @@ bool CInstrumentConnection::StoreInApplication() const
     CFirmliftApp& app = TheApp();
     app.m_bBootCodeMode = m_bBootFirmware ? 1 : 0;
     app.m_strPortName = m_settings.strPort;
-    app.m_nBaudRate = m_bBootFirmware ? kBootFirmwareSessionRate : m_settings.nBaudRate;
+    app.m_nBaudRate = m_bBootFirmware ? kBootFirmwareRate : m_settings.nBaudRate;
     app.m_nParity = m_settings.nParity;
     app.m_nStopBits = m_settings.nStopBits;
     return true;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "session/CQuorvaFile.h"
+#include "dialogue/EndsWith.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/TemporaryFileStore.h"
@@ -25,7 +26,7 @@ constexpr const char* kWriteCheckFile = ".write-check";
 // Entries of one kind read in one second: more than this is no upgrade of a real instrument.
 constexpr int kMaxCopiesPerSecond = 99;
 // The longest serial number a folder name holds (a 32-bit number).
-constexpr size_t kMaxSerialDigits = 10;
+constexpr size_t kMaxFolderSerialDigits = 10;
 
 // Sixteen hexadecimal digits from the system's source of randomness.
 std::string RandomSuffix()
@@ -37,16 +38,11 @@ std::string RandomSuffix()
     return sz;
 }
 
-bool EndsWith(const std::string& strText, const std::string& strEnd)
-{
-    return strText.size() >= strEnd.size() && strText.compare(strText.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
-}
-
 // A serial number as InstrumentFolder writes it: decimal digits without a leading zero, within
 // the instrument's 32 bits.
 bool IsSerialFolderName(const std::string& strName)
 {
-    if (strName.empty() || strName.size() > kMaxSerialDigits || (strName[0] == '0' && strName.size() > 1)) return false;
+    if (strName.empty() || strName.size() > kMaxFolderSerialDigits || (strName[0] == '0' && strName.size() > 1)) return false;
     if (!std::all_of(strName.begin(), strName.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
     return std::stoull(strName) <= static_cast<unsigned long long>(INT32_MAX);
 }

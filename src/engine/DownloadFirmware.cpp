@@ -19,7 +19,7 @@ namespace {
 
 // Moves the instrument to 9600 baud, no parity, one stop bit.
 constexpr const char* kMoveTo9600 = "CB411\r";
-constexpr const char* kCarriageReturn = "\r";
+constexpr const char* kCarriageReturnText = "\r";
 // Starts the loader with the boot code itself in the image, or the application firmware only.
 constexpr const char* kStartLoaderWithBootCode = "%\r";
 constexpr const char* kStartLoader = "$\r";
@@ -28,19 +28,11 @@ constexpr char kLoaderStarted = '\n';
 // Carriage returns sent until the boot code shows its prompt at its new rate.
 constexpr int kPromptAttempts = 5;
 
-// Sends a text and waits for the prompt with the session's time-out; true when it came.
-bool SendAndWaitForPrompt(const char* pszText)
-{
-    CFirmliftApp& app = TheApp();
-    app.m_serial.WriteString(pszText);
-    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
-}
-
 // A carriage return at a time until the prompt answers one, at most kPromptAttempts times.
 void RaisePrompt()
 {
     for (int i = 0; i < kPromptAttempts; ++i) {
-        if (SendAndWaitForPrompt(kCarriageReturn)) return;
+        if (SendAndWaitForPrompt(kCarriageReturnText)) return;
     }
 }
 
@@ -99,7 +91,7 @@ void DownloadFirmware(const std::string& strImagePath)
 
     // 10. and 11. Into the boot code.
     app.m_serial.WriteString(kEnterBootCode);
-    if (!SendAndWaitForPrompt(kCarriageReturn)) EndWithError(kBootCodeEntryFailed);
+    if (!SendAndWaitForPrompt(kCarriageReturnText)) EndWithError(kBootCodeEntryFailed);
     app.m_serial.FlushInput();
 
     // 12. to 15. The boot code takes the session's rate for the download; follow it there.

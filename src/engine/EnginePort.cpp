@@ -36,3 +36,10 @@ void RecordFixedLineSettings()
     app.m_nParity = kNoParity;
     app.m_nStopBits = kOneStopBit;
 }
+
+bool SendAndWaitForPrompt(const std::string& strText)
+{
+    CFirmliftApp& app = TheApp();
+    app.m_serial.WriteString(strText);
+    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
+}

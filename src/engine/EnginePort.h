@@ -2,6 +2,8 @@
 // The engine's use of the session port m_serial: it is closed and opened again at each change
 // of rate, always with the line settings the session records for the instrument.
 
+#include <string>
+
 #include "dialogue/InstrumentPrompt.h"
 #include "dialogue/WakeUpBreak.h"
 
@@ -22,3 +24,6 @@ int OpenBootCodePort();
 // the instrument at no parity and one stop bit: the session records it there, so that every
 // later open of the port, and the restore after the wizard, find the instrument where it is.
 void RecordFixedLineSettings();
+
+// Sends a text on m_serial and waits for the prompt with the session's time-out; true when it came.
+bool SendAndWaitForPrompt(const std::string& strText);

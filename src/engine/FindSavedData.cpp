@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dialogue/EndsWith.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/SetSavedDataAside.h"
 
@@ -21,11 +22,6 @@ bool IsRegularFile(const std::filesystem::path& path)
 bool IsDigits(const std::string& str)
 {
     return !str.empty() && std::all_of(str.begin(), str.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool EndsWith(const std::string& str, const std::string& strEnd)
-{
-    return str.size() >= strEnd.size() && str.compare(str.size() - strEnd.size(), strEnd.size(), strEnd) == 0;
 }
 
 // The part after "<name>.sn" names the instrument wanted: its serial number, optionally followed

@@ -1,6 +1,7 @@
 #include "engine/GetSystemConfiguration.h"
 
 #include "session/CFirmliftApp.h"
+#include "dialogue/BootFirmwareRate.h"
 #include "engine/SetSavedDataAside.h"
 #include "engine/CaptureTransformMatrix.h"
 #include "identification/InstrumentWakeUp.h"
@@ -13,7 +14,6 @@
 #include "ui/CUserInterface.h"
 
 namespace {
-
 
 // ---- Messages -------------------------------------------------------------------------------
 constexpr const char* kStatusReading = "Getting System Configuration, Please Wait.";

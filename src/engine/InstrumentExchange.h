@@ -10,6 +10,10 @@ bool SendToInstrument(const std::string& strText);
 // Waits for one character on m_serial; true when it came.
 bool WaitForInstrument(char c);
 
+// The longest reply line the engine keeps, and the character that ends a line of a reply.
+inline constexpr int kReplyLineMax = 512;
+inline constexpr char kReplyLineEnd = '\n';
+
 // Reads the next line of a reply into pBuffer (at most nMax - 1 characters), as
 // CSerial::ReadLine does, passing over lines that hold nothing but carriage returns and blanks:
 // an instrument may end its lines with more than one line end, and such a line carries no

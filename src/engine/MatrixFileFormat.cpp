@@ -10,14 +10,14 @@ constexpr size_t kMaxValueDigits = 10;
 
 constexpr size_t kValuesPerRow = 4;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // Four signed decimal integers separated by blanks, blanks allowed around them.
 bool IsMatrixRow(const std::string& strLine)
 {
     size_t nPos = 0;
     for (size_t nField = 0; nField < kValuesPerRow; ++nField) {
-        while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
+        while (nPos < strLine.size() && IsSpaceOrTab(strLine[nPos])) ++nPos;
         const bool bNegative = nPos < strLine.size() && strLine[nPos] == '-';
         if (nPos < strLine.size() && (strLine[nPos] == '-' || strLine[nPos] == '+')) ++nPos;
         const size_t nDigitsFrom = nPos;
@@ -30,9 +30,9 @@ bool IsMatrixRow(const std::string& strLine)
         }
         if (nPos == nDigitsFrom) return false;
         if (bNegative ? -nValue < INT32_MIN : nValue > INT32_MAX) return false;
-        if (nPos < strLine.size() && !IsBlank(strLine[nPos])) return false;
+        if (nPos < strLine.size() && !IsSpaceOrTab(strLine[nPos])) return false;
     }
-    while (nPos < strLine.size() && IsBlank(strLine[nPos])) ++nPos;
+    while (nPos < strLine.size() && IsSpaceOrTab(strLine[nPos])) ++nPos;
     return nPos == strLine.size();
 }
 

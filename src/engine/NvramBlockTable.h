@@ -47,5 +47,12 @@ constexpr uint8_t kSearchTags[kSearchSlots] = {
     0x81, 0x82, 0x83, 0x85, 0xFF, 0x88, 0x00, 0x00, 0x00, 0x89, 0x8A, 0x84, 0x86, 0x87, 0x8B, 0x8C,
 };
 
+// The blocks read by number (not found by a search), with their lengths: Feature Data, which
+// every instrument of the families read this way has, and the serial number block, which some lack.
+constexpr uint8_t kFeatureDataBlock = 15;
+constexpr size_t kFeatureDataBytes = 16;
+constexpr uint8_t kSerialNumberBlock = 17;
+constexpr size_t kSerialNumberBytes = 6;
+
 // The row of a block number; null for a number the table does not hold (0 included).
 const NvramBlock* FindNvramBlock(unsigned nNumber);

@@ -1,14 +1,8 @@
 #include "engine/NvramReplyParsing.h"
 
-namespace {
+#include "engine/HexDigitValue.h"
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+namespace {
 
 bool IsReplyBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -24,7 +18,7 @@ bool ParseMemoryPageLine(const char* pszLine, uint8_t (&values)[kPageLineValues]
         unsigned nNumber = 0;
         size_t nDigits = 0;
         for (; *p != '\0' && !IsReplyBlank(*p); ++p, ++nDigits) {
-            const int nDigit = HexValue(*p);
+            const int nDigit = HexDigitValue(*p);
             if (nDigit < 0) return false;
             nNumber = ((nNumber << 4) | static_cast<unsigned>(nDigit)) & 0xFFFFu;
         }
@@ -38,8 +32,8 @@ std::vector<uint8_t> ParseHexPairs(const char* pszLine)
 {
     std::vector<uint8_t> bytes;
     if (pszLine == nullptr) return bytes;
-    for (const char* p = pszLine; HexValue(p[0]) >= 0 && HexValue(p[1]) >= 0; p += 2) {
-        bytes.push_back(static_cast<uint8_t>(HexValue(p[0]) * 16 + HexValue(p[1])));
+    for (const char* p = pszLine; HexDigitValue(p[0]) >= 0 && HexDigitValue(p[1]) >= 0; p += 2) {
+        bytes.push_back(static_cast<uint8_t>(HexDigitValue(p[0]) * 16 + HexDigitValue(p[1])));
     }
     return bytes;
 }

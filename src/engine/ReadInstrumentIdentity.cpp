@@ -1,6 +1,7 @@
 #include "engine/ReadInstrumentIdentity.h"
 
 #include "session/CFirmliftApp.h"
+#include "dialogue/BootFirmwareRate.h"
 #include "dialogue/SerialSettingsText.h"
 #include "identification/InstrumentWakeUp.h"
 #include "identification/QuitRequested.h"

@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr int kLineMax = 512;            // longest reply line kept
 constexpr int kPageLines = 16;           // 16 lines of 16 values make a page
 constexpr char kAddressPrompt = ':';
-constexpr char kLineFeed = '\n';
 
 } // namespace
 
@@ -26,14 +24,14 @@ bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
     char szAddress[8];
     std::snprintf(szAddress, sizeof szAddress, "%04X\r", static_cast<unsigned>(nAddress & 0xFFFF));
     SendToInstrument(szAddress);
-    WaitForInstrument(kLineFeed);
+    WaitForInstrument(kReplyLineEnd);
 
     // 2. Sixteen lines of sixteen values; every one must come whole.
     bool bWhole = true;
-    char szLine[kLineMax];
+    char szLine[kReplyLineMax];
     for (int nLine = 0; nLine < kPageLines; ++nLine) {
         uint8_t values[kPageLineValues] = {};
-        if (ReadReplyLine(szLine, kLineMax) == nullptr || !ParseMemoryPageLine(szLine, values)) {
+        if (ReadReplyLine(szLine, kReplyLineMax) == nullptr || !ParseMemoryPageLine(szLine, values)) {
             bWhole = false;
             continue;
         }
@@ -41,6 +39,6 @@ bool ReadMemoryPage(uint32_t nAddress, uint8_t (&page)[kMemoryPageSize])
     }
 
     // 3. The line that ends the reply.
-    ReadReplyLine(szLine, kLineMax);
+    ReadReplyLine(szLine, kReplyLineMax);
     return bWhole;
 }

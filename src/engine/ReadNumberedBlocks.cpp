@@ -4,6 +4,7 @@
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/EnterEngineeringMode.h"
 #include "engine/InstrumentExchange.h"
+#include "engine/NvramBlockTable.h"
 #include "engine/NvramReplyParsing.h"
 #include "engine/ReadParameterBlocks.h"
 
@@ -13,13 +14,6 @@ namespace {
 constexpr int kBlockLineMax = 65535;
 constexpr char kNumberPrompt = ':';
 constexpr const char* kAbsentMark = "ERROR";
-
-// The blocks read by number, with their lengths: Feature Data, which every instrument of these
-// families has, and the serial number block, which some lack.
-constexpr uint8_t kFeatureDataBlock = 15;
-constexpr size_t kFeatureDataBytes = 16;
-constexpr uint8_t kSerialNumberBlock = 17;
-constexpr size_t kSerialNumberBytes = 6;
 
 enum BlockReadResult { BLOCK_READ, BLOCK_ABSENT, BLOCK_BROKEN };
 

@@ -21,13 +21,6 @@ bool WakeUp()
     return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
 }
 
-bool SendAndWaitForPrompt(const std::string& strText)
-{
-    CFirmliftApp& app = TheApp();
-    app.m_serial.WriteString(strText);
-    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
-}
-
 } // namespace
 
 void ReconnectAtSessionRate()

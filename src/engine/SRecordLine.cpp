@@ -1,6 +1,6 @@
 #include "engine/SRecordLine.h"
 
-#include <array>
+#include "engine/HexDigitValue.h"
 
 namespace {
 
@@ -8,21 +8,6 @@ namespace {
 constexpr size_t kHeaderChars = 4;
 constexpr size_t kTypeColumn = 1;
 constexpr size_t kCountColumn = 2;
-
-// The value of each character as a hexadecimal digit (either case), -1 for any other: one
-// look-up per character, as every character of the image passes here during the download.
-constexpr auto kHexValues = [] {
-    std::array<int8_t, 256> values{};
-    values.fill(-1);
-    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        values['A' + i] = static_cast<int8_t>(10 + i);
-        values['a' + i] = static_cast<int8_t>(10 + i);
-    }
-    return values;
-}();
-
-int HexValue(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 SRecordLineCheck Fault(SRecordFault eFault)
 {
@@ -43,8 +28,8 @@ SRecordLineCheck NotHex(std::string_view line, size_t nColumn)
 // character that is not a digit.
 inline bool HexByte(std::string_view line, size_t nAt, int& nByte, SRecordLineCheck& check)
 {
-    const int nHigh = HexValue(line[nAt]);
-    const int nLow = HexValue(line[nAt + 1]);
+    const int nHigh = HexDigitValue(line[nAt]);
+    const int nLow = HexDigitValue(line[nAt + 1]);
     if (nHigh < 0 || nLow < 0) {
         check = NotHex(line, nHigh < 0 ? nAt : nAt + 1);
         return false;
@@ -68,7 +53,7 @@ SRecordLineCheck ParseSRecordLine(std::string_view line, CDownloadRecord& record
     //    and hold at least the checksum.
     if (line.empty() || line[0] != 'S') return Fault(SRECORD_NO_S);
     if (line.size() < kHeaderChars) return Fault(SRECORD_NO_COUNT);
-    const int nType = HexValue(line[kTypeColumn]);
+    const int nType = HexDigitValue(line[kTypeColumn]);
     if (nType < 0) return NotHex(line, kTypeColumn);
     int nCount = 0;
     if (!HexByte(line, kCountColumn, nCount, check)) return check;

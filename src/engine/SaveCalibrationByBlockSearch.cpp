@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kLineMax = 512;
 // The memory listing names its parts; the line of the part that holds the parameters names the
 // EEPROM on an instrument that has one. Read no more lines than the listing has (empty lines
 // are not counted).
@@ -25,9 +24,9 @@ bool CheckEepromHardware()
     SendToInstrument("\r");
     WaitForInstrument(kInstrumentPrompt);
     SendToInstrument("&M15\r");
-    char szLine[kLineMax] = {};
+    char szLine[kReplyLineMax] = {};
     for (int nLine = 0; nLine < kMaxMemoryListingLines; ++nLine) {
-        ReadReplyLine(szLine, kLineMax);
+        ReadReplyLine(szLine, kReplyLineMax);
         if (std::string(szLine).find(kPartMark) != std::string::npos) break;
     }
     return std::string(szLine).find(kEepromMark) != std::string::npos;

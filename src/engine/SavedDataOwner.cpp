@@ -18,7 +18,8 @@ constexpr const char* kSavedAtFormat = "%Y-%m-%d %H:%M UTC";
 // An owner file is three short lines; anything longer is not one of ours.
 constexpr size_t kMaxOwnerFileBytes = 256;
 constexpr size_t kMaxSavedAtChars = 40;
-constexpr int32_t kMaxSerialDigits = 9;
+// The longest serial number an owner file holds: nine digits always fit the signed 32 bits it is read into.
+constexpr int32_t kMaxOwnerSerialDigits = 9;
 constexpr size_t kMaxRateDigits = 6;
 
 bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
@@ -26,7 +27,7 @@ bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind
 // A serial number of digits only, as the owner file writes it; -1 for anything else.
 int32_t ParseSerial(const std::string& strDigits)
 {
-    if (strDigits.empty() || strDigits.size() > static_cast<size_t>(kMaxSerialDigits)) return -1;
+    if (strDigits.empty() || strDigits.size() > static_cast<size_t>(kMaxOwnerSerialDigits)) return -1;
     int32_t n = 0;
     for (const char c : strDigits) {
         if (c < '0' || c > '9') return -1;

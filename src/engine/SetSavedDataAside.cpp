@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dialogue/EndsWith.h"
 #include "engine/SavedDataOwner.h"
 
 namespace {
@@ -71,7 +72,7 @@ std::string NewestSetAside(const std::string& strDataPath, const std::string& st
         const std::string strName = it->path().filename().string();
         if (strName.rfind(strPrefix, 0) != 0) continue;
         const std::string strRest = strName.substr(strPrefix.size());
-        if (strRest.size() >= 3 && strRest.compare(strRest.size() - 3, 3, kOwnerFileSuffix) == 0) continue;
+        if (EndsWith(strRest, kOwnerFileSuffix)) continue;
         // For one serial number: the name ends there or goes on with "-N" only.
         if (bExactSerial && !strRest.empty() && strRest[0] != '-') continue;
         std::error_code fileError;

@@ -4,18 +4,13 @@
 #include <system_error>
 
 #include "platform/CPlatformServices.h"
+#include "platform/LastSystemReason.h"
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
 
 namespace {
 
 constexpr const char* kPartialSuffix = ".part";
-
-std::string LastSystemReason(const char* pszFallback)
-{
-    const std::string strText = SystemErrorText(GetLastSystemError());
-    return strText.empty() ? pszFallback : strText;
-}
 
 } // namespace
 

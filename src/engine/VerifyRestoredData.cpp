@@ -17,11 +17,6 @@
 
 namespace {
 
-// The numbered reads give these blocks at these lengths.
-constexpr uint8_t kFeatureDataBlock = 15;
-constexpr size_t kFeatureDataBytes = 16;
-constexpr uint8_t kSerialNumberBlock = 17;
-constexpr size_t kSerialNumberBytes = 6;
 constexpr const char* kMatrixText = "the transformation matrix";
 
 // 1. The instrument runs the target firmware: its version as the system listing reports it.

@@ -15,7 +15,6 @@ constexpr const char* kWriteCommand = "W";
 constexpr char kAck = 0x06;
 // Carriage returns that end an exchange the instrument gave up, back to its "%" prompt.
 constexpr const char* kAbandonWrite = "\r\r\r\r";
-constexpr char kLineFeed = '\n';
 
 bool SendByte(uint8_t byValue) { return TheApp().m_serial.Write(&byValue, 1) == 1; }
 
@@ -39,7 +38,7 @@ bool WriteBlock(const NvramBlock& block, const uint8_t* pData, size_t n)
 
     // 2. The write command; the instrument answers with a line.
     SendToInstrument(kWriteCommand);
-    WaitForInstrument(kLineFeed);
+    WaitForInstrument(kReplyLineEnd);
     app.m_serial.FlushInput();
 
     // 3. The block number, acknowledged.

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kReportLineSize = 512;                 // line buffer of the report
+constexpr int kReportLineSize = 512;  // line buffer of the report
 // The wake-up report is a handful of lines ending with the prompt; an instrument that sends
 // more, or nothing for this long, is not one that can be upgraded.
 constexpr int kMaxWakeUpLines = 40;

@@ -11,8 +11,6 @@ class CSerial;
 
 // The pause after the wake-up break (kWakeUpBreakMs) in which the instrument begins its report.
 inline constexpr uint32_t kAfterBreakPauseMs = 300;
-// The boot firmware answers at this rate only, whatever rate the application firmware used.
-inline constexpr int kBootFirmwareRate = 9600;
 
 // Reads the wake-up report up to its prompt. False when no prompt came within the limits (an
 // instrument that sends more than a handful of lines, or nothing for 10 s, is not one that can

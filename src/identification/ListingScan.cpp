@@ -2,15 +2,13 @@
 
 #include <cstdint>
 
-namespace {
+#include "session/ScanCharacters.h"
 
-// White space as the C library's scan knows it.
-bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+namespace {
 
 const char* SkipWhite(const char* p)
 {
-    while (IsWhite(*p)) ++p;
+    while (IsScanWhiteSpace(*p)) ++p;
     return p;
 }
 
@@ -31,7 +29,7 @@ NumberResult ReadNumber(const char*& p, int nWidth, int32_t& nValue)
     const int64_t nLimit = bNegative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
     int64_t nMagnitude = 0;
     int nDigits = 0;
-    while (nLeft > 0 && IsDigit(*q)) {
+    while (nLeft > 0 && IsDecimalDigit(*q)) {
         nMagnitude = nMagnitude * 10 + (*q - '0');
         if (nMagnitude > nLimit) return NUMBER_OVERFLOW;
         ++q;
@@ -53,9 +51,9 @@ ListingScan ScanListingLine(const char* pszLine, const char* pszPattern, int32_t
     const char* p = pszLine;
     size_t nNumber = 0;
     for (const char* f = pszPattern; *f != '\0';) {
-        if (IsWhite(*f)) {
+        if (IsScanWhiteSpace(*f)) {
             p = SkipWhite(p);
-            while (IsWhite(*f)) ++f;
+            while (IsScanWhiteSpace(*f)) ++f;
             continue;
         }
         if (*f != '%') {
@@ -68,7 +66,7 @@ ListingScan ScanListingLine(const char* pszLine, const char* pszPattern, int32_t
         // A conversion: an optional width, then d or s.
         ++f;
         int nWidth = 0;
-        while (IsDigit(*f)) nWidth = nWidth * 10 + (*f++ - '0');
+        while (IsDecimalDigit(*f)) nWidth = nWidth * 10 + (*f++ - '0');
         const char cConversion = *f;
         if (cConversion == '\0') return scan;
         ++f;
@@ -81,7 +79,7 @@ ListingScan ScanListingLine(const char* pszLine, const char* pszPattern, int32_t
             pNumbers[nNumber++] = nValue;
         } else if (cConversion == 's') {
             if (*p == '\0') return scan;
-            for (int n = 0; *p != '\0' && !IsWhite(*p) && (nWidth == 0 || n < nWidth); ++n) ++p;
+            for (int n = 0; *p != '\0' && !IsScanWhiteSpace(*p) && (nWidth == 0 || n < nWidth); ++n) ++p;
         } else {
             return scan;
         }

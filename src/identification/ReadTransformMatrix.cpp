@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kMatrixListingCommand = "PS3\n";
 constexpr const char* kMatrixIntroduction = "Q14";   // the line that introduces the matrix rows
-constexpr int kMatrixLineSize = 512;                       // line buffer of the listing
+constexpr int kMatrixLineSize = 512;                 // line buffer of the listing
 constexpr size_t kValuesColumn = 40;                 // the integers of a row begin at column 41
 constexpr const char* kRowPattern = "%d %d %d %d";
 // The "PS3" listing holds about 16 lines before the matrix; more than this many lines, or a

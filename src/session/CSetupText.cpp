@@ -2,17 +2,9 @@
 
 #include <climits>
 
+#include "session/ScanCharacters.h"
+
 namespace {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // One "%d" conversion from position i: white space, sign, at least one digit. The value is
 // kept modulo 2^32, which keeps its low 8 bits exact whatever its length. False (and i
@@ -20,15 +12,15 @@ bool IsDigit(char c)
 bool ScanInteger(std::string_view text, size_t& i, uint32_t& nValue)
 {
     size_t j = i;
-    while (j < text.size() && IsSpace(text[j])) ++j;
+    while (j < text.size() && IsScanWhiteSpace(text[j])) ++j;
     bool bNegative = false;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
         bNegative = text[j] == '-';
         ++j;
     }
-    if (j >= text.size() || !IsDigit(text[j])) return false;
+    if (j >= text.size() || !IsDecimalDigit(text[j])) return false;
     uint32_t nResult = 0;
-    for (; j < text.size() && IsDigit(text[j]); ++j) {
+    for (; j < text.size() && IsDecimalDigit(text[j]); ++j) {
         nResult = nResult * 10u + static_cast<uint32_t>(text[j] - '0');
     }
     nValue = bNegative ? 0u - nResult : nResult;
@@ -41,14 +33,14 @@ bool ScanInteger(std::string_view text, size_t& i, uint32_t& nValue)
 int CSetupText::ToInt(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
+    while (i < text.size() && IsScanWhiteSpace(text[i])) ++i;
     bool bNegative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         bNegative = text[i] == '-';
         ++i;
     }
     long long nValue = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (; i < text.size() && IsDecimalDigit(text[i]); ++i) {
         if (nValue <= static_cast<long long>(INT_MAX) + 1) nValue = nValue * 10 + (text[i] - '0');
     }
     if (bNegative) nValue = -nValue;

@@ -6,8 +6,6 @@
 
 namespace {
 
-using namespace SetupKeys;
-
 // The only "Variation" that matters: it switches the compatibility matrix off.
 constexpr const char* kVariationWithoutMatrix = "101";
 // "LoadBootCode" asks for the boot code only with this word, in any case.
@@ -17,12 +15,14 @@ constexpr const char* kLoadBootCodeYes = "YES";
 
 std::string CFirmliftApp::SetupFilePath()
 {
+    using namespace SetupKeys;
     CPlatformServices& platform = CRuntime::Platform();
     return platform.GetWorkingDirectory() + platform.PathSeparator() + kSetupFileName;
 }
 
 void CFirmliftApp::ReadSetupFile()
 {
+    using namespace SetupKeys;
     CPlatformServices& platform = CRuntime::Platform();
     const std::string strDir = platform.GetWorkingDirectory();
     const char cSeparator = platform.PathSeparator();

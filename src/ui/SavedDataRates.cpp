@@ -5,16 +5,13 @@
 #include "session/CFirmliftApp.h"
 #include "dialogue/CInstrumentConnection.h"
 #include "session/CQuorvaFile.h"
+#include "engine/EnginePort.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "identification/TemporaryFilePaths.h"
 #include "session/CRuntime.h"
 
 namespace {
-
-// The download moves the instrument to 9600 baud and makes it keep that rate; the new firmware
-// (or the boot code, when the download was cut off) starts there.
-constexpr int32_t kDownloadRate = 9600;
 
 // "115200 baud was", "115200 and 9600 baud were".
 std::string RatesTried(const std::vector<int32_t>& rates)
@@ -47,7 +44,9 @@ std::vector<int32_t> SavedDataRates()
         const int32_t nRate = ReadSavedDataOwner(*pPath).nBaudRate;
         if (nRate > 0 && std::find(rates.begin(), rates.end(), nRate) == rates.end()) rates.push_back(nRate);
     }
-    if (bKept && std::find(rates.begin(), rates.end(), kDownloadRate) == rates.end()) rates.push_back(kDownloadRate);
+    // The download leaves the instrument at the engine's base rate; the new firmware (or the boot
+    // code, when the download was cut off) starts there.
+    if (bKept && std::find(rates.begin(), rates.end(), kEngineBaseRate) == rates.end()) rates.push_back(kEngineBaseRate);
     return rates;
 }
 

@@ -31,7 +31,7 @@ struct TestImage {
     int nRecords = 0;            // records sent, header and end record included
 };
 
-TestImage MakeImage(int nDataLines = 8)
+TestImage MakeTestImage(int nDataLines = 8)
 {
     TestImage image;
     image.strText = SRecordLine(0, 0x0000, 2, {'F', 'W'});
@@ -84,7 +84,7 @@ TEST_F(DownloadFirmwareTest, LoadsTheImageAtEverySessionRateAndReconnectsThere)
         options.line = {c.nRate, 8, 0, 0};
         Start(options);
         m_app.m_bLoadBootCode = c.bLoadBootCode;
-        const TestImage image = MakeImage();
+        const TestImage image = MakeTestImage();
 
         ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
         ExpectFlashHolds(image);
@@ -122,7 +122,7 @@ TEST_F(DownloadFirmwareTest, SessionLogKeepsTheFirstAndLastRecordsOfTheDownloadA
         CLoggingCommDeviceFactory factory(m_factory, log);
         CLoggingUserInterface ui(m_ui, log);
         CRuntimeScope scope(nullptr, &factory, &ui);
-        const TestImage image = MakeImage(200);
+        const TestImage image = MakeTestImage(200);
         ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
         ExpectFlashHolds(image);
         log.EndRun(EXIT_COMPLETED);
@@ -159,7 +159,7 @@ TEST_F(DownloadFirmwareTest, SessionAtOddParityFollowsTheInstrumentToNoParity)
     SimOptions options;
     options.line = {19200, 8, 1, 2};
     Start(options);
-    const TestImage image = MakeImage();
+    const TestImage image = MakeTestImage();
 
     ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
     ExpectFlashHolds(image);
@@ -186,7 +186,7 @@ TEST_F(DownloadFirmwareTest, SessionRateWithoutARateCodeStaysAt9600)
     SimOptions options;
     options.line = {14400, 8, 0, 0};
     Start(options);
-    const TestImage image = MakeImage(2);
+    const TestImage image = MakeTestImage(2);
 
     ASSERT_FALSE(Ends([&] { DownloadFirmware(WriteImage(image.strText)); })) << LastError();
     ExpectFlashHolds(image);
@@ -282,7 +282,7 @@ TEST_F(DownloadFirmwareTest, EachFailureEndsWithItsMessageWhereTheInstrumentStan
         Start(options);
         const size_t nErrorsBefore = m_ui.Errors().size();
 
-        EXPECT_TRUE(Ends([&] { DownloadFirmware(WriteImage(MakeImage().strText)); }));
+        EXPECT_TRUE(Ends([&] { DownloadFirmware(WriteImage(MakeTestImage().strText)); }));
         ASSERT_EQ(m_ui.Errors().size(), nErrorsBefore + 1);
         if (c.strMessage.empty()) {
             // A refusal shows the boot code's own answer, line feed included.
@@ -302,7 +302,7 @@ TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
 {
     // The boot code answering with a long error line: the message holds its first 25 characters.
     Start();
-    const std::string strImage = WriteImage(MakeImage().strText);
+    const std::string strImage = WriteImage(MakeTestImage().strText);
     m_line.SetFarEnd(nullptr);   // the test plays the instrument from here on
     m_app.m_serial.Open();
     const std::string strAnswer = "ERROR: checksum mismatch at record 1\r\n";
@@ -320,7 +320,7 @@ TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
 
 TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
 {
-    const TestImage good = MakeImage(3);
+    const TestImage good = MakeTestImage(3);
     std::string strBadDigit = good.strText;
     strBadDigit[strBadDigit.find("S2", 40) + 10] = 'G';   // one digit of the second data line
     std::string strChangedDigit = good.strText;             // the same digit, changed to another one
@@ -365,7 +365,7 @@ TEST_F(DownloadFirmwareTest, BadImagesAreRefusedBeforeAnythingIsSent)
 TEST_F(DownloadFirmwareTest, ImageLargerThanAnyFirmwareIsRefusedUnread)
 {
     Start();
-    const std::string strPath = WriteImage(MakeImage(1).strText);
+    const std::string strPath = WriteImage(MakeTestImage(1).strText);
     std::filesystem::resize_file(strPath, CImageReader::kMaxImageBytes + 1);   // sparse: costs no disk
     EXPECT_TRUE(Ends([&] { DownloadFirmware(strPath); }));
     EXPECT_EQ(LastError(), strPath + " is too large to be a firmware image.");
@@ -393,7 +393,7 @@ TEST_F(DownloadFirmwareTest, ImageThatShrinksDuringTheDownloadStopsWithInvalidDa
     // The reader sees the end of the file where a record should be: nothing made of a cut line
     // is sent, and the instrument stays in its loader, where the next run finds its boot code.
     Start();
-    const TestImage image = MakeImage(2000);   // far more than the file's own buffer
+    const TestImage image = MakeTestImage(2000);   // far more than the file's own buffer
     CImageCuttingUserInterface ui;
     ui.m_strPath = WriteImage(image.strText);
     ui.m_nLength = image.strText.size();

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kCommTimeoutMs = 500;
+constexpr int kClosingCommTimeoutMs = 500;
 
 class SendClosingCommandTest : public LoopbackFixture {
 protected:
@@ -13,7 +13,7 @@ protected:
     void OpenSession(const char* pszTargetVersion)
     {
         m_app.m_strVersion = pszTargetVersion;
-        m_app.m_nCommTimeout = kCommTimeoutMs;
+        m_app.m_nCommTimeout = kClosingCommTimeoutMs;
         m_app.m_serial.SetPortName("COM1");
         ASSERT_EQ(m_app.m_serial.Open(), 1);
         m_line.ClearEvents();
@@ -73,8 +73,8 @@ TEST_F(SendClosingCommandTest, SilentInstrumentCostsTwoTimeOuts)
 
     EXPECT_EQ(m_line.WrittenText(), "CZ\r");
     // Each wait gives up after the session's time-out of silence; the outcome is not used.
-    EXPECT_GE(Now() - tStart, 2u * kCommTimeoutMs);
-    EXPECT_LE(Now() - tStart, 2u * kCommTimeoutMs + 20);
+    EXPECT_GE(Now() - tStart, 2u * kClosingCommTimeoutMs);
+    EXPECT_LE(Now() - tStart, 2u * kClosingCommTimeoutMs + 20);
 }
 
 TEST_F(SendClosingCommandTest, OtherFamiliesDoNotWait)

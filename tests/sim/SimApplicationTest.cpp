@@ -12,7 +12,7 @@ namespace {
 
 class SimApplicationTest : public SimFixture {};
 
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> ReportLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string strLine;
@@ -82,7 +82,7 @@ TEST_F(SimApplicationTest, WakeUpReportFollowsTheBannerVariant)
         EXPECT_EQ(Has(strReport, "Quorva"), c.bMixedCase);
         EXPECT_EQ(Has(strReport, "ERR"), c.bErrLine);
         bool bTempLine = false;
-        for (const std::string& strLine : Lines(strReport)) {
+        for (const std::string& strLine : ReportLines(strReport)) {
             bTempLine = bTempLine || (Has(strLine, "ERR") && Has(strLine, "Failed") && Has(strLine, "Temp. Offset"));
         }
         EXPECT_EQ(bTempLine, c.bTempOffsetLine);
@@ -192,7 +192,7 @@ TEST_F(SimApplicationTest, SystemListingScansAsTheProgramReadsIt)
     Start(options);
     const std::string strListing = Send("PS0\n");
     ASSERT_TRUE(EndsWith(strListing, ">"));
-    const std::vector<std::string> lines = Lines(strListing);
+    const std::vector<std::string> lines = ReportLines(strListing);
     EXPECT_LT(lines.size(), 40u);
     int nSerial = -1, nMajor = -1, nMinor = -1, nReqMajor = -1, nReqMinor = -1, nBootMajor = -1, nBootMinor = -1;
     char szWord[64] = "";
@@ -223,7 +223,7 @@ TEST_F(SimApplicationTest, MatrixListingHoldsTheMatrixFromColumn41)
     SimOptions options;
     options.matrix = {1, -2, 3, -4, 50000, -60000, 0, 7, -12345678, 99999999, 8, 9, 10, 11, 12, 13};
     Start(options);
-    const std::vector<std::string> lines = Lines(Send("PS3\n"));
+    const std::vector<std::string> lines = ReportLines(Send("PS3\n"));
     size_t nQ14 = 0;
     while (nQ14 < lines.size() && !Has(lines[nQ14], "Q14")) ++nQ14;
     ASSERT_LT(nQ14 + 4, lines.size());
@@ -245,7 +245,7 @@ TEST_F(SimApplicationTest, MemoryListingNamesTheEepromOnlyWhenFitted)
         EXPECT_TRUE(EndsWith(Send("\r"), ">"));
         std::string strPartLine;
         int nLines = 0;
-        for (const std::string& strLine : Lines(Send("&M15\r"))) {
+        for (const std::string& strLine : ReportLines(Send("&M15\r"))) {
             ++nLines;
             if (Has(strLine, "art")) {
                 strPartLine = strLine;

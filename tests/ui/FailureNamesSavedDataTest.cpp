@@ -7,6 +7,7 @@
 
 #include "engine/SavedDataKept.h"
 #include "session/CFirmliftApp.h"
+#include "session/CRuntime.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "ui/FailureNamesSavedData.h"

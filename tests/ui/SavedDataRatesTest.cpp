@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kCommTimeoutMs = 2000;
+constexpr int kSavedRatesCommTimeoutMs = 2000;
 
 class SavedDataRatesTest : public LoopbackFixture {
 protected:
@@ -32,9 +32,9 @@ protected:
         m_platform.m_strWorkingDirectory = m_dir.PathText();
         m_platform.m_strTempDirectory = m_dir.PathText() + "/";
         CInstrumentConnection& link = m_page.Connection();
-        link.SetNormalTimeouts(kCommTimeoutMs, kCommTimeoutMs);
-        link.SetSlowTimeouts(kCommTimeoutMs, kCommTimeoutMs);
-        link.SetWakeupTimeouts(kCommTimeoutMs, kCommTimeoutMs);
+        link.SetNormalTimeouts(kSavedRatesCommTimeoutMs, kSavedRatesCommTimeoutMs);
+        link.SetSlowTimeouts(kSavedRatesCommTimeoutMs, kSavedRatesCommTimeoutMs);
+        link.SetWakeupTimeouts(kSavedRatesCommTimeoutMs, kSavedRatesCommTimeoutMs);
         link.SetErrorReplyLevel(CInstrumentConnection::kLevelGreen);
         link.SetBootFirmwareLevel(CInstrumentConnection::kLevelGreen);
         m_sheet.AddPage(&m_page);

@@ -39,7 +39,7 @@ bool ParseSerial(const std::string& strText, int32_t& nSerial)
 }
 
 // The value after an option; a value never begins with "--".
-bool TakeValue(int argc, const char* const* argv, int& i, std::string& strValue)
+bool TakeNextArgument(int argc, const char* const* argv, int& i, std::string& strValue)
 {
     if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0 || argv[i + 1][0] == '\0') return false;
     strValue = argv[++i];
@@ -88,18 +88,18 @@ bool ParseArchiveArguments(int argc, const char* const* argv, ArchiveCommand& co
         } else if (strArg == kHistoryOption || strArg == kRestoreOption) {
             command.eKind = strArg == kHistoryOption ? ARCHIVE_HISTORY : ARCHIVE_RESTORE;
             ++nCommands;
-            if (!TakeValue(argc, argv, i, strValue) || !ParseSerial(strValue, command.nSerialNumber)) {
+            if (!TakeNextArgument(argc, argv, i, strValue) || !ParseSerial(strValue, command.nSerialNumber)) {
                 strError = strArg + " needs the instrument's serial number (digits only)";
                 return false;
             }
         } else if (strArg == kEntryOption) {
-            if (!TakeValue(argc, argv, i, command.strEntry)) {
+            if (!TakeNextArgument(argc, argv, i, command.strEntry)) {
                 strError = std::string(kEntryOption) + " needs an entry's name (as --history lists it)";
                 return false;
             }
             bEntry = true;
         } else {
-            if (!TakeValue(argc, argv, i, strValue)) {
+            if (!TakeNextArgument(argc, argv, i, strValue)) {
                 strError = strArg.rfind("--", 0) == 0 ? strArg + " needs a value" : "unexpected argument \"" + strArg + "\"";
                 if (strArg.rfind("--", 0) == 0 && ParseLineOption(strArg, "", command.line, strError) < 0) {
                     strError = "unknown argument \"" + strArg + "\"";

@@ -22,22 +22,15 @@
 #include "app/console/RunSeveralPorts.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/TypedPortName.h"
-
-namespace {
-
-// The C runtime's descriptors of standard output and standard error.
-constexpr int kStandardOutput = 1;
-constexpr int kStandardError = 2;
-
-} // namespace
+#include "ui/console/StandardDescriptors.h"
 
 int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
 {
     // Several ports: a worker run of this program per port, under a supervisor.
     if (CountPortOptions(argc, argv) > 1) return RunSeveralPorts(argc, argv, strLogPath);
 
-    CConsoleOutput output(kStandardOutput, false, false);
-    CConsoleOutput errors(kStandardError, false, false);
+    CConsoleOutput output(kStandardOutputDescriptor, false, false);
+    CConsoleOutput errors(kStandardErrorDescriptor, false, false);
     // Usage errors are printed before the user interface exists: their lines stay whole too.
     output.SetWrapping(false);
     errors.SetWrapping(false);

@@ -21,11 +21,9 @@
 #include "app/console/ProgramArguments.h"
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/WorkerProcess.h"
+#include "ui/console/StandardDescriptors.h"
 
 namespace {
-
-// The C runtime's descriptor of standard error.
-constexpr int kSupervisorErrors = 2;
 
 // A worker that writes nothing for this long hangs. The longest wait of an upgrade is the
 // system listing's time limit, or four "Comm Timeout"s (a record the instrument programs into
@@ -50,7 +48,7 @@ uint32_t SilenceLimitMs(const BatchOptions& shared)
 int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLogPath)
 {
     CConsoleOutput output = CConsoleOutput::ForStandardOutput();
-    CConsoleOutput errors(kSupervisorErrors, false, false);
+    CConsoleOutput errors(kStandardErrorDescriptor, false, false);
     output.SetWrapping(false);
     errors.SetWrapping(false);
 

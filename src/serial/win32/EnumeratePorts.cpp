@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "serial/DeviceNamespacePrefix.h"
+
 namespace {
 
 // The highest port number the listing tries.
@@ -41,7 +43,7 @@ std::vector<SerialPortEntry> EnumeratePorts()
         char szName[16];
         char szDevice[24];
         std::snprintf(szName, sizeof szName, "COM%d", nPort);
-        std::snprintf(szDevice, sizeof szDevice, "\\\\.\\COM%d", nPort);
+        std::snprintf(szDevice, sizeof szDevice, "%s%s", kDeviceNamespacePrefix, szName);
         if (HasDefaultConfig(szName) && DeviceOpens(szDevice)) ports.push_back({szName, ""});
     }
     return ports;

@@ -59,7 +59,7 @@ const OptionEntry* FindOption(const std::string& strArg)
     return nullptr;
 }
 
-std::string Quote(const std::string& strText) { return "\"" + strText + "\""; }
+std::string InQuotes(const std::string& strText) { return "\"" + strText + "\""; }
 
 // Takes one value into the options; false, with the message, when it is not one the option takes.
 bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptions& options, std::string& strError)
@@ -72,7 +72,7 @@ bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptio
     case OPT_UPGRADE_RATE: {
         const int nEntry = RateChoiceIndex(strValue);
         if (nEntry < 0) {
-            strError = std::string(entry.pszName) + " " + Quote(strValue) + ": the rate must be one of " +
+            strError = std::string(entry.pszName) + " " + InQuotes(strValue) + ": the rate must be one of " +
                        RateListText(-1);
             return false;
         }
@@ -95,7 +95,7 @@ bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptio
         break;
     default: break;
     }
-    strError = std::string(entry.pszName) + " " + Quote(strValue) + ": the value must be " + entry.pszValue;
+    strError = std::string(entry.pszName) + " " + InQuotes(strValue) + ": the value must be " + entry.pszValue;
     return false;
 }
 
@@ -167,11 +167,11 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
             if (strArg == "--help" || strArg == "--version") {
                 strError = strArg + " stands alone: give it without other arguments";
             } else if (strArg.rfind("-", 0) == 0) {
-                strError = "unknown option " + Quote(strArg);
+                strError = "unknown option " + InQuotes(strArg);
             } else if (given[OPT_PORT]) {
-                strError = "unexpected argument " + Quote(strArg) + ": one port only, with --port";
+                strError = "unexpected argument " + InQuotes(strArg) + ": one port only, with --port";
             } else {
-                strError = "unexpected argument " + Quote(strArg) + " (a port is given with --port)";
+                strError = "unexpected argument " + InQuotes(strArg) + " (a port is given with --port)";
             }
             return false;
         }

@@ -1,22 +1,14 @@
 #include "ui/console/BatchResult.h"
 
-#include <cstdio>
-
 #include "session/CFirmliftApp.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/VersionText.h"
 #include "platform/CJsonWriter.h"
 
 namespace {
 
 constexpr const char* kOutcomeNames[] = {"completed", "failed", "usage-error", "cancelled", "refused", "bad-setup"};
 constexpr const char* kStageNames[] = {"connect", "identify", "backup", "download", "restore", "verify", "settings"};
-
-std::string VersionText(unsigned nMajor, unsigned nMinor)
-{
-    char sz[16];
-    std::snprintf(sz, sizeof sz, "%u.%02u", nMajor, nMinor);
-    return sz;
-}
 
 void StringOrNull(CJsonWriter& json, const char* pszKey, const std::string& strValue)
 {

@@ -9,7 +9,7 @@
 namespace {
 
 // Bytes taken from the descriptor at a time.
-constexpr size_t kReadChunk = 4096;
+constexpr size_t kDescriptorReadChunk = 4096;
 
 int64_t SteadyMs()
 {
@@ -43,7 +43,7 @@ InputResult CConsoleInput::Fill(int nTimeoutMs)
         }
         if (eWait != CONSOLE_READY) continue;
 
-        char buffer[kReadChunk];
+        char buffer[kDescriptorReadChunk];
         const long n = ConsoleReadBytes(m_fd, buffer, sizeof(buffer));
         if (n < 0) continue;
         if (n == 0) {

@@ -4,6 +4,7 @@
 
 #include "ui/console/ConsoleColumns.h"
 #include "ui/console/ConsoleStream.h"
+#include "ui/console/StandardDescriptors.h"
 
 namespace {
 
@@ -36,11 +37,10 @@ CConsoleOutput::CConsoleOutput(int fd, bool bTerminal, bool bColour)
 
 CConsoleOutput CConsoleOutput::ForStandardOutput()
 {
-    constexpr int kStandardOutput = 1;
     // NO_COLOR asks for plain output: no colour and no escape sequences at all. Otherwise a
     // terminal that can show colour gets colour and in-place drawing.
-    const bool bPlain = std::getenv("NO_COLOR") != nullptr || !ConsoleEnableColour(kStandardOutput);
-    return CConsoleOutput(kStandardOutput, ConsoleIsTerminal(kStandardOutput) && !bPlain, !bPlain);
+    const bool bPlain = std::getenv("NO_COLOR") != nullptr || !ConsoleEnableColour(kStandardOutputDescriptor);
+    return CConsoleOutput(kStandardOutputDescriptor, ConsoleIsTerminal(kStandardOutputDescriptor) && !bPlain, !bPlain);
 }
 
 size_t CConsoleOutput::Columns() const

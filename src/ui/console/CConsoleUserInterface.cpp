@@ -19,13 +19,13 @@
 #include "ui/console/RunAgainHint.h"
 #include "ui/console/WordsToType.h"
 #include "ui/console/WrapText.h"
+#include "ui/console/StandardDescriptors.h"
 
 namespace {
 
 // The in-place bar is redrawn at most this often, so that drawing never slows the download.
 constexpr uint64_t kRedrawMs = 100;
 constexpr int kBarWidth = 30;
-constexpr int kStandardOutput = 1;   // the C runtime's descriptor
 // The moving indicator's frames, one per redraw.
 constexpr char kIndicatorFrames[] = {'|', '/', '-', '\\'};
 
@@ -115,7 +115,7 @@ void CConsoleUserInterface::ShowError(const std::string& strMessage)
     const std::string strText = FailureNamingSavedData(strMessage);
     // A script that reads standard output for progress finds the failure on standard error too;
     // on a terminal the message shown once is enough.
-    if (!ConsoleIsTerminal(kStandardOutput)) {
+    if (!ConsoleIsTerminal(kStandardOutputDescriptor)) {
         std::fprintf(stderr, "firmlift: error: %s\n", WithSavedDataPathsShown(strText).c_str());
         std::fflush(stderr);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/EnginePort.h"
 #include "ui/console/MatchWord.h"
 
 namespace {
@@ -13,9 +14,6 @@ constexpr const char* kRunAgainPhrases[] = {
     "run firmlift again", "run program again", "run utility again", "re-running this utility", "restart the program",
 };
 
-// Where the download leaves the instrument: it keeps 9600 baud until the restore moves it.
-constexpr int32_t kDownloadRate = 9600;
-
 } // namespace
 
 std::string RunAgainHint(const std::string& strText, int32_t nUpgradeRate)
@@ -24,11 +22,12 @@ std::string RunAgainHint(const std::string& strText, int32_t nUpgradeRate)
     const bool bRunAgain = std::any_of(std::begin(kRunAgainPhrases), std::end(kRunAgainPhrases),
                                        [&](const char* psz) { return strLower.find(psz) != std::string::npos; });
     if (!bRunAgain) return std::string();
-    const bool bTwoRates = nUpgradeRate > 0 && nUpgradeRate != kDownloadRate;
+    // The download leaves the instrument at the engine's base rate until the restore moves it.
+    const bool bTwoRates = nUpgradeRate > 0 && nUpgradeRate != kEngineBaseRate;
     const std::string strRates = bTwoRates ? std::to_string(nUpgradeRate) +
                                                  " baud (the upgrade rate it was told to keep) or at " +
-                                                 std::to_string(kDownloadRate) + " baud"
-                                           : std::to_string(kDownloadRate) + " baud";
+                                                 std::to_string(kEngineBaseRate) + " baud"
+                                           : std::to_string(kEngineBaseRate) + " baud";
     return "At the next run the ADCP may answer at " + strRates +
            ". While the saved data of this upgrade are kept, connect tries " + (bTwoRates ? "these rates" : "that rate") +
            " too; when it finds nothing, type detect.";

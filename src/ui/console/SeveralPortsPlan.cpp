@@ -28,7 +28,7 @@ std::string EscapedByte(unsigned char u)
     return szEscape;
 }
 
-bool UsageError(std::string& strError, const std::string& strText)
+bool PlanUsageError(std::string& strError, const std::string& strText)
 {
     strError = strText;
     return false;
@@ -77,19 +77,19 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
         const std::string strArg = argv[i];
         if (IsOption(strArg, kPortOption)) {
             const std::string strValue = BatchOptionValue(argc, argv, i);
-            if (strValue.empty()) return UsageError(strError, "--port needs a value: a serial device");
+            if (strValue.empty()) return PlanUsageError(strError, "--port needs a value: a serial device");
             plan.ports.push_back({strValue, std::string(), std::string()});
         } else if (strArg == kJsonOption) {
             plan.bJson = true;
         } else if (IsOption(strArg, kTempDirOption)) {
-            return UsageError(strError, "--temp-dir goes with one port only: with several, each port keeps its "
+            return PlanUsageError(strError, "--temp-dir goes with one port only: with several, each port keeps its "
                                         "saved data in a folder of its own");
         } else {
             plan.sharedArgs.push_back(strArg);
         }
     }
     if (plan.ports.size() > kMaxPortsAtOnce) {
-        return UsageError(strError, "too many ports: at most " + std::to_string(kMaxPortsAtOnce) + " at once");
+        return PlanUsageError(strError, "too many ports: at most " + std::to_string(kMaxPortsAtOnce) + " at once");
     }
 
     // 2. The shared options, checked as a run of the first port checks them.
@@ -104,13 +104,13 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
     for (PortWork& port : plan.ports) {
         std::string strNote;
         if (!TakeTypedPort(port.strTyped, port.strPort, strNote)) {
-            return UsageError(strError, "--port " + port.strTyped + ": " + strNote);
+            return PlanUsageError(strError, "--port " + port.strTyped + ": " + strNote);
         }
         const std::string strIdentity = PortIdentity(port.strTyped);
         for (size_t i = 0; i < identities.size(); ++i) {
             if (identities[i] != strIdentity) continue;
             const std::string& strEarlier = plan.ports[i].strTyped;
-            return UsageError(strError, "the same port is given twice: " +
+            return PlanUsageError(strError, "the same port is given twice: " +
                                             (strEarlier == port.strTyped ? strEarlier
                                                                          : strEarlier + " and " + port.strTyped +
                                                                                " are both " + strIdentity));
@@ -122,7 +122,7 @@ bool PlanSeveralPorts(int argc, const char* const* argv, SeveralPortsPlan& plan,
     for (size_t i = 0; i < plan.ports.size(); ++i) {
         for (size_t j = i + 1; j < plan.ports.size(); ++j) {
             if (plan.ports[i].strFolder != plan.ports[j].strFolder) continue;
-            return UsageError(strError, "the ports " + plan.ports[i].strTyped + " and " + plan.ports[j].strTyped +
+            return PlanUsageError(strError, "the ports " + plan.ports[i].strTyped + " and " + plan.ports[j].strTyped +
                                             " would keep their saved data in one folder: name them otherwise");
         }
     }

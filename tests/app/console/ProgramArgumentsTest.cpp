@@ -10,7 +10,7 @@
 
 namespace {
 
-ProgramAction Parse(std::vector<std::string> args, ProgramOptions& options, std::string& strError)
+ProgramAction ParseProgram(std::vector<std::string> args, ProgramOptions& options, std::string& strError)
 {
     args.insert(args.begin(), "firmlift");
     std::vector<const char*> argv;
@@ -43,7 +43,7 @@ TEST(ProgramArguments, CheckAndListPortsTakeTheConnectionPagesSettings)
         SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args.front());
         ProgramOptions options;
         std::string strError;
-        EXPECT_EQ(Parse(c.args, options, strError), c.eAction) << strError;
+        EXPECT_EQ(ParseProgram(c.args, options, strError), c.eAction) << strError;
         EXPECT_EQ(options.strPort, c.expected.strPort);
         EXPECT_EQ(options.nBaudRate, c.expected.nBaudRate);
         EXPECT_EQ(options.nParity, c.expected.nParity);
@@ -78,13 +78,13 @@ TEST(ProgramArguments, WrongLinesAreUsageErrorsThatSayWhy)
         SCOPED_TRACE(c.pszError);
         ProgramOptions options;
         std::string strError;
-        EXPECT_EQ(Parse(c.args, options, strError), ACTION_USAGE_ERROR);
+        EXPECT_EQ(ParseProgram(c.args, options, strError), ACTION_USAGE_ERROR);
         EXPECT_EQ(strError.rfind(c.pszError, 0), 0u) << strError;
     }
     // A port without --check names the run without the wizard, which reads its own options.
     ProgramOptions options;
     std::string strError;
-    EXPECT_EQ(Parse({"--port", "p"}, options, strError), ACTION_BATCH);
+    EXPECT_EQ(ParseProgram({"--port", "p"}, options, strError), ACTION_BATCH);
     EXPECT_NE(ProgramUsage().find("firmlift --check [--port PORT"), std::string::npos);
     EXPECT_NE(ProgramUsage().find("firmlift --list-ports"), std::string::npos);
 }

@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr int kStartMs = 5000;   // start-up of the child, also under the sanitizers
-constexpr int kStopMs = 5000;    // the child writes its state and ends after a signal
+constexpr int kChildStartMs = 5000;   // start-up of the child, also under the sanitizers
+constexpr int kChildStopMs = 5000;    // the child writes its state and ends after a signal
 
 TEST(DownloadOverPty, LoadsTheImageAndReconnectsAtTheSessionRate)
 {
@@ -56,7 +56,7 @@ TEST(DownloadOverPty, LoadsTheImageAndReconnectsAtTheSessionRate)
                           {"--rate", "57600", "--parity", "odd", "--flash-out", strFlash, "--state-out", strState},
                           strError))
         << strError;
-    const std::string strDevice = sim.ReadFirstLine(kStartMs);
+    const std::string strDevice = sim.ReadFirstLine(kChildStartMs);
     ASSERT_FALSE(strDevice.empty());
 
     CFirmliftApp app;
@@ -76,7 +76,7 @@ TEST(DownloadOverPty, LoadsTheImageAndReconnectsAtTheSessionRate)
     EXPECT_EQ(app.m_nParity, 0);
     app.m_serial.Close();
 
-    ASSERT_EQ(sim.StopWith(SIGTERM, kStopMs), 0);
+    ASSERT_EQ(sim.StopWith(SIGTERM, kChildStopMs), 0);
     EXPECT_EQ(ReadWholeFileBytes(strFlash), data);
     const std::string strStateText = ReadWholeFile(strState);
     EXPECT_NE(strStateText.find("mode: application\nline: 57600 8N1\nkept: 57600 8N1\n"), std::string::npos)

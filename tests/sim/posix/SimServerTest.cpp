@@ -28,13 +28,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // Start-up of the child, also under the sanitizers.
-constexpr int kStartMs = 5000;
+constexpr int kServerStartMs = 5000;
 // A reply of the simulated instrument arrives within tens of ms; this leaves room for a busy machine.
-constexpr unsigned kReplyMs = 1000;
+constexpr unsigned kServerReplyMs = 1000;
 // How long a test waits for a reply that must not come.
-constexpr unsigned kSilenceMs = 300;
+constexpr unsigned kServerSilenceMs = 300;
 // How long the child may take to write its state and end after a signal.
-constexpr int kStopMs = 5000;
+constexpr int kServerStopMs = 5000;
 
 class SimServerTest : public ::testing::Test {
 protected:
@@ -48,7 +48,7 @@ protected:
             ADD_FAILURE() << strError;
             return {};
         }
-        return m_sim.ReadFirstLine(kStartMs);
+        return m_sim.ReadFirstLine(kServerStartMs);
     }
 
     // Opens m_serial on the device at the given rate, 8 data bits, no parity, one stop bit.
@@ -61,7 +61,7 @@ protected:
     }
 
     // Sends the command and waits for the prompt.
-    int CommandAnswered(const std::string& strCommand, unsigned ms = kReplyMs)
+    int CommandAnswered(const std::string& strCommand, unsigned ms = kServerReplyMs)
     {
         if (m_serial.WriteString(strCommand) != static_cast<int>(strCommand.size())) return -1;
         return m_serial.WaitForChar('>', ms);
@@ -72,7 +72,7 @@ protected:
     {
         if (m_serial.SendBreak(300) != 1) return {};
         char szBanner[1024] = {};
-        if (m_serial.ReadUntil('>', szBanner, sizeof szBanner - 1, kReplyMs) < 0) return {};
+        if (m_serial.ReadUntil('>', szBanner, sizeof szBanner - 1, kServerReplyMs) < 0) return {};
         return szBanner;
     }
 
@@ -120,7 +120,7 @@ TEST_F(SimServerTest, FlushesDuringOneBreakWakeTheInstrumentOnce)
 
     // Everything up to the first prompt, then nothing more: a second banner would follow at once.
     std::string strReceived;
-    while (strReceived.find('>') == std::string::npos && pDevice->WaitForInput(kReplyMs)) {
+    while (strReceived.find('>') == std::string::npos && pDevice->WaitForInput(kServerReplyMs)) {
         uint8_t buffer[256];
         size_t nRead = 0;
         ASSERT_EQ(pDevice->Read(buffer, sizeof buffer, nRead), 0u);
@@ -129,7 +129,7 @@ TEST_F(SimServerTest, FlushesDuringOneBreakWakeTheInstrumentOnce)
     EXPECT_NE(strReceived.find("QUORVA"), std::string::npos) << strReceived;
     ASSERT_FALSE(strReceived.empty());
     EXPECT_EQ(strReceived.back(), '>') << strReceived;
-    EXPECT_FALSE(pDevice->WaitForInput(kReplyMs)) << "a second wake-up report after " << strReceived;
+    EXPECT_FALSE(pDevice->WaitForInput(kServerReplyMs)) << "a second wake-up report after " << strReceived;
 }
 
 TEST_F(SimServerTest, ParityReachesTheInstrumentThroughThePseudoTerminal)
@@ -147,14 +147,14 @@ TEST_F(SimServerTest, ParityReachesTheInstrumentThroughThePseudoTerminal)
         CSimServerProcess sim;
         std::string strError;
         ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--parity", c.pszInstrument}, strError)) << strError;
-        const std::string strDevice = sim.ReadFirstLine(kStartMs);
+        const std::string strDevice = sim.ReadFirstLine(kServerStartMs);
         ASSERT_FALSE(strDevice.empty());
         m_serial.Close();
         m_serial.SetPortName(strDevice);
         m_serial.SetBaudRate(9600);
         m_serial.SetParity(c.nProgramParity);
         ASSERT_EQ(m_serial.Open(), 1) << c.pszInstrument;
-        EXPECT_EQ(CommandAnswered("CB?\n", c.bAnswered ? kReplyMs : kSilenceMs), c.bAnswered ? 1 : 0)
+        EXPECT_EQ(CommandAnswered("CB?\n", c.bAnswered ? kServerReplyMs : kServerSilenceMs), c.bAnswered ? 1 : 0)
             << c.pszInstrument << " " << c.nProgramParity;
         m_serial.Close();
         m_serial.SetParity(0);
@@ -178,7 +178,7 @@ TEST_F(SimServerTest, FollowsTheProgramToAnotherRate)
 
     // At the old rate the same command is garbage to the instrument, and so is its answer.
     ASSERT_TRUE(OpenAt(strDevice, 9600));
-    EXPECT_EQ(CommandAnswered("CK\r", kSilenceMs), 0);
+    EXPECT_EQ(CommandAnswered("CK\r", kServerSilenceMs), 0);
 }
 
 std::string ReadFileAt(const fs::path& path) { return ReadWholeFile(path.string()); }
@@ -203,7 +203,7 @@ TEST_F(SimServerTest, TerminationWritesFinalStateAndRemovesTheLink)
     EXPECT_EQ(CommandAnswered("CK\r"), 1);
     m_serial.Close();
 
-    EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
+    EXPECT_EQ(m_sim.StopWith(SIGTERM, kServerStopMs), 0);
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
     const std::string strState = ReadFileAt(state);
     EXPECT_NE(strState.find("mode: application"), std::string::npos) << strState;
@@ -219,7 +219,7 @@ TEST_F(SimServerTest, InterruptAlsoWritesFinalStateAndAFailedWriteIsNoSuccess)
     // SIGINT (Ctrl-C by hand) ends it like SIGTERM.
     const fs::path state = m_scratch.Path() / "state.txt";
     ASSERT_FALSE(StartSim({"--state-out", state.string()}).empty());
-    EXPECT_EQ(m_sim.StopWith(SIGINT, kStopMs), 0);
+    EXPECT_EQ(m_sim.StopWith(SIGINT, kServerStopMs), 0);
     EXPECT_NE(ReadFileAt(state).find("mode: application"), std::string::npos);
 
     // A state file that cannot be written is reported by the exit status.
@@ -227,8 +227,8 @@ TEST_F(SimServerTest, InterruptAlsoWritesFinalStateAndAFailedWriteIsNoSuccess)
     std::string strError;
     const fs::path unwritable = m_scratch.Path() / "no-such-dir" / "state.txt";
     ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--state-out", unwritable.string()}, strError)) << strError;
-    ASSERT_FALSE(sim.ReadFirstLine(kStartMs).empty());
-    EXPECT_EQ(sim.StopWith(SIGTERM, kStopMs), 1);
+    ASSERT_FALSE(sim.ReadFirstLine(kServerStartMs).empty());
+    EXPECT_EQ(sim.StopWith(SIGTERM, kServerStopMs), 1);
 }
 
 TEST_F(SimServerTest, PowerCycleOnDemandAndStateForTheNextRun)
@@ -242,26 +242,26 @@ TEST_F(SimServerTest, PowerCycleOnDemandAndStateForTheNextRun)
     ASSERT_FALSE(WakeUp().empty());
     EXPECT_EQ(CommandAnswered("CB511\r"), 1);
     ASSERT_TRUE(OpenAt(strDevice, 19200));
-    EXPECT_EQ(CommandAnswered("CK\r", 2 * kReplyMs), 1);
+    EXPECT_EQ(CommandAnswered("CK\r", 2 * kServerReplyMs), 1);
     m_serial.FlushInput();
     m_sim.Signal(SIGUSR1);
     char szReport[1024] = {};
-    EXPECT_GT(m_serial.ReadUntil('>', szReport, sizeof szReport - 1, 2 * kReplyMs), 0);
+    EXPECT_GT(m_serial.ReadUntil('>', szReport, sizeof szReport - 1, 2 * kServerReplyMs), 0);
     EXPECT_NE(std::string(szReport).find("QUORVA"), std::string::npos) << szReport;
     m_serial.Close();
-    EXPECT_EQ(m_sim.StopWith(SIGTERM, kStopMs), 0);
+    EXPECT_EQ(m_sim.StopWith(SIGTERM, kServerStopMs), 0);
     EXPECT_NE(ReadFileAt(state).find("kept: 511"), std::string::npos) << ReadFileAt(state);
 
     // Run 2 meets the same instrument: at 19200 from the start.
     CSimServerProcess next;
     std::string strError;
     ASSERT_TRUE(next.Start(FIRMLIFT_SIM_PATH, {"--state", state.string()}, strError)) << strError;
-    const std::string strNextDevice = next.ReadFirstLine(kStartMs);
+    const std::string strNextDevice = next.ReadFirstLine(kServerStartMs);
     ASSERT_FALSE(strNextDevice.empty());
     ASSERT_TRUE(OpenAt(strNextDevice, 19200));
     EXPECT_NE(WakeUp().find("QUORVA"), std::string::npos);
     m_serial.Close();
-    EXPECT_EQ(next.StopWith(SIGTERM, kStopMs), 0);
+    EXPECT_EQ(next.StopWith(SIGTERM, kServerStopMs), 0);
 }
 
 TEST_F(SimServerTest, RefusesMalformedCommandLines)
@@ -271,7 +271,7 @@ TEST_F(SimServerTest, RefusesMalformedCommandLines)
         CSimServerProcess sim;
         std::string strError;
         ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--no-such-option"}, strError)) << strError;
-        EXPECT_EQ(sim.WaitForExit(kStopMs), 2);
+        EXPECT_EQ(sim.WaitForExit(kServerStopMs), 2);
     }
     // A link over something that is not a link: refused, and the file stays as it was.
     {
@@ -280,7 +280,7 @@ TEST_F(SimServerTest, RefusesMalformedCommandLines)
         CSimServerProcess sim;
         std::string strError;
         ASSERT_TRUE(sim.Start(FIRMLIFT_SIM_PATH, {"--link", file.string()}, strError)) << strError;
-        const int nStatus = sim.WaitForExit(kStopMs);
+        const int nStatus = sim.WaitForExit(kServerStopMs);
         EXPECT_NE(nStatus, 0);
         EXPECT_NE(nStatus, -1);
         std::ifstream in(file);

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool Parse(std::vector<std::string> args, BatchOptions& options, std::string& strError)
+bool ParseBatch(std::vector<std::string> args, BatchOptions& options, std::string& strError)
 {
     args.insert(args.begin(), "firmlift");
     std::vector<const char*> argv;
@@ -58,7 +58,7 @@ TEST(BatchOptions, ValuesLandOnTheEntriesOfThePagesLists)
     for (const auto& c : cases) {
         BatchOptions options;
         std::string strError;
-        ASSERT_TRUE(Parse(c.args, options, strError)) << c.pszWhat << ": " << strError;
+        ASSERT_TRUE(ParseBatch(c.args, options, strError)) << c.pszWhat << ": " << strError;
         EXPECT_EQ(options.nRateEntry, c.nRate) << c.pszWhat;
         EXPECT_EQ(options.nParityEntry, c.nParity) << c.pszWhat;
         EXPECT_EQ(options.nStopEntry, c.nStop) << c.pszWhat;

@@ -9,10 +9,6 @@
 #include "support/CCapturedOutput.h"
 #include "support/CScriptPipe.h"
 
-namespace {
-
-} // namespace
-
 TEST(MatchWord, WholeWordsAndUniquePrefixesWithoutCase)
 {
     const std::vector<std::string> words{"port", "parity", "connect", "cancel", "next", "stop"};

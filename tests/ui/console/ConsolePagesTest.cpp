@@ -32,7 +32,7 @@ constexpr size_t kScreenColumns = 80;
 constexpr size_t kScreenRows = 24;
 constexpr int kPagesCommTimeoutMs = 2000;
 
-std::vector<std::string> Lines(const std::string& strText)
+std::vector<std::string> OutputLines(const std::string& strText)
 {
     std::vector<std::string> lines;
     size_t nStart = 0;
@@ -177,7 +177,7 @@ TEST_F(ConsolePagesTest, EveryPageFitsEightyColumnsAndKeepsItsTitleOnTheScreen)
         std::filesystem::remove(m_dir / "quorva_flash.tmp.id");
         m_app.m_strCalFilePath.clear();
         const std::string strOutput = RunPages(c);
-        const std::vector<std::string> lines = Lines(strOutput);
+        const std::vector<std::string> lines = OutputLines(strOutput);
 
         // 1. No line runs past 80 columns (a single word longer than a line would, uncut).
         for (const std::string& strLine : lines) EXPECT_LE(strLine.size(), kScreenColumns) << strLine;

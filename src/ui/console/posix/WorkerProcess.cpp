@@ -20,7 +20,7 @@ namespace {
 // Where Linux shows the running executable.
 constexpr const char* kOwnExecutable = "/proc/self/exe";
 // Bytes read from a pipe at a time.
-constexpr size_t kReadChunk = 4096;
+constexpr size_t kPipeReadChunk = 4096;
 
 class CPosixWorkerProcess;
 // The workers alive, for the wait that watches all their pipes at once.
@@ -96,7 +96,7 @@ public:
 private:
     void Drain(int& fd, std::string& strText)
     {
-        char buffer[kReadChunk];
+        char buffer[kPipeReadChunk];
         while (fd >= 0) {
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {

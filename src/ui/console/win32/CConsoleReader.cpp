@@ -9,7 +9,7 @@
 namespace {
 
 // Bytes asked of the system at a time.
-constexpr DWORD kReadChunk = 4096;
+constexpr DWORD kConsoleReadChunk = 4096;
 
 // After a console read that returned nothing, how long the control handler (which the system
 // runs on a thread of its own) may take to report the Ctrl-C that ended it.
@@ -93,7 +93,7 @@ bool CConsoleReader::WasInterrupted(DWORD dwError) const
 
 void CConsoleReader::Run()
 {
-    char buffer[kReadChunk];
+    char buffer[kConsoleReadChunk];
     for (;;) {
         // 1. Room in the buffer, then one blocking read.
         ::WaitForSingleObject(m_hRoom, INFINITE);

@@ -7,12 +7,6 @@
 #include "platform/SystemError.h"
 #include "serial/DeviceNamespacePrefix.h"
 
-namespace {
-
-// The prefix of the system's device namespace ("\\.\COM12").
-
-} // namespace
-
 std::string PortIdentity(const std::string& strPort)
 {
     // Device names are not case-sensitive, and COM12 and \\.\COM12 name one port.

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The prefix of the system's device namespace ("\\.\COM12").
-
 // The name to open: a bare name (COM3, or another device such as a USB adapter's) is looked up
 // among the devices; a path is taken as it is.
 std::string DeviceName(const std::string& strPath)
