@@ -3,13 +3,7 @@
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
 #include "serial/CSerial.h"
-
-namespace {
-
-constexpr int kLineFeed = 10;
-constexpr int kCarriageReturn = 13;
-
-} // namespace
+#include "serial/LineEnds.h"
 
 CBoundedLineReader::CBoundedLineReader(CSerial& serial, int nMaxLines, uint32_t nTimeLimitMs)
     : m_serial(serial), m_nLinesLeft(nMaxLines), m_tDeadlineMs(CRuntime::Clock().NowMs() + nTimeLimitMs)

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "platform/CClock.h"
+#include "serial/LineEnds.h"
 #include "serial/QuietLine.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -20,9 +21,6 @@ constexpr size_t kReadTotalConstant = 2;
 
 // The longest text ReadUntil stores (the caller's buffer holds one byte more for the zero).
 constexpr unsigned kMaxReadUntilLen = 255;
-
-constexpr int kLineFeed = 10;
-constexpr int kCarriageReturn = 13;
 
 uint64_t NowMs() { return CRuntime::Clock().NowMs(); }
 
