@@ -1,7 +1,5 @@
 #include "app/NoteSetupInSessionLog.h"
 
-#include <cstdlib>
-
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLog.h"
 #include "platform/Sha256.h"
@@ -21,8 +19,9 @@ void NoteSetupInSessionLog(const CFirmliftApp& app)
                             (strSha.empty() ? std::string("cannot be read") : "SHA-256 " + strSha));
     // A shortened quiet line is meant for runs against the simulator: a log of a real upgrade
     // that shows one tells why the drains were short.
-    if (const auto nQuietMs = ParseQuietLineMs(std::getenv(kQuietLineVariable), CSerial::kDefaultReadTimeoutMs)) {
-        pLog->Note("setup", "quiet line " + std::to_string(*nQuietMs) + " ms (" + kQuietLineVariable +
+    const uint32_t nQuietMs = QuietLineMs(CSerial::kDefaultReadTimeoutMs);
+    if (nQuietMs < CSerial::kDefaultReadTimeoutMs) {
+        pLog->Note("setup", "quiet line " + std::to_string(nQuietMs) + " ms (" + kQuietLineVariable +
                                 "), not the 2000 ms of a real line");
     }
 }

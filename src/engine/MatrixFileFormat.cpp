@@ -3,14 +3,14 @@
 #include <cctype>
 #include <cstdint>
 
+#include "session/ScanCharacters.h"
+
 namespace {
 
 // Digits of the widest signed 32-bit value.
 constexpr size_t kMaxValueDigits = 10;
 
 constexpr size_t kValuesPerRow = 4;
-
-bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // Four signed decimal integers separated by blanks, blanks allowed around them.
 bool IsMatrixRow(const std::string& strLine)

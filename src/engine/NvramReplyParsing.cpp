@@ -1,23 +1,18 @@
 #include "engine/NvramReplyParsing.h"
 
 #include "engine/HexDigitValue.h"
-
-namespace {
-
-bool IsReplyBlank(char c) { return c == ' ' || c == '\t'; }
-
-} // namespace
+#include "session/ScanCharacters.h"
 
 bool ParseMemoryPageLine(const char* pszLine, uint8_t (&values)[kPageLineValues])
 {
     if (pszLine == nullptr) return false;
     const char* p = pszLine;
     for (size_t nValue = 0; nValue < kPageLineValues; ++nValue) {
-        while (IsReplyBlank(*p)) ++p;
+        while (IsSpaceOrTab(*p)) ++p;
         // One value: hexadecimal digits up to a blank or the end of the line.
         unsigned nNumber = 0;
         size_t nDigits = 0;
-        for (; *p != '\0' && !IsReplyBlank(*p); ++p, ++nDigits) {
+        for (; *p != '\0' && !IsSpaceOrTab(*p); ++p, ++nDigits) {
             const int nDigit = HexDigitValue(*p);
             if (nDigit < 0) return false;
             nNumber = ((nNumber << 4) | static_cast<unsigned>(nDigit)) & 0xFFFFu;
