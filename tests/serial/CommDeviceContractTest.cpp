@@ -161,9 +161,19 @@ TEST_F(CommDeviceContractTest, QueueCountsReadsAndPurge)
     EXPECT_EQ(status.dwInQueue, 0u);
     EXPECT_EQ(status.dwOutQueue, 0u);
 
-    // A command's reply, then the purge drops what was not read.
-    ASSERT_TRUE(Send(*pDevice, "CK\r"));
-    EXPECT_TRUE(pDevice->WaitForInput(kReplyMs));
+    // A command's whole reply waits unread, then the purge drops it. The empty command is
+    // answered with "\r\n>" and nothing after it, so no byte can arrive after the purge; a
+    // reply still under way would make the check below a race with the line.
+    ASSERT_TRUE(Send(*pDevice, "\r"));
+    const size_t nWholeReply = std::string("\r\n>").size();
+    const uint64_t tSent = m_clock.NowMs();
+    status.dwInQueue = 0;
+    while (m_clock.NowMs() - tSent < kReplyMs) {
+        pDevice->WaitForInput(kSliceMs);
+        ASSERT_EQ(pDevice->QueryStatus(status), 0u);
+        if (status.dwInQueue >= nWholeReply) break;
+    }
+    ASSERT_EQ(status.dwInQueue, nWholeReply);
     ASSERT_EQ(pDevice->PurgeReceive(), 0u);
     ASSERT_EQ(pDevice->QueryStatus(status), 0u);
     EXPECT_EQ(status.dwInQueue, 0u);
