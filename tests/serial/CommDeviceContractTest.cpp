@@ -70,6 +70,20 @@ protected:
         return strText;
     }
 
+    // Waits in the device's slices until at least n bytes are queued or kReplyMs passed; false
+    // when the status query fails. status holds the last count.
+    bool WaitForQueued(CCommDevice& device, uint32_t n, CommStatus& status)
+    {
+        status.dwInQueue = 0;
+        const uint64_t tStart = m_clock.NowMs();
+        while (m_clock.NowMs() - tStart < kReplyMs) {
+            device.WaitForInput(kSliceMs);
+            if (device.QueryStatus(status) != 0) return false;
+            if (status.dwInQueue >= n) break;
+        }
+        return true;
+    }
+
     // Purge, break for kBreakMs, end the break: what wakes the instrument.
     void SendBreak(CCommDevice& device)
     {
@@ -144,12 +158,7 @@ TEST_F(CommDeviceContractTest, QueueCountsReadsAndPurge)
 
     // The banner is counted as it waits, read in parts, and nothing is left after it.
     CommStatus status;
-    const uint64_t tStart = m_clock.NowMs();
-    while (m_clock.NowMs() - tStart < kReplyMs) {
-        pDevice->WaitForInput(kSliceMs);
-        ASSERT_EQ(pDevice->QueryStatus(status), 0u);
-        if (status.dwInQueue >= 8) break;
-    }
+    ASSERT_TRUE(WaitForQueued(*pDevice, 8, status));
     ASSERT_GE(status.dwInQueue, 8u);
     uint8_t abyBuffer[4];
     size_t nRead = 0;
@@ -165,14 +174,8 @@ TEST_F(CommDeviceContractTest, QueueCountsReadsAndPurge)
     // answered with "\r\n>" and nothing after it, so no byte can arrive after the purge; a
     // reply still under way would make the check below a race with the line.
     ASSERT_TRUE(Send(*pDevice, "\r"));
-    const size_t nWholeReply = std::string("\r\n>").size();
-    const uint64_t tSent = m_clock.NowMs();
-    status.dwInQueue = 0;
-    while (m_clock.NowMs() - tSent < kReplyMs) {
-        pDevice->WaitForInput(kSliceMs);
-        ASSERT_EQ(pDevice->QueryStatus(status), 0u);
-        if (status.dwInQueue >= nWholeReply) break;
-    }
+    const uint32_t nWholeReply = static_cast<uint32_t>(std::string("\r\n>").size());
+    ASSERT_TRUE(WaitForQueued(*pDevice, nWholeReply, status));
     ASSERT_EQ(status.dwInQueue, nWholeReply);
     ASSERT_EQ(pDevice->PurgeReceive(), 0u);
     ASSERT_EQ(pDevice->QueryStatus(status), 0u);
