@@ -35,6 +35,8 @@ constexpr struct {
     {EXIT_CANCELLED, "cancelled"},
     {EXIT_REFUSED, "refused: the instrument may not take this firmware"},
     {EXIT_BAD_SETUP, "setup.ini or the firmware image cannot be used"},
+    {EXIT_COMPLETED_WITHOUT_CALIBRATION, "completed without calibration: the firmware is loaded, no calibration was written back"},
+    {EXIT_DECISION_NEEDED, "a decision about saved data is needed: nothing was changed in the instrument"},
 };
 
 std::string OutcomeText(int nExitStatus)

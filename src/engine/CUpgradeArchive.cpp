@@ -27,6 +27,7 @@ struct OutcomeWord {
 constexpr OutcomeWord kOutcomeWords[] = {
     {EXIT_COMPLETED, "completed"}, {EXIT_FAILED, "failed"},   {EXIT_USAGE, "usage-error"},
     {EXIT_CANCELLED, "cancelled"}, {EXIT_REFUSED, "refused"}, {EXIT_BAD_SETUP, "bad-setup"},
+    {EXIT_COMPLETED_WITHOUT_CALIBRATION, "completed-without-calibration"}, {EXIT_DECISION_NEEDED, "decision-needed"},
 };
 constexpr const char* kUnderWay = "under way (read before the download)";
 constexpr const char* kNotYet = "not yet";

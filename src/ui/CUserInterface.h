@@ -14,6 +14,12 @@ enum ExitStatus : int {
     EXIT_CANCELLED = 3,   // the user stopped the run; every saved file is kept
     EXIT_REFUSED = 4,     // the instrument may not take this firmware (or is a reference unit)
     EXIT_BAD_SETUP = 5,   // setup.ini or the firmware image cannot be used; nothing was sent
+    // The firmware is loaded and read back, but no calibration of this instrument was found to
+    // write back (boot firmware, nothing saved): the instrument runs with reset NVRAM.
+    EXIT_COMPLETED_WITHOUT_CALIBRATION = 6,
+    // Saved data wait and nobody said whether to use them (a run without a person given neither
+    // --use-saved nor --discard-saved): nothing that changes the instrument was sent.
+    EXIT_DECISION_NEEDED = 7,
 };
 
 // The answer to a question about saved calibration data. ANSWER_NONE when no answer came (end

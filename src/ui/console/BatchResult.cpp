@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr const char* kOutcomeNames[] = {"completed", "failed", "usage-error", "cancelled", "refused", "bad-setup"};
+// By exit status, 0 up.
+constexpr const char* kOutcomeNames[] = {"completed", "failed", "usage-error", "cancelled", "refused", "bad-setup",
+                                         "completed-without-calibration", "decision-needed"};
 constexpr const char* kStageNames[] = {"connect", "identify", "backup", "download", "restore", "verify", "settings"};
 
 void StringOrNull(CJsonWriter& json, const char* pszKey, const std::string& strValue)

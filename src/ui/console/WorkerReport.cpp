@@ -13,7 +13,10 @@ namespace {
 // Outcomes from the most serious down: a failure leaves the calibration perhaps only in saved
 // files; a cancelled run may have saved data to finish; a refusal and an unusable setup change
 // nothing in the instrument.
-constexpr int kSeverityOrder[] = {EXIT_FAILED, EXIT_CANCELLED, EXIT_REFUSED, EXIT_BAD_SETUP};
+// A run that needs a decision changed nothing yet but must be run again; an instrument upgraded
+// without its calibration is upgraded, yet not whole.
+constexpr int kSeverityOrder[] = {EXIT_FAILED, EXIT_DECISION_NEEDED, EXIT_CANCELLED, EXIT_COMPLETED_WITHOUT_CALIBRATION,
+                                  EXIT_REFUSED, EXIT_BAD_SETUP};
 
 // Shown for a field the worker never learnt.
 constexpr const char* kUnknown = "-";
