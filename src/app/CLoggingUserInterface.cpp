@@ -20,6 +20,7 @@ const char* AnswerText(QuestionAnswer eAnswer)
     case ANSWER_YES: return "yes";
     case ANSWER_NO: return "no";
     case ANSWER_NONE: break;
+    case ANSWER_UNDECIDED: return "none (a decision is needed: no option answers it)";
     }
     return "none (no answer came)";
 }
@@ -50,6 +51,14 @@ QuestionAnswer CLoggingUserInterface::AskAboutSavedData(const std::string& strTe
 {
     m_log.Note("question", strText);
     const QuestionAnswer eAnswer = m_ui.AskAboutSavedData(strText);
+    m_log.Note("answer", AnswerText(eAnswer));
+    return eAnswer;
+}
+
+QuestionAnswer CLoggingUserInterface::AskToGoOnWithoutCalibration(const std::string& strText)
+{
+    m_log.Note("question", strText);
+    const QuestionAnswer eAnswer = m_ui.AskToGoOnWithoutCalibration(strText);
     m_log.Note("answer", AnswerText(eAnswer));
     return eAnswer;
 }

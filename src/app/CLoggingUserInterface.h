@@ -32,6 +32,8 @@ public:
     void ShowInformation(const std::string& strText) override;
     bool AskYesNo(const std::string& strText) override;
     QuestionAnswer AskAboutSavedData(const std::string& strText) override;
+    QuestionAnswer AskToGoOnWithoutCalibration(const std::string& strText) override;
+    bool IsUnattended() const override { return m_ui.IsUnattended(); }
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_ui.GetActivityText(); }
     void SetUnitLine(const std::string& strText) override;

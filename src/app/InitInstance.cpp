@@ -73,7 +73,10 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     app.m_pSheet = nullptr;
     // An upgrade that ran to its verified end is completed, even when a Ctrl-C during it made
     // the wizard end as cancelled afterwards; a page that ended the wizard says how.
-    const int nExitStatus = app.m_bUpgradeCompleted                           ? EXIT_COMPLETED
+    // An upgrade that completed without a calibration to write back says so with its own status.
+    const int nCompleted = app.m_nEndStatus == EXIT_COMPLETED_WITHOUT_CALIBRATION ? EXIT_COMPLETED_WITHOUT_CALIBRATION
+                                                                                 : EXIT_COMPLETED;
+    const int nExitStatus = app.m_bUpgradeCompleted                           ? nCompleted
                             : app.m_nEndStatus >= 0                         ? app.m_nEndStatus
                             : sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
                                                                            : EXIT_FAILED;
@@ -84,5 +87,5 @@ int InitInstance(CWizardFrontEnd& frontEnd)
 
     // 10. The port is closed and the process ends.
     app.m_serial.Close();
-    return !bRestored && nExitStatus == EXIT_COMPLETED ? EXIT_FAILED : nExitStatus;
+    return !bRestored && app.m_bUpgradeCompleted ? EXIT_FAILED : nExitStatus;
 }

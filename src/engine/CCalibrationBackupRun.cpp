@@ -6,6 +6,7 @@
 #include "engine/EnginePort.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/OfferSavedData.h"
+#include "engine/SavedDataIdentity.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
 #include "session/CRuntime.h"
@@ -17,7 +18,7 @@ bool CCalibrationBackupRun::Begin()
 
     // 1. A file from an earlier run may hold the calibration an interrupted upgrade took out of
     //    the instrument: the user may take it; otherwise it is set aside, never overwritten.
-    if (OfferLeftOverCalibration() == SAVED_DATA_USE) return false;
+    if (OfferLeftOverCalibration(OWN_BACKUP_POSSIBLE) == SAVED_DATA_USE) return false;
 
     // 2. The new file, before anything goes to the instrument.
     std::string strReason;
@@ -34,6 +35,11 @@ void CCalibrationBackupRun::Commit()
 {
     CFirmliftApp& app = TheApp();
     std::string strReason;
+    // The name was made free when the backup began; a file that has appeared there since is
+    // another's and is never replaced.
+    if (SavedDataNameState(app.m_strCalFilePath, strReason) != SAVED_NAME_FREE) {
+        FailWithFileError("another file stands under its name");
+    }
     // Whose calibration this is goes first, so that the data never stand under their name
     // without it (they would be offered to any instrument); it also names the rate the
     // instrument keeps, where the next run looks for it should this upgrade be cut off.

@@ -149,3 +149,17 @@ void CUpgradeArchive::WriteLogLine(int nExitStatus)
                                             " cannot be written: " + strReason + ".");
     }
 }
+
+void CUpgradeArchive::LearnSerialNumber(int32_t nSerialNumber)
+{
+    if (m_nSerialNumber >= 0 || nSerialNumber < 0) return;
+    std::string strReason;
+    if (m_archive.Folder().empty() || !m_archive.CheckWritable(nSerialNumber, strReason)) {
+        CRuntime::UserInterface().ShowError("The archive folder of serial number " + std::to_string(nSerialNumber) +
+                                            " cannot take a file: " + strReason +
+                                            ".\nThe upgrade goes on; what it reads is not archived.");
+        return;
+    }
+    m_nSerialNumber = nSerialNumber;
+    if (!m_endNotice) m_endNotice.emplace([this](int nExitStatus) { WriteLogLine(nExitStatus); });
+}

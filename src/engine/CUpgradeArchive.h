@@ -45,6 +45,14 @@ public:
     // The line WriteLogLine writes, without its line end.
     std::string LogLine(int nExitStatus) const;
 
+    // An instrument that ran its boot firmware told its serial number after the download: from
+    // here on what the run reads and how it ends are kept under that number. Nothing when the
+    // number is known already or its folder cannot take a file (that is reported).
+    void LearnSerialNumber(int32_t nSerialNumber);
+
+    // The archive itself, where the instrument's own data may be looked for.
+    const CCalibrationArchive& Archive() const { return m_archive; }
+
 private:
     ArchiveEntry NewEntry(const char* pszKind, const std::string& strOutcome, const std::string& strReadBack) const;
 

@@ -19,22 +19,6 @@ bool IsRegularFile(const std::filesystem::path& path)
     return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
-bool IsDigits(const std::string& str)
-{
-    return !str.empty() && std::all_of(str.begin(), str.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The part after "<name>.sn" names the instrument wanted: its serial number, optionally followed
-// by "-N" (a free name found after the first was taken); any serial number when none is wanted.
-bool NamesInstrument(const std::string& strRest, int32_t nSerialNumber)
-{
-    const size_t nDash = strRest.find('-');
-    const std::string strSerial = strRest.substr(0, nDash);
-    if (!IsDigits(strSerial)) return false;
-    if (nDash != std::string::npos && !IsDigits(strRest.substr(nDash + 1))) return false;
-    return nSerialNumber < 0 || strSerial == std::to_string(nSerialNumber);
-}
-
 } // namespace
 
 std::optional<SavedDataFile> FindWaitingSavedData(const std::string& strDataPath)
@@ -54,7 +38,7 @@ std::vector<SavedDataFile> FindSetAsideData(const std::string& strDataPath, int3
          it.increment(error), ++nSeen) {
         const std::string strName = it->path().filename().string();
         if (strName.rfind(strPrefix, 0) != 0 || EndsWith(strName, kOwnerFileSuffix)) continue;
-        if (!NamesInstrument(strName.substr(strPrefix.size()), nSerialNumber)) continue;
+        if (!IsSetAsideNameOf(strName.substr(strPrefix.size()), nSerialNumber)) continue;
         if (IsRegularFile(it->path())) names.push_back(it->path().string());
     }
     std::sort(names.begin(), names.end());

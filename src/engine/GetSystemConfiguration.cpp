@@ -38,14 +38,13 @@ void PreparePort(CFirmliftApp& app)
     serial.Open();
 }
 
-// Data set aside while another instrument was upgraded come back under the usual names: those of
-// this instrument, or, for an instrument that cannot tell its serial number, the latest, which
-// the question then names for the user to decide.
+// Data of this instrument set aside while another instrument was upgraded come back under the
+// usual names. An instrument that cannot tell its serial number (its boot firmware) claims
+// nothing: its own data are looked for once the new firmware tells the number.
 void ClaimSavedData(CFirmliftApp& app)
 {
     for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
-        if (app.m_nSerialNumber >= 0) ClaimSetAsideData(*pPath, app.m_nSerialNumber);
-        else ClaimLatestSetAsideData(*pPath);
+        ClaimSetAsideData(*pPath, app.m_nSerialNumber);
     }
 }
 
@@ -91,7 +90,6 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
         }
         if (bBootFirmware) {
             app.m_bBootCodeMode = 1;
-            ClaimSavedData(app);
             nExitStatus = EXIT_COMPLETED;
             return std::string();
         }

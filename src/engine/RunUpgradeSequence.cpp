@@ -1,6 +1,7 @@
 #include "engine/RunUpgradeSequence.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,12 +12,15 @@
 #include "engine/EndWithError.h"
 #include "engine/ClosingCommands.h"
 #include "engine/EnginePort.h"
+#include "engine/FindOwnSavedData.h"
+#include "engine/IdentifyAfterDownload.h"
 #include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/NvramBlockTable.h"
 #include "engine/OfferSavedData.h"
 #include "engine/ReconnectAtSessionRate.h"
 #include "engine/RestoreCalibration.h"
+#include "engine/RunEndNotice.h"
 #include "engine/SaveCalibration.h"
 #include "engine/SavedDataKept.h"
 #include "engine/SavedDataOwner.h"
@@ -29,6 +33,15 @@ namespace {
 
 constexpr const char* kSavingText = "Saving system calibration data";
 constexpr const char* kUpToDateQuestion = "The firmware is up to date. \n\nUpgrade anyway?";
+// An instrument in its boot firmware answers no listing and gives no calibration.
+constexpr const char* kBootFirmwareNotice =
+    "The ADCP runs its boot firmware, which cannot give its calibration. Once the new firmware runs and tells "
+    "the serial number, that instrument's own saved data are looked for and written back.\n";
+constexpr const char* kNoCalibrationQuestion =
+    "The ADCP runs its boot firmware, which cannot give its calibration, and no saved calibration of any "
+    "instrument was found on this computer (temporary files, the folders of other ports, the archive).\n\n"
+    "Loading the firmware resets the calibration in its NVRAM for good.\n\n"
+    "Load the firmware without a calibration?";
 
 // The wake-up report after the upgrade: lines of at most this length, up to the prompt line.
 // An instrument that keeps talking is not followed further than kMaxReportLines lines.
@@ -93,6 +106,47 @@ void DeleteVerifiedFile(const std::string& strPath)
                                         SavedDataOwnerPath(strPath) + " before the next upgrade.");
 }
 
+// Before the download of an instrument in its boot firmware: the user learns that its
+// calibration can only come from saved data, and where there are none of any instrument the
+// firmware goes in only when the user (or, without a person, --without-calibration) says so.
+void PrepareBootFirmwareDownload(const CUpgradeArchive& archive)
+{
+    CUserInterface& ui = CRuntime::UserInterface();
+    ui.SetActivityText(ui.GetActivityText() + kBootFirmwareNotice);
+    if (!ListSavedDataOfAnyInstrument(&archive.Archive()).empty()) return;
+    const QuestionAnswer eAnswer = ui.AskToGoOnWithoutCalibration(kNoCalibrationQuestion);
+    if (eAnswer == ANSWER_YES) return;
+    const int nExitStatus = eAnswer == ANSWER_UNDECIDED ? EXIT_DECISION_NEEDED : EXIT_CANCELLED;
+    ui.ShowInformation("The upgrade was stopped before the download: nothing has been changed in the " +
+                       TheApp().m_strUnit + ".");
+    NoteRunEnd(nExitStatus);
+    ui.EndProcess(nExitStatus);
+    std::abort();   // should a user interface return from EndProcess, never go on
+}
+
+// After the download of an instrument that ran its boot firmware: the new firmware tells the
+// serial number, and only then are saved data of that instrument looked for and offered.
+void IdentifyAfterBootFirmware(CUpgradeArchive& archive)
+{
+    CFirmliftApp& app = TheApp();
+    CUserInterface& ui = CRuntime::UserInterface();
+    const int32_t nSerialNumber = ReadSerialNumberAfterDownload();
+    if (nSerialNumber < 0) {
+        EndWithError("After the download the " + app.m_strUnit + " did not tell its serial number, so no saved " +
+                     "calibration can be told to be its own and none was written into it.\n" + SavedDataKeptText() +
+                     "Cycle the " + app.m_strUnit + "'s power and run Firmlift again: it is then asked again.");
+    }
+    app.m_nSerialNumber = nSerialNumber;
+    archive.LearnSerialNumber(nSerialNumber);
+    ui.SetActivityText(ui.GetActivityText() + "The new firmware names serial number " + std::to_string(nSerialNumber) +
+                       ".\n");
+    const std::string strFrom = BringOwnSavedData(nSerialNumber, archive.Archive());
+    if (!strFrom.empty()) {
+        ui.SetActivityText(ui.GetActivityText() + "Saved data of serial number " + std::to_string(nSerialNumber) +
+                           " were found (" + strFrom + ").\n");
+    }
+}
+
 // 7. and 8. The calibration that goes back: this run's backup, or one an interrupted upgrade
 //    left (offered to the user, who knows whether it is still wanted).
 void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
@@ -105,7 +159,7 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
                      "opened any more.\nThe calibration was not restored to the " + app.m_strUnit + ".\n" +
                      SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
     }
-    if (!bBackupMade && OfferLeftOverCalibration() != SAVED_DATA_USE) return;
+    if (!bBackupMade && OfferLeftOverCalibration(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
     RestoreCalibration(&restored.blocks);
     restored.bBlocks = true;
 }
@@ -123,7 +177,7 @@ void RestoreMatrixOf(RestoredData& restored)
                      ".\n" + SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
     }
     if (app.m_strXformFilePath.empty() || !TemporaryFileExists(probe, app.m_strXformFilePath)) return;
-    if (!app.m_bMatrixCaptured && OfferLeftOverMatrix() != SAVED_DATA_USE) return;
+    if (!app.m_bMatrixCaptured && OfferLeftOverMatrix(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
     RestoreTransformMatrix(&restored.matrixLines);
     restored.bMatrix = true;
 }
@@ -223,16 +277,21 @@ void RunUpgradeSequence()
     if (app.m_bSaveCalibrationAlt) SaveCalibrationByBlockRead();
 
     // 5. The firmware, unless the instrument runs it already and the user does not want it again.
+    //    An instrument in its boot firmware gives no calibration: said first, and asked where no
+    //    saved data could bring it back.
     SecureFilesBeforeDownload();
     archive.KeepBackup();
+    if (app.m_bBootCodeMode) PrepareBootFirmwareDownload(archive);
     if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) {
         ui.BeginStage(STAGE_DOWNLOAD);
         DownloadFirmware(app.m_strFirmwareFile);
         app.m_runRecord.bFirmwareLoaded = true;
     }
 
-    // 6. to 9. The saved data back into the instrument.
+    // 6. to 9. The saved data back into the instrument; for one that ran its boot firmware,
+    //    only once the new firmware has told whose they must be.
     ui.BeginStage(STAGE_RESTORE);
+    if (app.m_bBootCodeMode) IdentifyAfterBootFirmware(archive);
     RestoredData restored;
     RestoreCalibrationOf(bBackupMade, restored);
     RestoreMatrixOf(restored);
@@ -245,8 +304,17 @@ void RunUpgradeSequence()
     VerifyOrEnd(restored, archive);
     if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath);
     if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath);
+    // An instrument that ran its boot firmware and got nothing back runs the new firmware with
+    // its calibration reset: an outcome of its own, never plain success.
+    const bool bWithoutCalibration = app.m_bBootCodeMode && !restored.bBlocks && !restored.bMatrix;
+    if (bWithoutCalibration) {
+        app.m_nEndStatus = EXIT_COMPLETED_WITHOUT_CALIBRATION;
+        ui.SetActivityText(ui.GetActivityText() + "No saved calibration of serial number " +
+                           std::to_string(app.m_nSerialNumber) + " was written back: the " + app.m_strUnit +
+                           " runs the new firmware with the calibration in its NVRAM reset.\n");
+    }
     app.m_bUpgradeCompleted = true;
-    archive.WriteLogLine(EXIT_COMPLETED);
+    archive.WriteLogLine(bWithoutCalibration ? EXIT_COMPLETED_WITHOUT_CALIBRATION : EXIT_COMPLETED);
 
     // 16. The session's closing command.
     app.SendClosingCommand();

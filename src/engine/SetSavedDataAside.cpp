@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "dialogue/EndsWith.h"
 #include "engine/SavedDataOwner.h"
 
 namespace {
@@ -58,12 +57,20 @@ bool MoveWithOwner(const std::string& strFrom, const std::string& strTo, std::st
     return false;
 }
 
-// The newest data file set aside for another instrument whose name begins with strPrefix
-// (".sn4471" matches ".sn4471" and ".sn4471-2"; ".sn" alone matches every serial number).
-std::string NewestSetAside(const std::string& strDataPath, const std::string& strMark, bool bExactSerial)
+bool IsDigits(const std::string& str)
+{
+    if (str.empty()) return false;
+    for (const char c : str) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The newest data file set aside for the instrument with serial number nSerialNumber.
+std::string NewestSetAside(const std::string& strDataPath, int32_t nSerialNumber)
 {
     const std::filesystem::path path(strDataPath);
-    const std::string strPrefix = path.filename().string() + strMark;
+    const std::string strPrefix = path.filename().string() + kForeignMark;
     std::error_code error;
     std::filesystem::directory_iterator it(path.parent_path(), error);
     std::string strNewest;
@@ -71,27 +78,15 @@ std::string NewestSetAside(const std::string& strDataPath, const std::string& st
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         const std::string strName = it->path().filename().string();
         if (strName.rfind(strPrefix, 0) != 0) continue;
-        const std::string strRest = strName.substr(strPrefix.size());
-        if (EndsWith(strRest, kOwnerFileSuffix)) continue;
-        // For one serial number: the name ends there or goes on with "-N" only.
-        if (bExactSerial && !strRest.empty() && strRest[0] != '-') continue;
+        if (!IsSetAsideNameOf(strName.substr(strPrefix.size()), nSerialNumber)) continue;
         std::error_code fileError;
-        if (!it->is_regular_file(fileError) || fileError) continue;
+        if (it->symlink_status(fileError).type() != std::filesystem::file_type::regular || fileError) continue;
         const std::filesystem::file_time_type t = it->last_write_time(fileError);
         if (fileError || (!strNewest.empty() && t <= tNewest)) continue;
         strNewest = it->path().string();
         tNewest = t;
     }
     return strNewest;
-}
-
-bool ClaimNewest(const std::string& strDataPath, const std::string& strMark, bool bExactSerial)
-{
-    if (NameIsTaken(strDataPath)) return false;
-    const std::string strNewest = NewestSetAside(strDataPath, strMark, bExactSerial);
-    if (strNewest.empty()) return false;
-    std::string strReason;
-    return MoveWithOwner(strNewest, strDataPath, strReason);
 }
 
 } // namespace
@@ -111,10 +106,34 @@ bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32
     return false;
 }
 
-bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
+bool IsSetAsideNameOf(const std::string& strRest, int32_t nSerialNumber)
 {
-    if (nSerialNumber < 0) return false;
-    return ClaimNewest(strDataPath, kForeignMark + std::to_string(nSerialNumber), true);
+    const size_t nDash = strRest.find('-');
+    const std::string strSerial = strRest.substr(0, nDash);
+    if (!IsDigits(strSerial)) return false;
+    if (nDash != std::string::npos && !IsDigits(strRest.substr(nDash + 1))) return false;
+    return nSerialNumber < 0 || strSerial == std::to_string(nSerialNumber);
 }
 
-bool ClaimLatestSetAsideData(const std::string& strDataPath) { return ClaimNewest(strDataPath, kForeignMark, false); }
+bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
+{
+    return ClaimSetAsideDataFrom(strDataPath, strDataPath, nSerialNumber);
+}
+
+bool ClaimSetAsideDataFrom(const std::string& strFromDataPath, const std::string& strToDataPath, int32_t nSerialNumber)
+{
+    if (nSerialNumber < 0 || NameIsTaken(strToDataPath)) return false;
+    const std::string strNewest = NewestSetAside(strFromDataPath, nSerialNumber);
+    if (strNewest.empty()) return false;
+    std::string strReason;
+    return MoveWithOwner(strNewest, strToDataPath, strReason);
+}
+
+bool MoveSavedData(const std::string& strFrom, const std::string& strTo, std::string& strReason)
+{
+    if (NameIsTaken(strTo)) {
+        strReason = "another file stands under the name " + strTo;
+        return false;
+    }
+    return MoveWithOwner(strFrom, strTo, strReason);
+}

@@ -23,12 +23,21 @@ enum SetAsideKind : int {
 bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32_t nSerialNumber,
                        std::string& strNewPath, std::string& strReason);
 
+// Whether what follows "<name>.sn" in a file's name names data set aside for the instrument
+// with serial number nSerialNumber: its serial number, optionally followed by "-N" (a free name
+// found after the first was taken), and nothing else; any serial number when nSerialNumber is -1.
+// The one rule by which set-aside data are listed and claimed back.
+bool IsSetAsideNameOf(const std::string& strRest, int32_t nSerialNumber);
+
 // When nothing lies under the usual name and data of this instrument were set aside because
 // another instrument was connected, moves the newest of them back under the usual name. True
-// when it did.
+// when it did. Nothing is claimed for an instrument whose serial number is not known.
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber);
 
-// The same for an instrument that cannot tell its serial number (its boot firmware): the data
-// of another instrument set aside most recently come back under the usual name, to be offered
-// with the serial number they were saved from, for the user to decide. True when it did.
-bool ClaimLatestSetAsideData(const std::string& strDataPath);
+// The same from another folder of saved data: the newest data set aside beside strFromDataPath
+// for the instrument come to strToDataPath (the usual name in this run's folder). True when it did.
+bool ClaimSetAsideDataFrom(const std::string& strFromDataPath, const std::string& strToDataPath, int32_t nSerialNumber);
+
+// Moves a data file with its owner file to a name where nothing stands (in this folder or
+// another of the same disk). False, with the reason, when it could not: it then stays where it is.
+bool MoveSavedData(const std::string& strFrom, const std::string& strTo, std::string& strReason);

@@ -25,10 +25,14 @@ enum ExitStatus : int {
 // The answer to a question about saved calibration data. ANSWER_NONE when no answer came (end
 // of input, a quit request, a closed terminal or window): the caller keeps every file and ends
 // the run as cancelled, since a default must never set saved data aside.
+// ANSWER_UNDECIDED when nobody is there to answer and nothing given beforehand answers it (a run
+// without a person at the keyboard given no option for it): the caller ends the run as needing
+// a decision, before anything more is sent that changes the instrument.
 enum QuestionAnswer : int {
     ANSWER_NO = 0,
     ANSWER_YES = 1,
     ANSWER_NONE = 2,
+    ANSWER_UNDECIDED = 3,
 };
 
 // The stages of a run, in their order: what a front end that reports stages (the run without a
@@ -69,6 +73,16 @@ public:
     // A yes/no question about saved calibration data (question icon): ANSWER_NONE when the
     // user gave no answer (see QuestionAnswer).
     virtual QuestionAnswer AskAboutSavedData(const std::string& strText) = 0;
+
+    // Whether to load the firmware into an instrument whose calibration nothing saved can bring
+    // back (its boot firmware cannot give it, and no saved data of any instrument were found).
+    // Only Yes goes on. A run without a person answers it from an option of its own; the default
+    // asks it as a question about saved data.
+    virtual QuestionAnswer AskToGoOnWithoutCalibration(const std::string& strText) { return AskAboutSavedData(strText); }
+
+    // True when no person answers the questions (a run without a person at the keyboard): data
+    // whose instrument is not recorded are then never offered, since nobody can judge them.
+    virtual bool IsUnattended() const { return false; }
 
     // The current activity (several lines); the engine appends to it by reading it back.
     virtual void SetActivityText(const std::string& strText) = 0;

@@ -10,8 +10,10 @@ namespace {
 // A left-over file of an earlier program, without the record of its instrument.
 constexpr const char* kLeftOverQuestion =
     "A temporary instrument transformation data file from an incomplete upgrade was found.\n"
-    "It was saved from an instrument whose serial number was not recorded, at a time not recorded.\n\n"
+    "It was saved from the instrument with serial number 4471, on 2026-12-16 05:20 UTC.\n\n"
     "Use this data?\n    Yes if an upgrade just failed.\n    No  for a file with old data.\n";
+// The owner file of data saved from the simulated instrument (serial number 4471).
+constexpr const char* kOwnerOf4471 = "Serial Number=4471\nSaved=2026-12-16 05:20 UTC\n";
 constexpr const char* kOldMatrix =
     "       1        2        3        4\n       5        6        7        8\n"
     "       9       10       11       12\n      13       14       15       16\n";
@@ -67,6 +69,7 @@ TEST(CaptureTransformMatrix, LeftOverFileIsKeptOnYesAndReplacedOnNo)
         SCOPED_TRACE(bYes ? "Yes" : "No");
         CConfigurationWorld world;
         world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+        world.m_tempDir.WriteFile("quorva_xform.tmp.id", kOwnerOf4471);
         world.m_ui.ScriptAnswers({bYes});
         SimOptions options;
         world.StartSim(options);
@@ -86,12 +89,42 @@ TEST(CaptureTransformMatrix, NoAnswerToTheLeftOverQuestionEndsAsCancelledWithThe
     // one just read (which a failed upgrade may already have reset).
     CConfigurationWorld world;
     world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+    world.m_tempDir.WriteFile("quorva_xform.tmp.id", kOwnerOf4471);
     world.m_ui.ScriptNoAnswer();
     world.StartSim(SimOptions{});
     EXPECT_TRUE(world.Run().bEnded);
     EXPECT_EQ(world.m_ui.ExitStatus(), EXIT_CANCELLED);
     EXPECT_EQ(world.MatrixFile(), kOldMatrix);
     EXPECT_TRUE(world.SetAsideFiles().empty());
+}
+
+TEST(CaptureTransformMatrix, LeftOverFileOfAnotherOrUnrecordedInstrumentIsNeverTakenInPlaceOfItsOwn)
+{
+    // A file of another instrument, or one an earlier version left without its owner: never
+    // offered while the instrument's own matrix can be read; set aside (never deleted) and the
+    // matrix just read saved in its place.
+    const struct {
+        const char* pszOwner;
+        const char* pszSetAsideAs;
+    } cases[] = {{"Serial Number=5000\nSaved=2026-12-16 05:20 UTC\n", "quorva_xform.tmp.sn5000"},
+                 {"", "quorva_xform.tmp.kept-"}};
+    for (const auto& c : cases) {
+        const char* pszOwner = c.pszOwner;
+        SCOPED_TRACE(c.pszSetAsideAs);
+        CConfigurationWorld world;
+        world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+        if (*pszOwner != '\0') world.m_tempDir.WriteFile("quorva_xform.tmp.id", pszOwner);
+        world.m_ui.ScriptAnswers({true});
+        SimOptions options;
+        world.StartSim(options);
+        ASSERT_EQ(world.Run().strError, "");
+        EXPECT_TRUE(world.m_ui.Questions().empty());
+        EXPECT_EQ(world.MatrixFile(), CConfigurationWorld::ExpectedMatrixFile(options.matrix));
+        std::vector<std::string> aside = world.m_tempDir.NamesStartingWith(c.pszSetAsideAs);
+        std::erase_if(aside, [](const std::string& strName) { return strName.ends_with(".id"); });  // owner files
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(CConfigurationWorld::ReadFile(world.m_tempDir / aside[0]), kOldMatrix);
+    }
 }
 
 TEST(CaptureTransformMatrix, RowThatCannotBeReadRefusesTheUpgradeUnlessALeftOverFileIsTaken)
@@ -126,7 +159,10 @@ TEST(CaptureTransformMatrix, RowThatCannotBeReadRefusesTheUpgradeUnlessALeftOver
             world.m_scripted.m_strSystemListing = kSystemListing;
             world.m_scripted.m_strMatrixListing = c.strListing;
             world.StartScripted();
-            if (f.bLeftOver) world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+            if (f.bLeftOver) {
+                world.m_tempDir.WriteFile("quorva_xform.tmp", kOldMatrix);
+                world.m_tempDir.WriteFile("quorva_xform.tmp.id", kOwnerOf4471);
+            }
             world.m_ui.ScriptAnswers({f.bTake});
             const uint64_t tStart = world.Now();
             const CConfigurationWorld::RunOutcome outcome = world.Run();

@@ -10,6 +10,7 @@
 
 #include "CWriteScriptedInstrument.h"
 #include "EngineFixture.h"
+#include "engine/SavedDataOwner.h"
 #include "engine/CalibrationBackupFormat.h"
 #include "engine/ReadMemoryPage.h"
 #include "engine/SaveCalibration.h"
@@ -244,14 +245,17 @@ TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsR
     SimOptions options;
     options.firmware = {16, 3};
     Start(options);
+    m_app.m_nSerialNumber = 4471;
     WriteBytes(m_app.m_strCalFilePath, earlier);
+    std::string strReason;
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason)) << strReason;
     m_ui.ScriptAnswers({true});
     SaveCalibrationByBlockRead();
     EXPECT_EQ(m_ui.Questions().size(), 1u);
     EXPECT_EQ(Bytes(m_app.m_strCalFilePath), earlier);
     EXPECT_EQ(Received(), "");
 
-    // No: the file is replaced by a new backup.
+    // No: the file is set aside and a new backup takes its name.
     m_ui.ScriptAnswers({false});
     SaveCalibrationByBlockRead();
     EXPECT_EQ(m_ui.Questions().size(), 2u);

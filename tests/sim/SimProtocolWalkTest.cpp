@@ -397,7 +397,8 @@ TEST_F(SimProtocolWalkTest, ConfigurationReadProbesForTheBootFirmwareOnlyWithout
 TEST_F(SimProtocolWalkTest, BootFirmwareUpgrade)
 {
     // No complete application: the instrument runs its boot code at 9600 and is found by the
-    // probe; nothing is saved, the image is loaded without the boot code.
+    // probe; nothing of any instrument is saved, so the user is asked before the image is
+    // loaded without the boot code, and the run ends as completed without calibration.
     SimOptions options;
     options.bBootFirmware = true;
     options.loadedFirmware = {16, 31};
@@ -410,9 +411,13 @@ TEST_F(SimProtocolWalkTest, BootFirmwareUpgrade)
 
     const Image image = MakeImage();
     PutImage(image);
+    m_hookedUi.ScriptAnswers({true});
     EXPECT_FALSE(RunUpgrade());
     EXPECT_TRUE(m_hookedUi.Errors().empty());
-    EXPECT_TRUE(m_hookedUi.Questions().empty()) << "the unit's 0.00 is never up to date";
+    ASSERT_EQ(m_hookedUi.Questions().size(), 1u) << "the unit's 0.00 is never up to date";
+    EXPECT_NE(m_hookedUi.Questions()[0].find("Load the firmware without a calibration?"), std::string::npos);
+    EXPECT_EQ(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+    EXPECT_EQ(m_app.m_nSerialNumber, 4471) << "told by the new firmware";
     EXPECT_EQ(m_hookedUi.TextsOf("SetUnitLine"), std::vector<std::string>{"Updating Unit in Boot Code with Keelmark 16.31."});
     ExpectFlashHolds(image);
     EXPECT_EQ(NotesOf("loader started"), 1);

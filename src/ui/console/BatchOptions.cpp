@@ -20,6 +20,7 @@ enum OptionId : int {
     OPT_USE_SAVED,
     OPT_DISCARD_SAVED,
     OPT_FORCE,
+    OPT_WITHOUT_CALIBRATION,
     OPT_JSON,
     OPT_TEMP_DIR,
     OPT_COUNT,
@@ -42,6 +43,7 @@ constexpr OptionEntry kOptions[] = {
     {OPT_USE_SAVED, "--use-saved", nullptr},
     {OPT_DISCARD_SAVED, "--discard-saved", nullptr},
     {OPT_FORCE, "--force", nullptr},
+    {OPT_WITHOUT_CALIBRATION, "--without-calibration", nullptr},
     {OPT_JSON, "--json", nullptr},
     {OPT_TEMP_DIR, "--temp-dir", "a folder"},
 };
@@ -106,6 +108,7 @@ void TakeFlag(OptionId eId, BatchOptions& options)
     case OPT_USE_SAVED: options.eSavedData = SAVED_DATA_TAKE; break;
     case OPT_DISCARD_SAVED: options.eSavedData = SAVED_DATA_DISCARD; break;
     case OPT_FORCE: options.bForce = true; break;
+    case OPT_WITHOUT_CALIBRATION: options.bWithoutCalibration = true; break;
     case OPT_JSON: options.bJson = true; break;
     default: break;
     }
@@ -205,7 +208,7 @@ std::string BatchUsage()
 {
     return "       firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect]\n"
            "                [--upgrade-rate RATE] [--setup DIR] [--use-saved | --discard-saved]\n"
-           "                [--force] [--json] [--temp-dir DIR]\n"
+           "                [--force] [--without-calibration] [--json] [--temp-dir DIR]\n"
            "       firmlift --port PORT --port PORT ... [the options above but --temp-dir]\n";
 }
 
@@ -222,8 +225,12 @@ std::string BatchHelp()
            "                       (default: the working directory)\n"
            "  --use-saved          restore from saved data an earlier run of this instrument left\n"
            "  --discard-saved      set such data aside (never deleted) and upgrade without them\n"
-           "                       (with neither, a run that finds saved data stops, exit status 3)\n"
+           "                       (with neither, a run that finds saved data stops before it changes\n"
+           "                       the instrument, exit status 7)\n"
            "  --force              load the firmware even when the instrument has it already\n"
+           "  --without-calibration  load the firmware into an instrument in its boot firmware\n"
+           "                       when no saved calibration of any instrument is found (it then\n"
+           "                       ends with its NVRAM reset, exit status 6)\n"
            "  --json               end standard output with the result as one JSON line\n"
            "  --temp-dir DIR       keep the saved data and the session log in DIR instead of the\n"
            "                       temporary directory (a run of several ports gives each its own)\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of a run without a person at the keyboard:
 //   firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect] [--upgrade-rate RATE]
-//            [--setup DIR] [--use-saved | --discard-saved] [--force] [--json]
+//            [--setup DIR] [--use-saved | --discard-saved] [--force] [--without-calibration] [--json]
 // Each option may be given once, its value after a blank or an equals sign (--baud=19200).
 // Values are checked here, before anything is opened: a rate the connection page's list does
 // not show, a parity or stop-bits value it does not know, two ports, an option without its
@@ -11,7 +11,8 @@
 
 // What to do with saved data of this instrument that an earlier run left.
 enum SavedDataChoice : int {
-    SAVED_DATA_UNCHOSEN,   // neither option: a run that finds some stops, every file kept
+    SAVED_DATA_UNCHOSEN,   // neither option: a run that finds some stops before it changes the
+                           // instrument, every file kept
     SAVED_DATA_TAKE,       // --use-saved: restore from them
     SAVED_DATA_DISCARD,    // --discard-saved: set them aside (never deleted) and go on
 };
@@ -26,6 +27,8 @@ struct BatchOptions {
     std::string strSetupDir;         // --setup: the folder of setup.ini; empty for the working directory
     SavedDataChoice eSavedData = SAVED_DATA_UNCHOSEN;
     bool bForce = false;             // --force: load firmware that is up to date already
+    bool bWithoutCalibration = false;   // --without-calibration: load an instrument in its boot
+                                        // firmware though no saved calibration was found
     bool bJson = false;              // --json: the result as a JSON line at the end of standard output
     std::string strTempDir;          // --temp-dir: the folder of the saved data and the session log;
                                      // empty for the usual temporary directory

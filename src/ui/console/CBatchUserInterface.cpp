@@ -17,9 +17,13 @@ namespace {
 
 constexpr const char* kSavedDataStop =
     "Saved data from an earlier upgrade were found, and neither --use-saved nor --discard-saved was "
-    "given. The run stops here and keeps every file. Run again with --use-saved to restore from "
-    "them (after an upgrade that did not finish), or with --discard-saved to set them aside "
-    "(they are never deleted) and upgrade without them.";
+    "given. The run stops here, before anything that changes the instrument, and keeps every file. "
+    "Run again with --use-saved to restore from them (after an upgrade that did not finish), or "
+    "with --discard-saved to set them aside (they are never deleted) and upgrade without them.";
+constexpr const char* kWithoutCalibrationStop =
+    "No saved calibration was found for an instrument in its boot firmware, and --without-calibration "
+    "was not given. The run stops here, before the download. Run again with --without-calibration "
+    "to load the firmware all the same: the instrument then ends with its calibration reset.";
 
 // The text without the line ends it closes with: the transcript ends its lines itself.
 std::string WithoutTrailingLineEnds(std::string strText)
@@ -89,7 +93,20 @@ QuestionAnswer CBatchUserInterface::AskAboutSavedData(const std::string& strText
     m_seen.messages.push_back(kSavedDataStop);
     m_output.WriteLine(kSavedDataStop);
     m_errors.WriteLine(std::string(kErrorPrefix) + kSavedDataStop);
-    return ANSWER_NONE;
+    return ANSWER_UNDECIDED;
+}
+
+QuestionAnswer CBatchUserInterface::AskToGoOnWithoutCalibration(const std::string& strText)
+{
+    if (m_options.bWithoutCalibration) {
+        ShowAnswered("Question: ", strText, "yes (--without-calibration)");
+        return ANSWER_YES;
+    }
+    ShowAnswered("Question: ", strText, "no answer (--without-calibration was not given)");
+    m_seen.messages.push_back(kWithoutCalibrationStop);
+    m_output.WriteLine(kWithoutCalibrationStop);
+    m_errors.WriteLine(std::string(kErrorPrefix) + kWithoutCalibrationStop);
+    return ANSWER_UNDECIDED;
 }
 
 void CBatchUserInterface::SetActivityText(const std::string& strText)

@@ -8,8 +8,10 @@
 // "outcome: NAME (exit status N)".
 //
 // Questions: one about saved data is answered Yes with --use-saved and No with --discard-saved
-// (the data are then set aside, never deleted); with neither it stays unanswered, which stops
-// the run as cancelled with every file kept, and a note says which option to give. Any other
+// (the data are then set aside, never deleted); with neither it stays undecided, which stops
+// the run as needing a decision, every file kept, and a note says which option to give. Loading
+// an instrument whose calibration nothing saved can bring back is answered Yes only with
+// --without-calibration. Any other
 // question (the firmware is up to date: upgrade anyway?) is answered Yes with --force, else No.
 //
 // Ctrl-C is the quit request, as in the wizard: the port's waits end, except while the upgrade
@@ -53,6 +55,8 @@ public:
     void ShowInformation(const std::string& strText) override;
     bool AskYesNo(const std::string& strText) override;
     QuestionAnswer AskAboutSavedData(const std::string& strText) override;
+    QuestionAnswer AskToGoOnWithoutCalibration(const std::string& strText) override;
+    bool IsUnattended() const override { return true; }
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_strActivity; }
     void SetUnitLine(const std::string& strText) override;

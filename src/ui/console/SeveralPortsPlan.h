@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/FindOwnSavedData.h"
 #include "ui/console/BatchOptions.h"
 
 // The most ports one run takes: a bench of instruments, not a system's every terminal.
 inline constexpr size_t kMaxPortsAtOnce = 64;
 // The longest folder name of a port; a longer one keeps its end.
 inline constexpr size_t kMaxPortFolderName = 120;
-// The folder under the temporary directory that holds a folder per port.
-inline constexpr const char* kPortFoldersName = "ports";
 
 struct PortWork {
     std::string strTyped;    // as given with --port

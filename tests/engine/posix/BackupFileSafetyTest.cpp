@@ -23,7 +23,8 @@ TEST_F(SaveCalibrationTest, UnwritableBackupFileEndsBeforeAnythingIsSent)
 
 TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
 {
-    // A link at the backup's path to a whole backup elsewhere: not offered, not written through.
+    // A link at the backup's path to a whole backup elsewhere: not offered, not followed, not
+    // replaced; the run ends before anything is sent, naming the link.
     std::vector<uint8_t> elsewhere;
     const std::vector<uint8_t> data(16, 0x5A);
     AppendCalibrationRecord(elsewhere, 15, data.data(), data.size());
@@ -33,10 +34,14 @@ TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
     SimOptions options;
     options.firmware = {16, 3};
     Start(options);
+    m_app.m_nSerialNumber = 4471;
     m_ui.ScriptAnswers({true});
-    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockRead(); }));
     EXPECT_TRUE(m_ui.Questions().empty());
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    EXPECT_NE(m_ui.Errors()[0].find(m_app.m_strCalFilePath + " cannot be used: it is a symbolic link"), std::string::npos)
+        << m_ui.Errors()[0];
     EXPECT_EQ(Bytes(strTarget), elsewhere);
-    EXPECT_FALSE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
-    EXPECT_EQ(RecordsOf(Bytes(m_app.m_strCalFilePath)).size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
+    EXPECT_EQ(Received(), "");
 }

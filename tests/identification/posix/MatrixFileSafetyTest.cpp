@@ -3,27 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "../ConfigurationFixture.h"
 
-TEST(MatrixFileSafety, LinkAtTheMatrixPathIsReplacedNotFollowed)
+TEST(MatrixFileSafety, LinkAtTheMatrixPathStopsTheRunAndIsLeftAsItIs)
 {
+    // A link stands where the matrix would be saved: it is neither followed nor replaced (it may
+    // lead to an instrument's only copy), and the run ends naming it, nothing changed.
     CConfigurationWorld world;
     const std::string strTarget = world.m_tempDir.WriteFile("elsewhere.txt", "not a matrix\n");
     std::filesystem::create_symlink(strTarget, world.MatrixPath());
     SimOptions options;
     world.StartSim(options);
-    ASSERT_EQ(world.Run().strError, "");
-
-    // Not offered as a left-over, not written through: replaced by an owner-only file.
+    const auto outcome = world.Run();
+    EXPECT_TRUE(outcome.bEnded);
+    EXPECT_NE(outcome.strError.find(world.MatrixPath() + " cannot be used: it is a symbolic link"), std::string::npos)
+        << outcome.strError;
     EXPECT_TRUE(world.m_ui.Questions().empty());
-    EXPECT_FALSE(std::filesystem::is_symlink(world.MatrixPath()));
-    EXPECT_EQ(world.MatrixFile(), CConfigurationWorld::ExpectedMatrixFile(options.matrix));
+    EXPECT_TRUE(std::filesystem::is_symlink(world.MatrixPath()));
     EXPECT_EQ(CConfigurationWorld::ReadFile(strTarget), "not a matrix\n");
-    struct stat st {};
-    ASSERT_EQ(lstat(world.MatrixPath().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(MatrixFileSafety, BothTemporaryFilesSitInThePrivateDirectory)

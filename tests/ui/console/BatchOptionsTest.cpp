@@ -92,8 +92,8 @@ TEST(BatchUserInterface, QuestionsAreAnsweredFromTheOptionsAndPrintedWithTheAnsw
         {"--use-saved", SAVED_DATA_TAKE, false, true, ANSWER_YES, "Question: Use this data?\n> yes (--use-saved)\n", ""},
         {"--discard-saved", SAVED_DATA_DISCARD, false, true, ANSWER_NO,
          "Question: Use this data?\n> no (--discard-saved: set aside, never deleted)\n", ""},
-        // No answer at all: the engine then ends the run as cancelled, every file kept.
-        {"neither", SAVED_DATA_UNCHOSEN, true, true, ANSWER_NONE,
+        // No option answers it: the engine then ends the run as needing a decision, every file kept.
+        {"neither", SAVED_DATA_UNCHOSEN, true, true, ANSWER_UNDECIDED,
          "> no answer (neither --use-saved nor --discard-saved was given)\n",
          "error: Saved data from an earlier upgrade were found, and neither --use-saved nor --discard-saved was given."},
         {"up to date, --force", SAVED_DATA_TAKE, true, false, ANSWER_YES, "Question: Use this data?\n> yes (--force)\n", ""},

@@ -1,0 +1,10 @@
+#pragma once
+// An instrument that ran its boot firmware tells its serial number only once the new firmware
+// runs: after the download it is found at the session's rate and its system listing ("PS0")
+// read. Nothing is written into it before then.
+
+#include <cstdint>
+
+// The serial number the listing names; -1 when the instrument did not answer or named none.
+// Leaves m_serial open at the session's rate, the instrument at its command prompt.
+int32_t ReadSerialNumberAfterDownload();
