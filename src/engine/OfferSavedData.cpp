@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "session/CFirmliftApp.h"
+#include "engine/KeepSetAsideInArchive.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/SavedDataKept.h"
@@ -27,6 +28,7 @@ constexpr const char* kUseQuestion =
 
 struct SavedDataKind {
     const std::string& strPath;
+    bool bMatrix;          // the transformation matrix file; else the calibration backup file
     const char* pszName;   // what the file is called in messages
     std::string (*pfnQuestion)(const std::string& strOwnerLine);
     bool (*pfnUsable)(std::string& strReason);
@@ -109,8 +111,11 @@ SavedDataOffer Offer(const SavedDataKind& kind)
             const bool bOwnersOwn = owner.KnowsSerial() && app.m_nSerialNumber < 0;
             const std::string strNewPath = bOwnersOwn ? SetAsideOrEnd(kind, SET_ASIDE_FOREIGN, owner.nSerialNumber)
                                                       : SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
-            ui.SetActivityText(ui.GetActivityText() + "The " + kind.pszName + " was not used; it is kept as " +
-                               strNewPath + ".\n");
+            // Declined data stay found: a copy in the archive of the instrument they name.
+            std::string strNotArchived;
+            const std::string strEntry = KeepSetAsideInArchive(strNewPath, kind.bMatrix, owner, app.m_strPortName, strNotArchived);
+            ui.SetActivityText(ui.GetActivityText() +
+                               SetAsideKeptText(kind.pszName, strNewPath, owner.nSerialNumber, strEntry, strNotArchived));
             return SAVED_DATA_NONE;
         }
         case ANSWER_NONE: break;
@@ -134,14 +139,14 @@ std::string LeftOverMatrixQuestion(const std::string& strOwnerLine)
 
 SavedDataOffer OfferLeftOverCalibration()
 {
-    const SavedDataKind kind{TheApp().m_strCalFilePath, "calibration backup file", LeftOverCalibrationQuestion,
+    const SavedDataKind kind{TheApp().m_strCalFilePath, false, "calibration backup file", LeftOverCalibrationQuestion,
                              CalibrationUsable};
     return Offer(kind);
 }
 
 SavedDataOffer OfferLeftOverMatrix()
 {
-    const SavedDataKind kind{TheApp().m_strXformFilePath, "transformation matrix file", LeftOverMatrixQuestion,
+    const SavedDataKind kind{TheApp().m_strXformFilePath, true, "transformation matrix file", LeftOverMatrixQuestion,
                              MatrixUsable};
     return Offer(kind);
 }
