@@ -27,17 +27,26 @@ ArchiveRestoreResult Result(int nExitStatus, const std::string& strMessage, cons
 
 } // namespace
 
-std::string ChooseArchiveEntry(const std::vector<std::string>& names, const std::string& strEntry, std::string& strReason)
+std::string ChooseArchiveEntry(const std::vector<CheckedEntry>& entries, const std::string& strEntry, std::string& strReason)
 {
-    if (names.empty()) {
+    if (entries.empty()) {
         strReason = "the archive holds no entry of it";
         return std::string();
     }
-    if (strEntry.empty()) return names.back();
+    // Unnamed: the newest calibration known good, never a read-back that differed nor data
+    // set aside, whatever came after it.
+    if (strEntry.empty()) {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (it->eStanding == STANDING_KNOWN_GOOD) return it->strName;
+        }
+        strReason = "none of its entries is known good (read before a download, or read back equal); "
+                    "firmlift --history lists them, and --entry names one to restore all the same";
+        return std::string();
+    }
     std::vector<std::string> matches;
-    for (const std::string& strName : names) {
-        if (strName == strEntry) return strName;
-        if (strName.compare(0, strEntry.size(), strEntry) == 0) matches.push_back(strName);
+    for (const CheckedEntry& item : entries) {
+        if (item.strName == strEntry) return item.strName;
+        if (item.strName.compare(0, strEntry.size(), strEntry) == 0) matches.push_back(item.strName);
     }
     if (matches.size() == 1) return matches[0];
     strReason = matches.empty() ? "no entry is named \"" + strEntry + "\""
@@ -51,11 +60,13 @@ ArchiveRestoreResult RunArchiveRestore(const ArchiveRestoreOptions& options)
     CFirmliftApp& app = TheApp();
     app.ReadSetupFile();
     const std::string strSerial = std::to_string(options.nSerialNumber);
+    CUserInterface& ui = CRuntime::UserInterface();
 
     // 1. The entry, whole, before any port is opened.
     const CCalibrationArchive archive(ArchiveFolderPath());
+    const CheckedListing checked = archive.CheckEntries(options.nSerialNumber);
     std::string strReason;
-    const std::string strName = ChooseArchiveEntry(archive.ListEntries(options.nSerialNumber).names, options.strEntry, strReason);
+    const std::string strName = ChooseArchiveEntry(checked.entries, options.strEntry, strReason);
     if (strName.empty()) {
         return Result(options.strEntry.empty() ? EXIT_FAILED : EXIT_USAGE,
                       "Nothing to restore for serial number " + strSerial + " in " + archive.Folder() + ": " + strReason +
@@ -63,10 +74,28 @@ ArchiveRestoreResult RunArchiveRestore(const ArchiveRestoreOptions& options)
     }
     ArchiveEntry entry;
     if (!archive.ReadEntry(options.nSerialNumber, strName, entry, strReason)) {
-        return Result(EXIT_FAILED, strReason + ".\nNothing has been sent to the instrument.", strName);
+        return Result(EXIT_FAILED, "The archive entry " + archive.EntryFolder(options.nSerialNumber, strName) +
+                                       " cannot be used: " + strReason + ".\nNothing has been sent to the instrument.",
+                      strName);
     }
-    if (!entry.bCalibration && !entry.bMatrix) {
-        return Result(EXIT_FAILED, "The archive entry " + strName + " holds no calibration.\nNothing has been sent to the instrument.", strName);
+    // What is written, said before it is: an entry named that is not known good, or the newer
+    // entries an unnamed restore passed over.
+    const EntryStanding eStanding = StandingOf(entry);
+    if (eStanding != STANDING_KNOWN_GOOD) {
+        ui.ShowInformation("The archive entry " + strName + " is " + DescribeEntry(entry) +
+                           ".\nIt is written back only because --entry names it.");
+    }
+    std::string strPassedOver;
+    bool bNewer = false;
+    for (const CheckedEntry& item : checked.entries) {
+        if (bNewer && options.strEntry.empty()) {
+            strPassedOver += "    " + item.strName + ": " + item.strWhat + "\n";
+        }
+        bNewer = bNewer || item.strName == strName;
+    }
+    if (!strPassedOver.empty()) {
+        ui.ShowInformation("The newest entry known good, " + strName + ", is restored; newer entries are passed over:\n" +
+                           strPassedOver + "(--entry names an entry to restore all the same.)");
     }
 
     // 2. The instrument on the port, in its application firmware, and its serial number.
@@ -120,7 +149,8 @@ ArchiveRestoreResult RunArchiveRestore(const ArchiveRestoreOptions& options)
     WaitForInstrument(kInstrumentPrompt);
     ReadBackData readBack;
     const std::vector<std::string> differences = VerifyRestoredData(restored, &readBack);
-    record.KeepReadBack(readBack, differences.empty());
+    // A read-back equal to an entry that was not known good is worth no more than that entry.
+    record.KeepReadBack(readBack, differences.empty(), eStanding == STANDING_KNOWN_GOOD);
     if (!differences.empty()) {
         std::string strList;
         for (const std::string& strWhat : differences) strList += "    " + strWhat + "\n";
@@ -130,6 +160,7 @@ ArchiveRestoreResult RunArchiveRestore(const ArchiveRestoreOptions& options)
     }
     record.WriteLogLine(EXIT_COMPLETED);
     app.m_serial.Close();
+    const std::string strWhat = eStanding == STANDING_KNOWN_GOOD ? std::string() : " (" + DescribeEntry(entry) + ")";
     return Result(EXIT_COMPLETED, "The calibration of serial number " + strSerial + " from the archive entry " + strName +
-                                      " was restored and read back equal.", strName);
+                                      strWhat + " was restored and read back equal.", strName);
 }

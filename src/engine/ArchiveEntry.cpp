@@ -20,8 +20,7 @@ constexpr const char* kKeyCalibrationBytes = "calibration bytes";
 constexpr const char* kKeyMatrixBytes = "matrix bytes";
 constexpr const char* kNone = "none";
 
-// The name's time part "YYYYMMDDTHHMMSSZ" and the separator after it.
-constexpr size_t kStampChars = 16;
+constexpr size_t kStampChars = kEntryStampChars;
 
 struct CivilTime {
     int64_t nYear;
@@ -78,7 +77,38 @@ bool ToNumber(const std::string& strText, int64_t& nValue)
     return true;
 }
 
+// What each restorable entry is, by its standing, its kind and what its read-back found (any
+// for nullptr).
+struct EntryDescription {
+    EntryStanding eStanding;
+    const char* pszKind;
+    const char* pszReadBack;
+    const char* pszText;
+};
+constexpr EntryDescription kEntryDescriptions[] = {
+    {STANDING_KNOWN_GOOD, kEntryKindBackup, nullptr, "the calibration read before a download"},
+    {STANDING_KNOWN_GOOD, kEntryKindReadBack, kReadBackMatched, "read back after a restore and found equal to what was saved"},
+    {STANDING_DIFFERED, kEntryKindReadBack, kReadBackDiffers,
+     "a read-back that differed from what was saved: what the instrument held after a restore that went wrong"},
+    {STANDING_DIFFERED, kEntryKindReadBack, nullptr, "read back after a restore of an entry that was not known good"},
+    {STANDING_SET_ASIDE, kEntryKindSetAside, nullptr,
+     "saved data of an earlier upgrade, set aside when they were declined (No or --discard-saved); "
+     "no read-back ever compared them with the instrument"},
+};
+
 } // namespace
+
+std::string DescribeEntry(const ArchiveEntry& entry)
+{
+    const EntryStanding eStanding = StandingOf(entry);
+    for (const EntryDescription& description : kEntryDescriptions) {
+        if (description.eStanding == eStanding && entry.strKind == description.pszKind &&
+            (description.pszReadBack == nullptr || entry.strReadBack == description.pszReadBack)) {
+            return description.pszText;
+        }
+    }
+    return std::string();
+}
 
 std::string UtcTimeText(int64_t nUtcSeconds)
 {
@@ -103,28 +133,41 @@ std::string EntryFolderName(int64_t nUtcSeconds, const std::string& strKind, int
     return strName;
 }
 
-bool IsEntryFolderName(const std::string& strName)
+std::string EntryKindOfName(const std::string& strName)
 {
-    if (strName.size() <= kStampChars + 1) return false;
+    if (strName.size() <= kStampChars + 1) return std::string();
     for (size_t i = 0; i < kStampChars; ++i) {
         const char c = strName[i];
         const bool bExpected = i == 8 ? c == 'T' : i == 15 ? c == 'Z' : c >= '0' && c <= '9';
-        if (!bExpected) return false;
+        if (!bExpected) return std::string();
     }
-    if (strName[kStampChars] != '-') return false;
-    std::string strRest = strName.substr(kStampChars + 1);
-    for (const char* pszKind : {kEntryKindBackup, kEntryKindReadBack}) {
+    if (strName[kStampChars] != '-') return std::string();
+    const std::string strRest = strName.substr(kStampChars + 1);
+    for (const char* pszKind : {kEntryKindBackup, kEntryKindReadBack, kEntryKindSetAside}) {
         const std::string strKind = pszKind;
         if (strRest.compare(0, strKind.size(), strKind) != 0) continue;
+        // The kind alone, or with the copy number EntryFolderName adds ("-2" to "-999").
         const std::string strCopy = strRest.substr(strKind.size());
-        if (strCopy.empty()) return true;
-        if (strCopy.size() < 2 || strCopy.size() > 4 || strCopy[0] != '-' || strCopy[1] == '0') return false;
-        for (size_t i = 1; i < strCopy.size(); ++i) {
-            if (strCopy[i] < '0' || strCopy[i] > '9') return false;
-        }
-        return true;
+        if (strCopy.empty()) return strKind;
+        if (strCopy.size() < 2 || strCopy.size() > 4 || strCopy[0] != '-' || strCopy[1] == '0') continue;
+        bool bDigits = true;
+        for (size_t i = 1; i < strCopy.size(); ++i) bDigits = bDigits && strCopy[i] >= '0' && strCopy[i] <= '9';
+        if (bDigits) return strKind;
     }
-    return false;
+    return std::string();
+}
+
+bool IsEntryFolderName(const std::string& strName) { return !EntryKindOfName(strName).empty(); }
+
+EntryStanding StandingOf(const ArchiveEntry& entry)
+{
+    if (!entry.bCalibration && !entry.bMatrix) return STANDING_UNUSABLE;
+    if (entry.strKind == kEntryKindBackup) return STANDING_KNOWN_GOOD;
+    // A read-back is trusted only when it says it matched: an older or damaged record of it is
+    // treated as one that differed.
+    if (entry.strKind == kEntryKindReadBack) return entry.strReadBack == kReadBackMatched ? STANDING_KNOWN_GOOD : STANDING_DIFFERED;
+    if (entry.strKind == kEntryKindSetAside) return STANDING_SET_ASIDE;
+    return STANDING_UNUSABLE;
 }
 
 std::string FormatEntryInfo(const ArchiveEntry& entry)

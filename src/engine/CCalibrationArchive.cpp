@@ -268,28 +268,46 @@ ArchiveListing CCalibrationArchive::ListEntries(int32_t nSerialNumber) const
     return listing;
 }
 
+std::string CCalibrationArchive::EntryFolder(int32_t nSerialNumber, const std::string& strName) const
+{
+    return PathIn(InstrumentFolder(nSerialNumber), strName);
+}
+
 bool CCalibrationArchive::ReadEntry(int32_t nSerialNumber, const std::string& strName, ArchiveEntry& entry,
                                     std::string& strReason) const
 {
     entry = ArchiveEntry();
-    const std::string strEntry = PathIn(InstrumentFolder(nSerialNumber), strName);
+    const std::string strEntry = EntryFolder(nSerialNumber, strName);
     if (!IsEntryFolderName(strName) || TypeAt(strEntry) != ENTRY_FOLDER) {
-        strReason = strEntry + " is not an entry of the archive";
+        strReason = "it is not an entry of the archive";
         return false;
     }
-    // 1. The description.
+    // 1. The description, and that it describes this folder: the instrument whose folder it
+    //    lies in, the kind and the time of its name. An entry copied from another instrument's
+    //    folder keeps that instrument's serial number in its description.
     std::vector<uint8_t> bytes;
     std::string strWhy;
     int64_t nCalibrationBytes = -1;
     int64_t nMatrixBytes = -1;
-    if (!ReadWholeFile(PathIn(strEntry, kEntryInfoFile), kMaxEntryInfoBytes, bytes, strWhy) ||
-        !ParseEntryInfo(std::string(bytes.begin(), bytes.end()), entry, nCalibrationBytes, nMatrixBytes, strWhy)) {
-        strReason = "The archive entry " + strEntry + " cannot be used: " + strWhy;
+    if (!ReadWholeFile(PathIn(strEntry, kEntryInfoFile), kMaxEntryInfoBytes, bytes, strWhy)) {
+        strReason = std::string(kEntryInfoFile) + " cannot be read: " + strWhy;
+        return false;
+    }
+    if (!ParseEntryInfo(std::string(bytes.begin(), bytes.end()), entry, nCalibrationBytes, nMatrixBytes, strReason)) {
         return false;
     }
     if (entry.nSerialNumber != nSerialNumber) {
-        strReason = "The archive entry " + strEntry + " belongs to serial number " + std::to_string(entry.nSerialNumber) +
-                    ", not to " + std::to_string(nSerialNumber);
+        strReason = "it belongs to serial number " + std::to_string(entry.nSerialNumber) + ", not to " +
+                    std::to_string(nSerialNumber) + " (it was copied from another instrument's folder)";
+        return false;
+    }
+    if (entry.strKind != EntryKindOfName(strName) ||
+        EntryFolderName(entry.nUtcSeconds, entry.strKind, 1).compare(0, kEntryStampChars, strName, 0, kEntryStampChars) != 0) {
+        strReason = std::string(kEntryInfoFile) + " gives another kind or time than the entry's name (it was renamed)";
+        return false;
+    }
+    if (!entry.bCalibration && !entry.bMatrix) {
+        strReason = "it holds neither parameter blocks nor a transformation matrix";
         return false;
     }
     entry.strName = strName;
@@ -303,7 +321,7 @@ bool CCalibrationArchive::ReadEntry(int32_t nSerialNumber, const std::string& st
         if (static_cast<int64_t>(entry.calibration.size()) != nCalibrationBytes && strWhy.empty()) {
             strWhy = "it holds " + std::to_string(entry.calibration.size()) + " bytes, not " + std::to_string(nCalibrationBytes);
         }
-        strReason = "The calibration of the archive entry " + strEntry + " cannot be used: " + strWhy;
+        strReason = "its calibration cannot be used: " + strWhy;
         return false;
     }
     std::vector<std::string> lines;
@@ -317,11 +335,29 @@ bool CCalibrationArchive::ReadEntry(int32_t nSerialNumber, const std::string& st
         entry.strMatrix.assign(matrix.begin(), matrix.end());
         if (bUsable) bUsable = ParseMatrixFile(entry.strMatrix, lines, strWhy);
         if (!bUsable) {
-            strReason = "The transformation matrix of the archive entry " + strEntry + " cannot be used: " + strWhy;
+            strReason = "its transformation matrix cannot be used: " + strWhy;
             return false;
         }
     }
     return true;
+}
+
+CheckedListing CCalibrationArchive::CheckEntries(int32_t nSerialNumber) const
+{
+    CheckedListing checked;
+    const ArchiveListing listing = ListEntries(nSerialNumber);
+    checked.notes = listing.notes;
+    for (const std::string& strName : listing.names) {
+        CheckedEntry item;
+        item.strName = strName;
+        ArchiveEntry entry;
+        if (ReadEntry(nSerialNumber, strName, entry, item.strWhat)) {
+            item.eStanding = StandingOf(entry);
+            item.strWhat = item.eStanding == STANDING_UNUSABLE ? "it is of no kind a restore takes" : DescribeEntry(entry);
+        }
+        checked.entries.push_back(item);
+    }
+    return checked;
 }
 
 bool CCalibrationArchive::ReadUpgradeLog(int32_t nSerialNumber, ArchiveListing& lines, std::string& strReason) const

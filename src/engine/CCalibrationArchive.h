@@ -35,6 +35,17 @@ struct ArchiveListing {
     std::vector<std::string> notes;
 };
 
+// An entry as a listing that reads each one whole sees it.
+struct CheckedEntry {
+    std::string strName;
+    EntryStanding eStanding = STANDING_UNUSABLE;
+    std::string strWhat;       // DescribeEntry's words for a usable entry; why it cannot be used for another
+};
+struct CheckedListing {
+    std::vector<CheckedEntry> entries;   // oldest first
+    std::vector<std::string> notes;      // as ArchiveListing's
+};
+
 class CCalibrationArchive {
 public:
     // strFolder: the folder that holds one folder per serial number (made when first written).
@@ -64,10 +75,18 @@ public:
     ArchiveListing ListEntries(int32_t nSerialNumber) const;
 
     // Reads one entry whole, data included, and checks every file against what "entry.txt"
-    // records: a file cut short, damaged or missing makes the entry unusable. False, with the
-    // reason, then.
+    // records: a file cut short, damaged or missing, an "entry.txt" that names another serial
+    // number than the folder it lies in (an entry copied from another instrument's folder) or
+    // another kind or time than the entry's name, or an entry without any data makes the entry
+    // unusable. False then, with the reason in words for the user (without the entry's path).
     bool ReadEntry(int32_t nSerialNumber, const std::string& strName, ArchiveEntry& entry,
                    std::string& strReason) const;
+
+    // The entries of one instrument (ListEntries), each read whole and given its standing.
+    CheckedListing CheckEntries(int32_t nSerialNumber) const;
+
+    // An entry's folder.
+    std::string EntryFolder(int32_t nSerialNumber, const std::string& strName) const;
 
     // The upgrade log's lines, oldest first; a last line without its line end (the program was
     // ended while it wrote it) is left out with a note. No log is an empty list.

@@ -112,13 +112,13 @@ void CUpgradeArchive::KeepBackup()
     }
 }
 
-void CUpgradeArchive::KeepReadBack(const ReadBackData& readBack, bool bMatched)
+void CUpgradeArchive::KeepReadBack(const ReadBackData& readBack, bool bMatched, bool bSavedKnownGood)
 {
     m_strFirmwareAfter = readBack.strFirmware;
     m_strVerification = bMatched ? "read-back matched" : "read-back differs";
     if (m_nSerialNumber < 0 || (!readBack.bBlocks && !readBack.bMatrix)) return;
-    ArchiveEntry entry = NewEntry(kEntryKindReadBack, OutcomeOf(bMatched ? EXIT_COMPLETED : EXIT_FAILED),
-                                  bMatched ? "matched" : "differs");
+    const char* pszReadBack = !bMatched ? kReadBackDiffers : bSavedKnownGood ? kReadBackMatched : kReadBackOfUntrusted;
+    ArchiveEntry entry = NewEntry(kEntryKindReadBack, OutcomeOf(bMatched ? EXIT_COMPLETED : EXIT_FAILED), pszReadBack);
     entry.bCalibration = readBack.bBlocks;
     entry.calibration = readBack.blocks;
     entry.bMatrix = readBack.bMatrix;

@@ -34,9 +34,10 @@ public:
     void KeepBackup();
 
     // 3. After the restore: an entry with what the read-back read; bMatched tells whether it
-    //    equals what was saved. An entry that cannot be written is reported; the run goes on,
-    //    since the instrument holds its data by then.
-    void KeepReadBack(const ReadBackData& readBack, bool bMatched);
+    //    equals what was saved, bSavedKnownGood whether what was saved was a calibration known
+    //    good (a restore from the archive may write an entry that is not). An entry that cannot
+    //    be written is reported; the run goes on, since the instrument holds its data by then.
+    void KeepReadBack(const ReadBackData& readBack, bool bMatched, bool bSavedKnownGood = true);
 
     // 4. The run's line in the upgrade log (once; later calls do nothing). A line that cannot be
     //    written is reported.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "session/CFirmliftApp.h"
+#include "engine/KeepSetAsideInArchive.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/MatrixFileFormat.h"
 #include "engine/SavedDataKept.h"
@@ -29,6 +30,7 @@ constexpr const char* kUseQuestion =
 
 struct SavedDataKind {
     const std::string& strPath;
+    bool bMatrix;          // the transformation matrix file; else the calibration backup file
     const char* pszName;   // what the file is called in messages
     std::string (*pfnQuestion)(const std::string& strOwnerLine);
     bool (*pfnUsable)(int32_t nOwnerSerial, std::string& strReason);
@@ -156,8 +158,11 @@ SavedDataOffer Offer(const SavedDataKind& kind, OwnBackup eOwnBackup)
         case ANSWER_YES: return SAVED_DATA_USE;
         case ANSWER_NO: {
             const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_KEPT, -1);
-            ui.SetActivityText(ui.GetActivityText() + "The " + kind.pszName + " was not used; it is kept as " +
-                               strNewPath + ".\n");
+            // Declined data stay found: a copy in the archive of the instrument they name.
+            std::string strNotArchived;
+            const std::string strEntry = KeepSetAsideInArchive(strNewPath, kind.bMatrix, owner, app.m_strPortName, strNotArchived);
+            ui.SetActivityText(ui.GetActivityText() +
+                               SetAsideKeptText(kind.pszName, strNewPath, owner.nSerialNumber, strEntry, strNotArchived));
             return SAVED_DATA_NONE;
         }
         case ANSWER_NONE: EndRunKeepingSavedData(EXIT_CANCELLED);
@@ -182,14 +187,14 @@ std::string LeftOverMatrixQuestion(const std::string& strOwnerLine)
 
 SavedDataOffer OfferLeftOverCalibration(OwnBackup eOwnBackup)
 {
-    const SavedDataKind kind{TheApp().m_strCalFilePath, "calibration backup file", LeftOverCalibrationQuestion,
+    const SavedDataKind kind{TheApp().m_strCalFilePath, false, "calibration backup file", LeftOverCalibrationQuestion,
                              CalibrationUsable};
     return Offer(kind, eOwnBackup);
 }
 
 SavedDataOffer OfferLeftOverMatrix(OwnBackup eOwnBackup)
 {
-    const SavedDataKind kind{TheApp().m_strXformFilePath, "transformation matrix file", LeftOverMatrixQuestion,
+    const SavedDataKind kind{TheApp().m_strXformFilePath, true, "transformation matrix file", LeftOverMatrixQuestion,
                              MatrixUsable};
     return Offer(kind, eOwnBackup);
 }

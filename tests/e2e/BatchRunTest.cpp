@@ -253,6 +253,18 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     EXPECT_FALSE(fs::exists(CalibrationFile()) || fs::exists(MatrixFile()));
     StopSim();
     EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+
+    // Found again: the run named the archive entries that keep them and the command that writes
+    // them back, and --history lists them as restored only when named.
+    EXPECT_TRUE(OutputHas("The calibration archive keeps it as the entry ")) << Output();
+    EXPECT_TRUE(OutputHas("firmlift --restore 4471 --entry ")) << Output();
+    ASSERT_EQ(RunBatch({"--history", "4471"}), EXIT_COMPLETED) << Errors();
+    size_t nListed = 0;
+    const std::string strMark = "  only with --entry: saved data of an earlier upgrade, set aside";
+    for (size_t nAt = Output().find(strMark); nAt != std::string::npos; nAt = Output().find(strMark, nAt + 1)) {
+        ++nListed;
+    }
+    EXPECT_EQ(nListed, 2u) << Output();
 }
 
 TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)

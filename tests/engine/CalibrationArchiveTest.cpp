@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -283,4 +284,90 @@ TEST_F(CalibrationArchiveTest, UpgradeLogKeepsOneLineAPerRunAndLeavesOutALineCut
     // No log at all is no fault.
     EXPECT_TRUE(m_archive.ReadUpgradeLog(1, lines, strReason));
     EXPECT_TRUE(lines.names.empty());
+}
+
+TEST_F(CalibrationArchiveTest, EachEntryIsReadWholeAndGivenWhatARestoreMakesOfIt)
+{
+    // One entry of each standing, oldest first, then entries that must never be restored: each
+    // case damages one entry the way a hand, a copy or a killed program would.
+    struct Case {
+        const char* pszWhat;
+        const char* pszKind;
+        const char* pszReadBack;
+        void (*damage)(CalibrationArchiveTest&, const std::string& strEntry);
+        EntryStanding eStanding;
+        const char* pszSaid;   // in the listing's words for it
+    };
+    const Case cases[] = {
+        {"a backup", kEntryKindBackup, "not yet", nullptr, STANDING_KNOWN_GOOD, "read before a download"},
+        {"a read-back found equal", kEntryKindReadBack, kReadBackMatched, nullptr, STANDING_KNOWN_GOOD, "found equal"},
+        {"a read-back that differed", kEntryKindReadBack, kReadBackDiffers, nullptr, STANDING_DIFFERED,
+         "a read-back that differed from what was saved"},
+        {"a read-back of an entry not known good", kEntryKindReadBack, kReadBackOfUntrusted, nullptr, STANDING_DIFFERED,
+         "not known good"},
+        {"data set aside", kEntryKindSetAside, "", nullptr, STANDING_SET_ASIDE, "set aside when they were declined"},
+        {"copied from another instrument's folder", kEntryKindBackup, "not yet",
+         [](CalibrationArchiveTest& t, const std::string& strEntry) {
+             ArchiveEntry other = Entry(0x44);
+             other.nSerialNumber = 5120;
+             other.nUtcSeconds = 1797411500;
+             std::string strReason;
+             ASSERT_TRUE(t.m_archive.AddEntry(other, strReason)) << strReason;
+             fs::remove_all(strEntry);
+             fs::rename(t.m_archive.InstrumentFolder(5120) + "/" + other.strName, strEntry);
+         },
+         STANDING_UNUSABLE, "belongs to serial number 5120, not to 4471"},
+        {"its calibration file missing", kEntryKindBackup, "not yet",
+         [](CalibrationArchiveTest&, const std::string& strEntry) { fs::remove(strEntry + "/calibration.bin"); },
+         STANDING_UNUSABLE, "its calibration cannot be used"},
+        {"its matrix cut short", kEntryKindBackup, "not yet",
+         [](CalibrationArchiveTest&, const std::string& strEntry) { fs::resize_file(strEntry + "/matrix.txt", 20); },
+         STANDING_UNUSABLE, "holds 20 bytes, not"},
+        {"renamed to look like a backup", kEntryKindReadBack, kReadBackDiffers,
+         [](CalibrationArchiveTest&, const std::string& strEntry) {
+             fs::rename(strEntry, strEntry.substr(0, strEntry.rfind('-')) + "-backup");
+         },
+         STANDING_UNUSABLE, "another kind or time than the entry's name"},
+        {"its description without data", kEntryKindBackup, "not yet",
+         [](CalibrationArchiveTest&, const std::string& strEntry) {
+             std::string strInfo;
+             {
+                 std::ifstream in(strEntry + "/entry.txt");
+                 strInfo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+             }
+             strInfo = strInfo.substr(0, strInfo.find("calibration bytes")) + "calibration bytes: none\nmatrix bytes: none\n";
+             std::ofstream(strEntry + "/entry.txt", std::ios::trunc) << strInfo;
+         },
+         STANDING_UNUSABLE, "neither parameter blocks nor a transformation matrix"},
+    };
+    std::vector<std::string> names;
+    int64_t nSeconds = 1797411012;
+    for (const Case& test : cases) {
+        ArchiveEntry entry = Entry(0x11);
+        entry.strKind = test.pszKind;
+        entry.strReadBack = test.pszReadBack;
+        entry.nUtcSeconds = nSeconds++;
+        std::string strReason;
+        ASSERT_TRUE(m_archive.AddEntry(entry, strReason)) << strReason;
+        names.push_back(entry.strName);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].damage != nullptr) cases[i].damage(*this, EntryPath(names[i]));
+    }
+    // A killed program's unfinished entry, newest of all, is no entry.
+    fs::create_directories(EntryPath("20261216T095959Z-backup.part"));
+
+    const CheckedListing checked = m_archive.CheckEntries(kSerial);
+    ASSERT_EQ(checked.entries.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].pszWhat);
+        const CheckedEntry& item = checked.entries[i];
+        EXPECT_EQ(item.eStanding, cases[i].eStanding);
+        EXPECT_NE(item.strWhat.find(cases[i].pszSaid), std::string::npos) << item.strWhat;
+        ArchiveEntry read;
+        std::string strReason;
+        EXPECT_EQ(m_archive.ReadEntry(kSerial, item.strName, read, strReason), cases[i].eStanding != STANDING_UNUSABLE);
+    }
+    ASSERT_EQ(checked.notes.size(), 1u);
+    EXPECT_NE(checked.notes[0].find("never finished"), std::string::npos);
 }

@@ -46,6 +46,28 @@ bool TakeNextArgument(int argc, const char* const* argv, int& i, std::string& st
     return true;
 }
 
+// How --history marks an entry, by what a restore makes of it.
+struct StandingMarkText {
+    EntryStanding eStanding;
+    const char* pszMark;
+};
+constexpr StandingMarkText kStandingMarks[] = {
+    {STANDING_KNOWN_GOOD, "known good"},
+    {STANDING_DIFFERED, "only with --entry"},
+    {STANDING_SET_ASIDE, "only with --entry"},
+    {STANDING_UNUSABLE, "never restored"},
+};
+// The newest entry known good: the one --restore takes when no entry is named.
+constexpr const char* kRestoredUnnamedMark = "known good, restored without --entry";
+
+const char* StandingMark(EntryStanding eStanding)
+{
+    for (const StandingMarkText& mark : kStandingMarks) {
+        if (mark.eStanding == eStanding) return mark.pszMark;
+    }
+    return "never restored";
+}
+
 std::string NotesText(const std::vector<std::string>& notes, const std::string& strWhere)
 {
     std::string strText;
@@ -155,12 +177,12 @@ ArchiveReport ArchiveHistoryText(int32_t nSerialNumber)
     ArchiveReport report;
     const CCalibrationArchive archive(ArchiveFolderPath());
     const std::string strFolder = archive.InstrumentFolder(nSerialNumber);
-    const ArchiveListing entries = archive.ListEntries(nSerialNumber);
+    const CheckedListing entries = archive.CheckEntries(nSerialNumber);
     ArchiveListing log;
     std::string strReason;
     if (!archive.ReadUpgradeLog(nSerialNumber, log, strReason)) report.strNotes += "firmlift: " + strReason + "\n";
     report.strNotes += NotesText(entries.notes, strFolder) + NotesText(log.notes, strFolder);
-    if (entries.names.empty() && log.names.empty()) {
+    if (entries.entries.empty() && log.names.empty()) {
         report.strNotes += "firmlift: the archive " + archive.Folder() + " holds nothing of serial number " +
                            std::to_string(nSerialNumber) + "\n";
         report.nExitStatus = EXIT_FAILED;
@@ -169,9 +191,21 @@ ArchiveReport ArchiveHistoryText(int32_t nSerialNumber)
     report.strText = "Upgrades of serial number " + std::to_string(nSerialNumber) + " (" + strFolder + "):\n";
     for (const std::string& strLine : log.names) report.strText += strLine + "\n";
     if (log.names.empty()) report.strText += "none logged\n";
-    report.strText += "Archive entries (firmlift --restore " + std::to_string(nSerialNumber) +
-                      " --entry NAME --port PORT):\n";
-    for (const std::string& strName : entries.names) report.strText += strName + "\n";
+
+    // Each entry with what a restore makes of it: the newest known good is the one restored
+    // without --entry.
+    const std::string strSerial = std::to_string(nSerialNumber);
+    report.strText += "Archive entries, oldest first (firmlift --restore " + strSerial +
+                      " --port PORT restores the one marked \"" + kRestoredUnnamedMark + "\"; --entry NAME names another):\n";
+    std::string strNewestGood;
+    for (const CheckedEntry& item : entries.entries) {
+        if (item.eStanding == STANDING_KNOWN_GOOD) strNewestGood = item.strName;
+    }
+    for (const CheckedEntry& item : entries.entries) {
+        const char* pszMark = item.strName == strNewestGood ? kRestoredUnnamedMark : StandingMark(item.eStanding);
+        report.strText += item.strName + "  " + pszMark + ": " + item.strWhat + "\n";
+    }
+    if (entries.entries.empty()) report.strText += "none\n";
     return report;
 }
 
@@ -225,17 +259,21 @@ std::string ArchiveUsage()
 std::string ArchiveHelp()
 {
     return "Calibration archive: every calibration read from an instrument (before the download\n"
-           "and after the restore) is kept for good, one folder per serial number, with a log\n"
-           "line per upgrade. It is \"archive\" in the user's data folder (Linux:\n"
-           "$XDG_DATA_HOME/firmlift or ~/.local/share/firmlift; Windows: %LOCALAPPDATA%\\Firmlift);\n"
-           "--archive-dir DIR (with the wizard, --port, --restore and the rest) or the setup\n"
-           "key \"ArchiveFolder\" names another. No upgrade starts when it cannot be written\n"
-           "(exit status 5 before any port is opened).\n"
+           "and after the restore), and saved data declined in an upgrade, are kept for good,\n"
+           "one folder per serial number, with a log line per upgrade. It is \"archive\" in the\n"
+           "user's data folder (Linux: $XDG_DATA_HOME/firmlift or ~/.local/share/firmlift;\n"
+           "Windows: %LOCALAPPDATA%\\Firmlift); --archive-dir DIR (with the wizard, --port,\n"
+           "--restore and the rest) or the setup key \"ArchiveFolder\" names another. No upgrade\n"
+           "starts when it cannot be written (exit status 5 before any port is opened).\n"
            "  --archive            the instruments the archive knows\n"
-           "  --history SERIAL     an instrument's upgrade log and its entries (1: none)\n"
-           "  --restore SERIAL     writes an archived calibration (the newest, or the one\n"
-           "  [--entry WHEN]       named by --entry, as --history lists it) back into the\n"
-           "  --port PORT          instrument with that serial number at PORT, then reads it\n"
-           "                       back: 0 restored and equal, 1 failed (the entry is kept),\n"
-           "                       4 another serial number or the boot firmware (nothing written)\n";
+           "  --history SERIAL     an instrument's upgrade log and its entries, each marked known\n"
+           "                       good, only with --entry, or never restored (1: none)\n"
+           "  --restore SERIAL     writes an archived calibration back into the instrument with\n"
+           "  [--entry WHEN]       that serial number at PORT, then reads it back. Without\n"
+           "  --port PORT          --entry: the newest entry known good (read before a download,\n"
+           "                       or read back equal); a read-back that differed, data set aside\n"
+           "                       (No, --discard-saved) go back only when --entry names them.\n"
+           "                       0 restored and equal, 1 failed or nothing known good (the\n"
+           "                       entry is kept), 4 another serial number or the boot firmware\n"
+           "                       (nothing written)\n";
 }
