@@ -68,16 +68,17 @@ bool WriteFromArchive(const std::string& strDataPath, const std::vector<uint8_t>
            CommitTemporaryFileAs(file, strDataPath, bytes, strReason);
 }
 
-// The newest backup of the instrument taken before a download that reads whole.
-bool NewestArchivedBackup(const CCalibrationArchive& archive, int32_t nSerialNumber, ArchiveEntry& entry)
+// The newest entry of the instrument known good: a backup taken before a download, or a
+// read-back found equal to what was saved.
+bool NewestKnownGoodEntry(const CCalibrationArchive& archive, int32_t nSerialNumber, ArchiveEntry& entry)
 {
-    const std::vector<std::string> names = archive.ListEntries(nSerialNumber).names;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    const std::vector<CheckedEntry> entries = archive.CheckEntries(nSerialNumber).entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->eStanding != STANDING_KNOWN_GOOD) continue;
         std::string strReason;
         ArchiveEntry candidate;
-        if (!archive.ReadEntry(nSerialNumber, *it, candidate, strReason)) continue;
-        if (candidate.strKind != kEntryKindBackup || candidate.nSerialNumber != nSerialNumber) continue;
-        if (!candidate.bCalibration && !candidate.bMatrix) continue;
+        if (!archive.ReadEntry(nSerialNumber, it->strName, candidate, strReason)) continue;
+        if (candidate.nSerialNumber != nSerialNumber) continue;
         entry = std::move(candidate);
         return true;
     }
@@ -124,9 +125,9 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
         if (bFound) return "moved from " + strFolder;
     }
 
-    // 3. The archive's newest backup taken before a download.
+    // 3. The archive's newest entry known good.
     ArchiveEntry entry;
-    if (!NewestArchivedBackup(archive, nSerialNumber, entry)) return std::string();
+    if (!NewestKnownGoodEntry(archive, nSerialNumber, entry)) return std::string();
     if (entry.bCalibration) bFound = WriteFromArchive(app.m_strCalFilePath, entry.calibration, nSerialNumber);
     if (entry.bMatrix) {
         bFound = WriteFromArchive(app.m_strXformFilePath, std::vector<uint8_t>(entry.strMatrix.begin(), entry.strMatrix.end()),
@@ -161,6 +162,23 @@ std::vector<std::string> ListSavedDataOfAnyInstrument(const CCalibrationArchive*
             std::string strLine = pArchive->Folder() + ": the archive keeps the calibration of serial number";
             for (size_t i = 0; i < instruments.names.size(); ++i) strLine += (i == 0 ? " " : ", ") + instruments.names[i];
             lines.push_back(strLine);
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> SavedDataNeedingDecision(bool bSetAsideToo, bool bEverywhere, const CCalibrationArchive& archive)
+{
+    if (bEverywhere) return ListSavedDataOfAnyInstrument(&archive);
+    CFirmliftApp& app = TheApp();
+    std::vector<std::string> lines;
+    for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
+        if (const std::optional<SavedDataFile> file = FindWaitingSavedData(*pPath)) {
+            lines.push_back(*pPath + ": " + DescribeSavedDataOwner(file->owner));
+        }
+        if (!bSetAsideToo) continue;
+        for (const SavedDataFile& aside : FindSetAsideData(*pPath, -1)) {
+            lines.push_back(aside.strPath + ": " + DescribeSavedDataOwner(aside.owner));
         }
     }
     return lines;

@@ -7,7 +7,8 @@
 //   2. the other folders of saved data beside it (each port of a run of several ports keeps
 //      its own: the plain temporary folder and "ports/NAME"): files under the usual names
 //      whose owner file names it, then data set aside for it;
-//   3. the calibration archive: its newest backup taken before a download.
+//   3. the calibration archive: its newest entry known good (a backup taken before a download,
+//      or a read-back found equal to what was saved).
 // Only data whose owner file names this very serial number are taken; nothing is copied over
 // a file that stands under a usual name.
 
@@ -29,6 +30,13 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
 // the usual names and data set aside for an instrument, in this folder and the folders beside
 // it, in words for the user, one line each; the archive's instruments as one more line.
 std::vector<std::string> ListSavedDataOfAnyInstrument(const CCalibrationArchive* pArchive);
+
+// Saved data that a run must have a decision about before it changes the instrument, in words
+// for the user: files under the usual names of this run's folder; with bSetAsideToo also the
+// data set aside there for an instrument (the configuration run claims those of the instrument
+// connected); with bEverywhere (an instrument in its boot firmware, which may be any of them)
+// also every folder beside it and the archive. Empty when there are none.
+std::vector<std::string> SavedDataNeedingDecision(bool bSetAsideToo, bool bEverywhere, const CCalibrationArchive& archive);
 
 // The other folders of saved data beside the folder of strDataPath.
 std::vector<std::string> OtherSavedDataFolders(const std::string& strDataPath);

@@ -185,17 +185,22 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
 
-    // 2. Neither --use-saved nor --discard-saved: the run stops at the question, says which option
-    //    to give, and every file stays as it was.
-    ASSERT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_CANCELLED) << Output() << Errors();
-    EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
-    EXPECT_TRUE(OutputHas("> no answer (neither --use-saved nor --discard-saved was given)")) << Output();
-    EXPECT_TRUE(ErrorsHave("error: Saved data from an earlier upgrade were found, and neither --use-saved nor "
-                           "--discard-saved was given."))
+    // 2. The power cut left the instrument in its boot firmware, which cannot tell whose data
+    //    these are. Neither --use-saved nor --discard-saved: the run stops before the download,
+    //    needing a decision; it names what it found and both options, and every file stays.
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--json"}), EXIT_DECISION_NEEDED) << Output() << Errors();
+    EXPECT_TRUE(ErrorsHave("error: The instrument runs its boot firmware and cannot tell its serial number before the "
+                           "download, and saved data were found that may be its own; neither --use-saved nor "
+                           "--discard-saved was given:"))
         << Errors();
+    EXPECT_TRUE(ErrorsHave("error:     " + CalibrationFile() + ": It was saved from the instrument with serial number 4471"))
+        << Errors();
+    EXPECT_TRUE(ErrorsHave("Run again with --use-saved")) << Errors();
+    EXPECT_FALSE(OutputHas("Upgrading firmware.")) << Output();
     result = Result();
-    EXPECT_EQ(JsonField(result, "outcome").strValue, "cancelled");
-    EXPECT_EQ(JsonField(result, "exit_status").nValue, 3);
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "decision-needed");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, 7);
+    EXPECT_FALSE(JsonField(result, "firmware_loaded").bValue);
     EXPECT_EQ(JsonField(result, "saved_data").Strings(), (std::vector<std::string>{CalibrationFile(), MatrixFile()}));
     EXPECT_EQ(ReadFile(CalibrationFile()), strCalibration);
     EXPECT_EQ(ReadFile(MatrixFile()), strMatrix);
@@ -203,15 +208,16 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
         EXPECT_EQ(entry.path().string().find(".kept-"), std::string::npos) << entry.path();
     }
 
-    // 3. --use-saved: the saved matrix and calibration go back into the instrument (whose
-    //    firmware the run before had loaded already: the up-to-date question is answered No).
+    // 3. --use-saved: the firmware is loaded, the new firmware tells the serial number, and only
+    //    then are the saved matrix and calibration of that instrument offered and written back.
     ASSERT_EQ(RunBatch({"--port", PortPath(), "--use-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
+    EXPECT_TRUE(OutputHas("The new firmware names serial number 4471.\n\nQuestion: A temporary calibration data file"))
+        << Output();
     EXPECT_TRUE(OutputHas("> yes (--use-saved)")) << Output();
-    EXPECT_TRUE(OutputHas("Upgrade anyway?\n> no (--force would answer yes)")) << Output();
     result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
-    EXPECT_EQ(JsonField(result, "firmware_before").strValue, "16.31");
-    EXPECT_FALSE(JsonField(result, "firmware_loaded").bValue);
+    EXPECT_EQ(JsonField(result, "serial_number").nValue, 4471);
+    EXPECT_TRUE(JsonField(result, "firmware_loaded").bValue);
     EXPECT_EQ(JsonField(result, "backup_procedure").strValue, "none");
     EXPECT_EQ(JsonField(JsonField(result, "verified"), "blocks").Strings(),
               (std::vector<std::string>{"Feature Data", "Serial Number"}));
@@ -237,16 +243,20 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
 
-    ASSERT_EQ(RunBatch({"--port", PortPath(), "--discard-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
+    // The instrument answers in its boot firmware: it is loaded, tells its serial number, and the
+    // data of that instrument, declined, are set aside; it ends without a calibration, which its
+    // own outcome says.
+    ASSERT_EQ(RunBatch({"--port", PortPath(), "--discard-saved", "--json"}), EXIT_COMPLETED_WITHOUT_CALIBRATION)
+        << Output() << Errors();
     EXPECT_TRUE(OutputHas("> no (--discard-saved: set aside, never deleted)")) << Output();
     const JsonValue result = Result();
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "completed-without-calibration");
+    EXPECT_EQ(JsonField(result, "serial_number").nValue, 4471);
     const std::vector<std::string> setAside = JsonField(result, "set_aside").Strings();
     ASSERT_EQ(setAside.size(), 2u) << Output();
     EXPECT_EQ(JsonField(result, "saved_data").Strings(), setAside);
-    // The instrument answers in its boot firmware, which tells no serial number: data declined
-    // there stay under the name of the instrument they were saved from, where it finds them.
-    EXPECT_EQ(setAside[0], CalibrationFile() + ".sn4471") << setAside[0];
-    EXPECT_EQ(setAside[1], MatrixFile() + ".sn4471") << setAside[1];
+    EXPECT_EQ(setAside[0].rfind(CalibrationFile() + ".kept-", 0), 0u) << setAside[0];
+    EXPECT_EQ(setAside[1].rfind(MatrixFile() + ".kept-", 0), 0u) << setAside[1];
     // Moved whole, under the new names; nothing is left under the usual ones.
     EXPECT_EQ(ReadFile(setAside[0]), strCalibration);
     EXPECT_EQ(ReadFile(setAside[1]), strMatrix);

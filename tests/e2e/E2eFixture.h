@@ -18,6 +18,8 @@ enum ProgramExitStatus : int {
     EXIT_CANCELLED = 3,
     EXIT_REFUSED = 4,
     EXIT_BAD_SETUP = 5,
+    EXIT_COMPLETED_WITHOUT_CALIBRATION = 6,
+    EXIT_DECISION_NEEDED = 7,
 };
 
 class E2eFixture : public ::testing::Test {

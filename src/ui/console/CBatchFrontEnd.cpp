@@ -2,6 +2,10 @@
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/SerialSettingsText.h"
+#include "engine/ArchiveFolder.h"
+#include "engine/CCalibrationArchive.h"
+#include "engine/FindOwnSavedData.h"
+#include "identification/TemporaryFilePaths.h"
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
 #include "platform/Sha256.h"
@@ -16,6 +20,13 @@
 #include "ui/console/CConsoleSignals.h"
 
 namespace {
+
+// Saved data found before the upgrade while neither --use-saved nor --discard-saved was given.
+constexpr const char* kSavedDataDecision = "Saved data from an earlier upgrade were found, and neither --use-saved "
+                                           "nor --discard-saved was given:";
+constexpr const char* kBootFirmwareDecision =
+    "The instrument runs its boot firmware and cannot tell its serial number before the download, and saved "
+    "data were found that may be its own; neither --use-saved nor --discard-saved was given:";
 
 // What to try when the instrument did not answer at the settings given.
 constexpr const char* kDetectHint = "\nIf its rate, parity or stop bits are not known, run again with --detect.";
@@ -102,6 +113,26 @@ void CBatchFrontEnd::RunModal(CFirmliftDlg& sheet)
     m_ui.BeginStage(STAGE_SETTINGS);
 }
 
+bool CBatchFrontEnd::DecisionTaken()
+{
+    CFirmliftApp& app = TheApp();
+    SetTemporaryFilePaths(app);
+    // An instrument in its boot firmware may be any whose data are kept; the configuration run
+    // claims the set-aside data of the instrument connected, after a move to the upgrade rate.
+    const bool bBootFirmware = app.m_bBootCodeMode != 0;
+    const CCalibrationArchive archive(ArchiveFolderPath());
+    const std::vector<std::string> found =
+        SavedDataNeedingDecision(m_options.nUpgradeRateEntry >= 0, bBootFirmware, archive);
+    if (found.empty()) return true;
+    std::string strList;
+    for (const std::string& strLine : found) strList += "    " + strLine + "\n";
+    m_ui.ShowError(std::string(bBootFirmware ? kBootFirmwareDecision : kSavedDataDecision) + "\n" + strList +
+                   "Nothing has been changed in the instrument. Run again with --use-saved to restore the "
+                   "instrument's own data from them, or with --discard-saved to upgrade without them (they are set "
+                   "aside, never deleted).");
+    return false;
+}
+
 void CBatchFrontEnd::Draw(CWizardPage& page)
 {
     m_ui.Say("");
@@ -182,6 +213,12 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
 void CBatchFrontEnd::Configure(CFirmliftDlg& sheet, CSplashDlg& page)
 {
     m_ui.BeginStage(STAGE_IDENTIFY);
+    // 0. Saved data need a decision before anything changes the instrument, the move to the
+    //    upgrade rate included.
+    if (m_options.eSavedData == SAVED_DATA_UNCHOSEN && !DecisionTaken()) {
+        EndAs(sheet, EXIT_DECISION_NEEDED);
+        return;
+    }
     // 1. The upgrade rate, when asked for: the page moves the instrument at once. One that does
     //    not confirm the move ends the wizard (the restore then starts where it last answered).
     if (m_options.nUpgradeRateEntry >= 0) {

@@ -46,6 +46,9 @@ private:
     void Connect(CFirmliftDlg& sheet, CConnectDlg& page);
     void Configure(CFirmliftDlg& sheet, CSplashDlg& page);
     void Draw(CWizardPage& page);
+    // Without --use-saved or --discard-saved: false, with the message naming what was found,
+    // when saved data need a decision before the instrument is changed.
+    bool DecisionTaken();
     // Ends the wizard with an outcome of the front end's own.
     void EndAs(CFirmliftDlg& sheet, int nExitStatus);
 
