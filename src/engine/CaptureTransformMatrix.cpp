@@ -15,7 +15,20 @@
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
-bool CaptureTransformMatrix()
+namespace {
+
+// The left-over matrix file is offered; when the user keeps it, the settings recorded with it
+// are the settings before the upgrade.
+bool TakeLeftOverMatrix(SettingsBeforeUpgrade* pBefore)
+{
+    if (OfferLeftOverMatrix() != SAVED_DATA_USE) return false;
+    if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, TheApp().m_strXformFilePath);
+    return true;
+}
+
+} // namespace
+
+bool CaptureTransformMatrix(SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     TransformMatrix rows{};
@@ -26,20 +39,21 @@ bool CaptureTransformMatrix()
         // The download resets the matrix of this family, and only this file brings it back:
         // without a matrix read now, a file an interrupted upgrade left is the only other
         // source, and only if the user takes it.
-        return OfferLeftOverMatrix() == SAVED_DATA_USE;
+        return TakeLeftOverMatrix(pBefore);
     }
 
     // 4. A file left by an interrupted upgrade holds the matrix of an instrument whose upgrade
     //    failed: the user decides whether it is kept (then the matrix just read is dropped);
     //    otherwise it is set aside, never overwritten.
-    if (OfferLeftOverMatrix() == SAVED_DATA_USE) return true;
+    if (TakeLeftOverMatrix(pBefore)) return true;
 
     // 5. and 6. The new file, whole or not at all, and whose matrix it is.
     const std::string strText = MatrixFileText(rows);
     // Whose matrix it is goes first, so that the matrix never stands under its name without it.
     std::string strReason;
     CQuorvaFile& file = app.m_xformFile;
-    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate) &&
+    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate,
+                            SettingsToRecord(pBefore)) &&
         CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
         CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                               strReason)) {
