@@ -27,7 +27,7 @@ void StringList(CJsonWriter& json, const char* pszKey, const std::vector<std::st
 }
 
 // By parity code 0 none .. 4 space.
-constexpr const char* kParityNames[] = {"none", "odd", "even", "mark", "space"};
+constexpr const char* kFinalParityNames[] = {"none", "odd", "even", "mark", "space"};
 
 // Where the instrument answers at the end: its port and line settings, and whether they are
 // those it had before the upgrade (null when those are not known). Null when it never answered.
@@ -39,11 +39,11 @@ void FinalSettings(CJsonWriter& json, const RunRecord& record)
         json.Null();
         return;
     }
-    const bool bKnownParity = final.nParity >= 0 && final.nParity < static_cast<int>(std::size(kParityNames));
+    const bool bKnownParity = final.nParity >= 0 && final.nParity < static_cast<int>(std::size(kFinalParityNames));
     json.BeginObject();
     json.Key("port").String(final.strPort);
     json.Key("baud").Integer(final.nBaudRate);
-    json.Key("parity").String(bKnownParity ? kParityNames[final.nParity] : "unknown");
+    json.Key("parity").String(bKnownParity ? kFinalParityNames[final.nParity] : "unknown");
     json.Key("stop_bits").Integer(final.nStopBits == 2 ? 2 : 1);
     json.Key("as_before_upgrade");
     if (record.eFinalAsBefore == SETTINGS_BEFORE_NOT_TOLD) json.Null();
