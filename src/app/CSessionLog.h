@@ -10,6 +10,7 @@
 //   sent       bytes handed to a port, escaped ("ENGRON\r"); the access word shows as ********
 //   received   bytes read from a port, escaped, a line per line of the reply
 //   error, message, question, answer, activity, status, progress, quit, program, setup, outcome
+//   settings   where the instrument answers at the end of the run
 //   command    a line the user typed at a page of the terminal wizard
 //   report     what --check printed; ports: what --list-ports printed
 // When two ports are open at once, sent and received carry the port's number ("sent#2").

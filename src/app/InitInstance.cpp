@@ -3,7 +3,9 @@
 #include "session/CFirmliftApp.h"
 #include "app/CheckSetup.h"
 #include "app/NoteSetupInSessionLog.h"
+#include "app/ReportFinalSettings.h"
 #include "app/RestoreSerialParameters.h"
+#include "engine/SettingsBeforeUpgrade.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/EndWithError.h"
 #include "ui/CConnectDlg.h"
@@ -42,6 +44,12 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     CSplashDlg configuration;
     CProgressDlg upgrade;
     CFinishDlg finish;
+    // The settings at which the instrument answered the user before the upgrade: from the
+    // connection page, or from saved data of an earlier run that the upgrade takes. The pages
+    // that use them get them here; the restore after the wizard puts the instrument back there.
+    SettingsBeforeUpgrade before;
+    configuration.SetSettingsBeforeUpgrade(before, connection.Connection());
+    upgrade.SetSettingsBeforeUpgrade(before);
 
     // 5. The pages in their order; the notice only for the controlled target families.
     sheet.AddPage(&welcome);
@@ -81,9 +89,12 @@ int InitInstance(CWizardFrontEnd& frontEnd)
                             : sheet.Result() == CFirmliftDlg::SHEET_CANCEL ? EXIT_CANCELLED
                                                                            : EXIT_FAILED;
 
-    // 9. The instrument back at the settings the user connected at, when the session moved it.
-    //    A run that leaves it elsewhere has not completed.
-    const bool bRestored = RestoreSerialParameters(connection.Connection());
+    // 9. The instrument back at the settings the user connected at, or after a completed
+    //    upgrade with saved data of an earlier run at those it had before that upgrade, when the
+    //    session moved it; then where it answers, told and recorded. A run that leaves it
+    //    elsewhere has not completed.
+    const SettingsRestore restore = RestoreSettingsBeforeUpgrade(connection.Connection(), before);
+    const bool bRestored = ReportFinalSettings(restore, before);
 
     // 10. The port is closed and the process ends.
     app.m_serial.Close();

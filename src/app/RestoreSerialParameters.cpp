@@ -15,11 +15,35 @@ namespace {
 
 // What the user is told when the instrument stays elsewhere: where it was to go, why it did
 // not, and the settings it now has.
-constexpr const char* kNotRestored = "The ADCP could not be set back to the serial settings it was connected at (";
+constexpr const char* kNotRestored = "The ADCP could not be set back to the serial settings ";
+constexpr const char* kConnectedAt = "it was connected at (";
+constexpr const char* kHadBefore = "it had before the upgrade (";
 constexpr const char* kNoAnswer = "): it did not answer.\nIt last answered at: ";
 constexpr const char* kRefused = "): it did not accept the change.\nIts serial settings are still: ";
 constexpr const char* kNotKept = "): it did not confirm keeping them.\nIts serial settings are now: ";
 constexpr const char* kAfterSwitchOn = "; after it is switched off and on again: ";
+// How the user moves it there afterwards: the connection page moves a connected instrument to
+// the settings chosen and makes it keep them.
+constexpr const char* kHowToChange =
+    "\nTo set it to TARGET: connect Firmlift to it at the settings it has, then choose TARGET on the connection "
+    "page while connected; the ADCP is moved there and keeps them.";
+
+// The hint with the target settings in it.
+std::string HowToChange(const SerialSettings& target)
+{
+    std::string strText = kHowToChange;
+    const std::string strMark = "TARGET";
+    const std::string strWords = LineSettingsInWords(target);
+    for (size_t n = strText.find(strMark); n != std::string::npos; n = strText.find(strMark, n + strWords.size())) {
+        strText.replace(n, strMark.size(), strWords);
+    }
+    return strText;
+}
+
+SerialSettings SettingsOf(const AnsweredSettings& answered)
+{
+    return SerialSettings{answered.strPort, answered.nBaudRate, answered.nParity, 8, answered.nStopBits};
+}
 
 // The wake-up report is the instrument's: its banner, also one with an error line. A reply
 // without the maker's name may be the boot firmware or noise, and is not sent commands.
@@ -32,20 +56,38 @@ bool IsAwake(int nCheck, const std::string& strReport)
 
 bool RestoreSerialParameters(const CInstrumentConnection& connection)
 {
+    return RestoreSettingsBeforeUpgrade(connection, SettingsBeforeUpgrade{}).bRestored;
+}
+
+SettingsRestore RestoreSettingsBeforeUpgrade(const CInstrumentConnection& connection, const SettingsBeforeUpgrade& before)
+{
     CFirmliftApp& app = TheApp();
-    const AnsweredSettings& answered = app.m_answered;
+    const AnsweredSettings answered = app.m_answered;
+    SettingsRestore result;
+    result.bFinalKnown = answered.IsKnown();
+    result.final = SettingsOf(answered);
 
     // Nothing to do when the instrument was never connected, when it last answered on another
     // port (no command goes to a port the user did not connect on), or when it last answered
-    // at the settings the user connected at.
-    if (!connection.HasConnectedSettings() || !answered.IsKnown()) return true;
-    const SerialSettings& target = connection.GetConnectedSettings();
-    if (answered.strPort != target.strPort) return true;
+    // at the settings it is to have.
+    if (!connection.HasConnectedSettings() || !answered.IsKnown()) return result;
+    SerialSettings target = connection.GetConnectedSettings();
+    // After a completed upgrade with saved data of an earlier run: the settings the user had.
+    const bool bBefore = app.m_bUpgradeCompleted && before.eSource == SETTINGS_SAVED_DATA && before.line.IsKnown();
+    if (bBefore) {
+        target.nBaudRate = before.line.nBaudRate;
+        target.nParity = before.line.nParity;
+        target.nStopBits = before.line.nStopBits;
+    }
+    result.target = target;
+    if (answered.strPort != target.strPort) return result;
     if (target.nBaudRate == answered.nBaudRate && target.nParity == answered.nParity &&
         target.nStopBits == answered.nStopBits) {
-        return true;
+        return result;
     }
-    const SerialSettings from{answered.strPort, answered.nBaudRate, answered.nParity, 8, answered.nStopBits};
+    const SerialSettings from = SettingsOf(answered);
+    // The boot firmware's form only while the instrument may still run it.
+    const bool bBootForm = connection.IsConnectedToBootFirmware() && !(bBefore || app.m_bUpgradeCompleted);
 
     // 1. The session's port must not hold the line while the command exchange talks.
     app.m_serial.Close();
@@ -67,7 +109,7 @@ bool RestoreSerialParameters(const CInstrumentConnection& connection)
         // 4. Move it to the connection's settings. Whether the keep command at the new
         //    settings is acknowledged decides; this reply only tells the user why not.
         command.SendCommand(BuildSerialParameterCommand(target.nBaudRate, target.nParity, target.nStopBits,
-                                                        connection.IsConnectedToBootFirmware()));
+                                                        bBootForm));
         command.ReadResponse(ReplyModeNormal);
         bAccepted = command.ValidateResponse(true) == RESPONSE_OK;
 
@@ -92,20 +134,23 @@ bool RestoreSerialParameters(const CInstrumentConnection& connection)
         app.SendClosingCommand();
         // It answers there now.
         app.m_answered = {target.strPort, nTargetRate, target.nParity, target.nStopBits};
-        return true;
+        result.final = SettingsOf(app.m_answered);
+        return result;
     }
 
     // The instrument is not where the user connected: say where it is.
     SerialSettings reached = target;
     reached.nBaudRate = nTargetRate;
-    std::string strText = kNotRestored + SerialSettingsInWords(reached);
+    std::string strText = kNotRestored + std::string(bBefore ? kHadBefore : kConnectedAt) + SerialSettingsInWords(reached);
     if (!bAwake || !bAccepted) {
         strText += (bAwake ? kRefused : kNoAnswer) + SerialSettingsInWords(from) + ".";
     } else {
         // It moved but may not have stored the new settings: it takes its stored ones again
         // at its next start.
         strText += kNotKept + SerialSettingsInWords(reached) + kAfterSwitchOn + SerialSettingsInWords(from) + ".";
+        result.final = reached;
     }
-    CRuntime::UserInterface().ShowError(strText);
-    return false;
+    CRuntime::UserInterface().ShowError(strText + HowToChange(reached));
+    result.bRestored = false;
+    return result;
 }

@@ -17,7 +17,11 @@ std::string Word(const char* const (&words)[N], int nCode, const char* pszUnknow
 
 std::string SerialSettingsInWords(const SerialSettings& settings)
 {
-    return settings.strPort + ", " + std::to_string(settings.nBaudRate) + " baud, " +
-           Word(kParityWords, settings.nParity, "parity code") + ", " +
+    return settings.strPort + ", " + LineSettingsInWords(settings);
+}
+
+std::string LineSettingsInWords(const SerialSettings& settings)
+{
+    return std::to_string(settings.nBaudRate) + " baud, " + Word(kParityWords, settings.nParity, "parity code") + ", " +
            Word(kStopBitsWords, settings.nStopBits, "stop-bits code");
 }

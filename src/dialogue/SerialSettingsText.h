@@ -7,3 +7,6 @@
 #include "dialogue/SerialSettings.h"
 
 std::string SerialSettingsInWords(const SerialSettings& settings);
+
+// The same without the port: "9600 baud, no parity, one stop bit".
+std::string LineSettingsInWords(const SerialSettings& settings);

@@ -18,7 +18,10 @@ bool CCalibrationBackupRun::Begin()
 
     // 1. A file from an earlier run may hold the calibration an interrupted upgrade took out of
     //    the instrument: the user may take it; otherwise it is set aside, never overwritten.
-    if (OfferLeftOverCalibration(OWN_BACKUP_POSSIBLE) == SAVED_DATA_USE) return false;
+    if (OfferLeftOverCalibration(OWN_BACKUP_POSSIBLE) == SAVED_DATA_USE) {
+        if (m_pBefore != nullptr) TakeSettingsOfSavedData(*m_pBefore, app.m_strCalFilePath);
+        return false;
+    }
 
     // 2. The new file, before anything goes to the instrument.
     std::string strReason;
@@ -42,8 +45,10 @@ void CCalibrationBackupRun::Commit()
     }
     // Whose calibration this is goes first, so that the data never stand under their name
     // without it (they would be offered to any instrument); it also names the rate the
-    // instrument keeps, where the next run looks for it should this upgrade be cut off.
-    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate)) {
+    // instrument keeps, where the next run looks for it should this upgrade be cut off, and the
+    // settings it is to be put back at then.
+    if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate,
+                             SettingsToRecord(m_pBefore))) {
         FailWithFileError(strReason);
     }
     if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) {

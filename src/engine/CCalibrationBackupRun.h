@@ -10,8 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/SettingsBeforeUpgrade.h"
+
 class CCalibrationBackupRun {
 public:
+    // pBefore (may be null): the settings before the upgrade, recorded with a new backup and
+    // taken from a left-over one the user keeps.
+    explicit CCalibrationBackupRun(SettingsBeforeUpgrade* pBefore) : m_pBefore(pBefore) {}
+
     // 1. A backup file left by an earlier run is offered (OfferLeftOverCalibration): the user
     //    may keep it (it may hold the calibration that an interrupted upgrade took out of the
     //    instrument); otherwise it is set aside, never deleted.
@@ -24,8 +30,8 @@ public:
     // The records of the backup, in file order.
     std::vector<uint8_t>& File() { return m_file; }
 
-    // Writes the records to the disk with the owner file (the instrument's serial number and
-    // the time) and closes the file and m_serial; ends the process with the file removed when
+    // Writes the records to the disk with the owner file (the instrument's serial number, the
+    // time and the settings before the upgrade) and closes the file and m_serial; ends the process with the file removed when
     // it cannot be written.
     void Commit();
 
@@ -40,5 +46,6 @@ public:
 private:
     [[noreturn]] void FailWithFileError(const std::string& strReason);
 
+    SettingsBeforeUpgrade* m_pBefore;
     std::vector<uint8_t> m_file;
 };

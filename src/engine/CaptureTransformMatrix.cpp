@@ -16,7 +16,20 @@
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
-bool CaptureTransformMatrix()
+namespace {
+
+// The left-over matrix file is offered; when the user keeps it, the settings recorded with it
+// are the settings before the upgrade.
+bool TakeLeftOverMatrix(OwnBackup eOwnBackup, SettingsBeforeUpgrade* pBefore)
+{
+    if (OfferLeftOverMatrix(eOwnBackup) != SAVED_DATA_USE) return false;
+    if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, TheApp().m_strXformFilePath);
+    return true;
+}
+
+} // namespace
+
+bool CaptureTransformMatrix(SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     TransformMatrix rows{};
@@ -27,13 +40,13 @@ bool CaptureTransformMatrix()
         // The download resets the matrix of this family, and only this file brings it back:
         // without a matrix read now, a file an interrupted upgrade left is the only other
         // source, and only if the user takes it.
-        return OfferLeftOverMatrix(OWN_BACKUP_NONE) == SAVED_DATA_USE;
+        return TakeLeftOverMatrix(OWN_BACKUP_NONE, pBefore);
     }
 
     // 4. A file left by an interrupted upgrade holds the matrix of an instrument whose upgrade
     //    failed: the user decides whether it is kept (then the matrix just read is dropped);
     //    otherwise it is set aside, never overwritten.
-    if (OfferLeftOverMatrix(OWN_BACKUP_POSSIBLE) == SAVED_DATA_USE) return true;
+    if (TakeLeftOverMatrix(OWN_BACKUP_POSSIBLE, pBefore)) return true;
 
     // 5. and 6. The new file, whole or not at all, and whose matrix it is.
     const std::string strText = MatrixFileText(rows);
@@ -46,7 +59,8 @@ bool CaptureTransformMatrix()
                                             " cannot be written: another file stands under its name.");
         return false;
     }
-    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate) &&
+    if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate,
+                            SettingsToRecord(pBefore)) &&
         CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
         CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                               strReason)) {

@@ -16,5 +16,10 @@
 // takes a left-over file instead; a file that cannot be created or written. The
 // configuration run then refuses the upgrade: the download would lose the matrix for good.
 // Also false, asking nothing and writing no file, when the user asked to quit meanwhile.
+//
+// pBefore (may be null): the settings before the upgrade, recorded in the new owner file, or
+// taken from the left-over file's owner when the user keeps it.
 
-bool CaptureTransformMatrix();
+#include "engine/SettingsBeforeUpgrade.h"
+
+bool CaptureTransformMatrix(SettingsBeforeUpgrade* pBefore = nullptr);

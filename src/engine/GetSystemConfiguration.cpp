@@ -51,7 +51,7 @@ void ClaimSavedData(CFirmliftApp& app)
 // Steps 1 to 13 with the port open; the caller closes it. nExitStatus tells what kind of end
 // it was: completed, failed (the instrument could not be read), refused or cancelled. After a
 // quit request nothing more is sent to the instrument.
-std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
+std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus, SettingsBeforeUpgrade* pBefore)
 {
     CSerial& serial = app.m_serial;
     app.m_bSaveCalibration = 0;
@@ -116,7 +116,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
     // 13. The transformation matrix, while the port is still open.
     //     Without it the download would lose the matrix for good: the upgrade is refused.
     nExitStatus = EXIT_FAILED;
-    const bool bMatrix = !FamilyCapturesMatrix(app.m_nUnitMajor) || CaptureTransformMatrix();
+    const bool bMatrix = !FamilyCapturesMatrix(app.m_nUnitMajor) || CaptureTransformMatrix(pBefore);
     if (QuitRequested()) {
         nExitStatus = EXIT_CANCELLED;
         return kConfigurationCancelled;
@@ -129,7 +129,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus)
 
 } // namespace
 
-std::string GetSystemConfiguration(int* pnExitStatus)
+std::string GetSystemConfiguration(int* pnExitStatus, SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     // The run's preparation: where the backups go, and the port at the session's settings.
@@ -137,7 +137,7 @@ std::string GetSystemConfiguration(int* pnExitStatus)
     PreparePort(app);
 
     int nExitStatus = EXIT_FAILED;
-    const std::string strResult = IdentifyInstrument(app, nExitStatus);
+    const std::string strResult = IdentifyInstrument(app, nExitStatus, pBefore);
     if (pnExitStatus != nullptr) *pnExitStatus = nExitStatus;
     // 14. The run always leaves the port closed.
     app.m_serial.Close();

@@ -24,6 +24,11 @@
 // EXIT_CANCELLED when the user asked to quit while the run waited for the instrument (the
 // waits end early then, so nothing read after the request is judged, and nothing more is sent).
 
+// pBefore (may be null): the settings before the upgrade, passed to the matrix capture
+// (CaptureTransformMatrix.h).
+
 #include <string>
 
-std::string GetSystemConfiguration(int* pnExitStatus = nullptr);
+#include "engine/SettingsBeforeUpgrade.h"
+
+std::string GetSystemConfiguration(int* pnExitStatus = nullptr, SettingsBeforeUpgrade* pBefore = nullptr);

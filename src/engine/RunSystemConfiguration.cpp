@@ -7,7 +7,7 @@
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
-bool RunSystemConfiguration()
+bool RunSystemConfiguration(SettingsBeforeUpgrade* pBefore)
 {
     CUserInterface& ui = CRuntime::UserInterface();
     // 1. Nothing but Back while the instrument is read.
@@ -17,7 +17,7 @@ bool RunSystemConfiguration()
     //    during the run cancels the wizard: the instrument is not to blame, nothing is shown,
     //    and the wizard's own end (the restore of the settings the user connected at) follows.
     int nExitStatus = EXIT_FAILED;
-    const std::string strRefusal = GetSystemConfiguration(&nExitStatus);
+    const std::string strRefusal = GetSystemConfiguration(&nExitStatus, pBefore);
     //    A refusal ends the wizard (not the process at once), so that an instrument the
     //    configuration page moved to the upgrade rate is still brought back to the user's settings.
     if (nExitStatus == EXIT_CANCELLED) return false;

@@ -12,4 +12,10 @@ constexpr const char* kCompassCalibrationMessage =
     "Please run the Compass Calibration Upgrade \nbefore upgrading firmware.\n\n"
     "It is available from Quorva Customer Service.\n";
 
-bool RunSystemConfiguration();
+//
+// pBefore (may be null): the settings before the upgrade (SettingsBeforeUpgrade.h), recorded
+// with the matrix file, or taken from a left-over one the user keeps.
+
+#include "engine/SettingsBeforeUpgrade.h"
+
+bool RunSystemConfiguration(SettingsBeforeUpgrade* pBefore = nullptr);

@@ -149,7 +149,7 @@ void IdentifyAfterBootFirmware(CUpgradeArchive& archive)
 
 // 7. and 8. The calibration that goes back: this run's backup, or one an interrupted upgrade
 //    left (offered to the user, who knows whether it is still wanted).
-void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
+void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored, SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     CQuorvaFile probe;
@@ -159,7 +159,10 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
                      "opened any more.\nThe calibration was not restored to the " + app.m_strUnit + ".\n" +
                      SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
     }
-    if (!bBackupMade && OfferLeftOverCalibration(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
+    if (!bBackupMade) {
+        if (OfferLeftOverCalibration(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
+        if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, app.m_strCalFilePath);
+    }
     RestoreCalibration(&restored.blocks);
     restored.bBlocks = true;
 }
@@ -167,7 +170,7 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored)
 // 9. The matrix that goes back: the one the configuration page captured or took, or, for an
 //    instrument whose matrix was not read there (boot firmware), a file an interrupted upgrade
 //    left, offered to the user.
-void RestoreMatrixOf(RestoredData& restored)
+void RestoreMatrixOf(RestoredData& restored, SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     CQuorvaFile probe;
@@ -177,7 +180,10 @@ void RestoreMatrixOf(RestoredData& restored)
                      ".\n" + SavedDataKeptText() + "Please make the file readable and run Firmlift again.");
     }
     if (app.m_strXformFilePath.empty() || !TemporaryFileExists(probe, app.m_strXformFilePath)) return;
-    if (!app.m_bMatrixCaptured && OfferLeftOverMatrix(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
+    if (!app.m_bMatrixCaptured) {
+        if (OfferLeftOverMatrix(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
+        if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, app.m_strXformFilePath);
+    }
     RestoreTransformMatrix(&restored.matrixLines);
     restored.bMatrix = true;
 }
@@ -195,11 +201,20 @@ void VerifyOrEnd(const RestoredData& restored, CUpgradeArchive& archive)
     // What was read is kept whether it matched or not: it is the instrument's calibration now.
     archive.KeepReadBack(readBack, differences.empty());
     if (!differences.empty()) {
-        std::string strList;
-        for (const std::string& strWhat : differences) strList += "    " + strWhat + "\n";
-        EndWithError("The upgrade did not complete: what was read back from the " + app.m_strUnit +
-                     " differs from what was saved:\n" + strList + SavedDataKeptText() +
-                     "Please run Firmlift again and use the saved data when asked.");
+        // What was read and differs, apart from what could not be read at all (nothing compared).
+        std::string strDiffering;
+        std::string strUnread;
+        for (const std::string& strWhat : differences) {
+            if (IsNotReadBack(strWhat)) strUnread += "    " + strWhat.substr(0, strWhat.size() - std::string(kNotReadBackMark).size()) + "\n";
+            else strDiffering += "    " + strWhat + "\n";
+        }
+        std::string strText = "The upgrade did not complete: ";
+        if (!strDiffering.empty()) strText += "what was read back from the " + app.m_strUnit + " differs from what was saved:\n" + strDiffering;
+        if (!strDiffering.empty() && !strUnread.empty()) strText += "and ";
+        if (!strUnread.empty()) {
+            strText += "this could not be read back from the " + app.m_strUnit + " to compare with what was saved:\n" + strUnread;
+        }
+        EndWithError(strText + SavedDataKeptText() + "Please run Firmlift again and use the saved data when asked.");
     }
     RunRecord& record = app.m_runRecord;
     record.bVerified = true;
@@ -255,7 +270,7 @@ void FinishUpgrade()
 
 } // namespace
 
-void RunUpgradeSequence()
+void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
@@ -273,8 +288,8 @@ void RunUpgradeSequence()
     // 3. and 4. The calibration into its backup file.
     const bool bBackupMade = app.m_bSaveCalibration || app.m_bSaveCalibrationAlt;
     if (bBackupMade) ui.BeginStage(STAGE_BACKUP);
-    if (app.m_bSaveCalibration) SaveCalibrationByBlockSearch();
-    if (app.m_bSaveCalibrationAlt) SaveCalibrationByBlockRead();
+    if (app.m_bSaveCalibration) SaveCalibrationByBlockSearch(pBefore);
+    if (app.m_bSaveCalibrationAlt) SaveCalibrationByBlockRead(pBefore);
 
     // 5. The firmware, unless the instrument runs it already and the user does not want it again.
     //    An instrument in its boot firmware gives no calibration: said first, and asked where no
@@ -293,8 +308,8 @@ void RunUpgradeSequence()
     ui.BeginStage(STAGE_RESTORE);
     if (app.m_bBootCodeMode) IdentifyAfterBootFirmware(archive);
     RestoredData restored;
-    RestoreCalibrationOf(bBackupMade, restored);
-    RestoreMatrixOf(restored);
+    RestoreCalibrationOf(bBackupMade, restored, pBefore);
+    RestoreMatrixOf(restored, pBefore);
 
     // 10. to 15. Back at the session's rate with the closing commands.
     FinishUpgrade();

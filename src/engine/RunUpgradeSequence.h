@@ -20,4 +20,11 @@
 // A failure shows its message with ShowError and ends the process with EndProcess(status); the call
 // then never returns, and the temporary files stay for the next run. A question about saved data
 // left unanswered ends the run as cancelled, every file kept.
-void RunUpgradeSequence();
+//
+// pBefore (may be null): the settings before the upgrade (SettingsBeforeUpgrade.h), recorded
+// with a new backup, or taken from saved data of an earlier run that the user keeps; the
+// restore after the wizard then puts the instrument back at them.
+
+#include "engine/SettingsBeforeUpgrade.h"
+
+void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore = nullptr);

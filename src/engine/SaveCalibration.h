@@ -9,5 +9,10 @@
 // Each returns when the backup file is on the disk and closed and m_serial is closed, or
 // shows its message and ends the process with the file removed. A backup file left by an
 // interrupted upgrade is offered for use first (it may hold the only good calibration).
-void SaveCalibrationByBlockSearch();
-void SaveCalibrationByBlockRead();
+// pBefore (may be null): the settings before the upgrade, recorded with the new file, or taken
+// from the left-over one when the user keeps it.
+
+#include "engine/SettingsBeforeUpgrade.h"
+
+void SaveCalibrationByBlockSearch(SettingsBeforeUpgrade* pBefore = nullptr);
+void SaveCalibrationByBlockRead(SettingsBeforeUpgrade* pBefore = nullptr);

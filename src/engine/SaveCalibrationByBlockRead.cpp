@@ -3,10 +3,10 @@
 #include "engine/ReadParameterBlocks.h"
 #include "engine/SaveCalibration.h"
 
-void SaveCalibrationByBlockRead()
+void SaveCalibrationByBlockRead(SettingsBeforeUpgrade* pBefore)
 {
     // 1. to 3. The backup file (or the one an interrupted upgrade left) and the port.
-    CCalibrationBackupRun run;
+    CCalibrationBackupRun run(pBefore);
     if (!run.Begin()) return;
 
     // 4. Engineering mode, sub-mode "E" (numbered blocks).

@@ -41,10 +41,10 @@ std::string NoHardwareText()
 
 } // namespace
 
-void SaveCalibrationByBlockSearch()
+void SaveCalibrationByBlockSearch(SettingsBeforeUpgrade* pBefore)
 {
     // 1. to 3. The backup file (or the one an interrupted upgrade left) and the port.
-    CCalibrationBackupRun run;
+    CCalibrationBackupRun run(pBefore);
     if (!run.Begin()) return;
 
     // 4. Only an instrument with the EEPROM keeps its blocks where the search finds them.

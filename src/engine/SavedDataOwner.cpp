@@ -14,13 +14,18 @@ namespace {
 constexpr const char* kSerialKey = "Serial Number=";
 constexpr const char* kSavedKey = "Saved=";
 constexpr const char* kRateKey = "Rate=";
+constexpr const char* kRateBeforeKey = "Rate Before Upgrade=";
+constexpr const char* kParityBeforeKey = "Parity Before Upgrade=";
+constexpr const char* kStopBitsBeforeKey = "Stop Bits Before Upgrade=";
 constexpr const char* kSavedAtFormat = "%Y-%m-%d %H:%M UTC";
-// An owner file is three short lines; anything longer is not one of ours.
+// An owner file is six short lines; anything longer is not one of ours.
 constexpr size_t kMaxOwnerFileBytes = 256;
 constexpr size_t kMaxSavedAtChars = 40;
 // The longest serial number an owner file holds: nine digits always fit the signed 32 bits it is read into.
 constexpr int32_t kMaxOwnerSerialDigits = 9;
 constexpr size_t kMaxRateDigits = 6;
+// A parity or stop-bits code is one digit.
+constexpr size_t kMaxCodeDigits = 1;
 
 bool StartsWith(const std::string& str, const char* pszStart) { return str.rfind(pszStart, 0) == 0; }
 
@@ -42,6 +47,13 @@ int32_t ParseRate(const std::string& strDigits)
     if (strDigits.size() > kMaxRateDigits) return 0;
     const int32_t nRate = ParseSerial(strDigits);
     return nRate > 0 && KnownBaudRateDigit(nRate) ? nRate : 0;
+}
+
+// A code of the serial port (parity, stop bits), as the owner file writes it; -1 for anything else.
+int32_t ParseCode(const std::string& strDigits)
+{
+    if (strDigits.size() > kMaxCodeDigits) return -1;
+    return ParseSerial(strDigits);
 }
 
 // A recorded time is shown to the user: printable characters only.
@@ -75,12 +87,17 @@ std::string UtcTimeNow(const char* pszFormat)
 }
 
 bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
-                         int32_t nBaudRate)
+                         int32_t nBaudRate, const LineSettings* pSettingsBefore)
 {
     std::string strText;
     if (nSerialNumber >= 0) strText += kSerialKey + std::to_string(nSerialNumber) + "\n";
     strText += kSavedKey + UtcTimeNow(kSavedAtFormat) + "\n";
     if (nBaudRate > 0) strText += kRateKey + std::to_string(nBaudRate) + "\n";
+    if (pSettingsBefore != nullptr && pSettingsBefore->IsKnown()) {
+        strText += kRateBeforeKey + std::to_string(pSettingsBefore->nBaudRate) + "\n";
+        strText += kParityBeforeKey + std::to_string(pSettingsBefore->nParity) + "\n";
+        strText += kStopBitsBeforeKey + std::to_string(pSettingsBefore->nStopBits) + "\n";
+    }
     const std::string strPath = SavedDataOwnerPath(strDataPath);
     CQuorvaFile file;
     if (!CreateTemporaryFile(file, PartialFilePath(strPath), strReason)) return false;
@@ -95,6 +112,10 @@ SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)
     std::string strReason;
     if (!ReadTemporaryFile(file, SavedDataOwnerPath(strDataPath), kMaxOwnerFileBytes, bytes, strReason)) return owner;
     const std::string strText(bytes.begin(), bytes.end());
+    // The settings before the upgrade count only whole: all three lines, each a setting the
+    // instrument has a command for.
+    LineSettings before{-1, -1, -1};
+    bool bAnyBefore = false;
     size_t nStart = 0;
     while (nStart < strText.size()) {
         size_t nEnd = strText.find('\n', nStart);
@@ -107,8 +128,22 @@ SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)
             if (strAt.size() <= kMaxSavedAtChars && IsPrintable(strAt)) owner.strSavedAt = strAt;
         }
         if (StartsWith(strLine, kRateKey)) owner.nBaudRate = ParseRate(strLine.substr(std::string(kRateKey).size()));
+        if (StartsWith(strLine, kRateBeforeKey)) {
+            before.nBaudRate = ParseRate(strLine.substr(std::string(kRateBeforeKey).size()));
+            bAnyBefore = true;
+        }
+        if (StartsWith(strLine, kParityBeforeKey)) {
+            before.nParity = ParseCode(strLine.substr(std::string(kParityBeforeKey).size()));
+            bAnyBefore = true;
+        }
+        if (StartsWith(strLine, kStopBitsBeforeKey)) {
+            before.nStopBits = ParseCode(strLine.substr(std::string(kStopBitsBeforeKey).size()));
+            bAnyBefore = true;
+        }
         nStart = nEnd + 1;
     }
+    if (IsInstrumentLineSetting(before)) owner.settingsBefore = before;
+    else owner.bSettingsBeforeUnusable = bAnyBefore;
     return owner;
 }
 

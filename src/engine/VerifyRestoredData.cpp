@@ -27,7 +27,7 @@ void CheckVersion(std::vector<std::string>& differences, ReadBackData& readBack)
     uint8_t nMinor = 0;
     const std::string strTarget = VersionText(app.m_nVersionMajor, app.m_nVersionMinor);
     if (!ReadFirmwareVersion(app.m_serial, nMajor, nMinor)) {
-        differences.push_back("the firmware version (it could not be read)");
+        differences.push_back(std::string("the firmware version") + kNotReadBackMark);
         return;
     }
     readBack.strFirmware = VersionText(nMajor, nMinor);
@@ -41,7 +41,7 @@ void CheckMatrix(const std::vector<std::string>& lines, std::vector<std::string>
 {
     TransformMatrix rows{};
     if (!ReadTransformMatrix(TheApp().m_serial, rows)) {
-        differences.push_back(std::string(kMatrixText) + " (it could not be read)");
+        differences.push_back(std::string(kMatrixText) + kNotReadBackMark);
         return;
     }
     readBack.bMatrix = true;
@@ -91,7 +91,7 @@ void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::s
         const NvramBlock* pBlock = FindNvramBlock(record.nNumber);
         const std::string strName = pBlock != nullptr ? pBlock->pszName : "block " + std::to_string(record.nNumber);
         const CalibrationRecord* pBack = FindRecord(readBack, record.nNumber);
-        if (!bRead) differences.push_back(strName + " (it could not be read back)");
+        if (!bRead) differences.push_back(strName + kNotReadBackMark);
         else if (pBack == nullptr) differences.push_back(strName + " (not found in the NVRAM)");
         else if (pBack->data != record.data) differences.push_back(strName);
     }
@@ -102,6 +102,12 @@ void CheckBlocks(const std::vector<CalibrationRecord>& saved, std::vector<std::s
 }
 
 } // namespace
+
+bool IsNotReadBack(const std::string& strEntry)
+{
+    const std::string strMark = kNotReadBackMark;
+    return strEntry.size() >= strMark.size() && strEntry.compare(strEntry.size() - strMark.size(), strMark.size(), strMark) == 0;
+}
 
 bool IsNumberedBlockBackup(const std::vector<CalibrationRecord>& blocks)
 {

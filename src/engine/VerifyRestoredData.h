@@ -17,6 +17,11 @@
 
 #include "engine/CalibrationBackupFormat.h"
 
+inline constexpr const char* kNotReadBackMark = " (it could not be read back)";
+
+// Whether an entry of VerifyRestoredData names something that could not be read back.
+bool IsNotReadBack(const std::string& strEntry);
+
 struct RestoredData {
     bool bBlocks = false;                       // parameter blocks were written back
     std::vector<CalibrationRecord> blocks;      // what was written back
@@ -35,7 +40,9 @@ struct ReadBackData {
 
 // What differs, one entry per difference in words for the user ("Beam Data", "the
 // transformation matrix", "the firmware version (16.03, not 16.31)"); empty when everything
-// read back equals what was saved.
+// read back equals what was saved. What could not be read at all is an entry ending with
+// kNotReadBackMark ("the transformation matrix (it could not be read back)"): nothing was
+// compared there.
 // pReadBack, when given, gets what was read.
 std::vector<std::string> VerifyRestoredData(const RestoredData& restored, ReadBackData* pReadBack = nullptr);
 

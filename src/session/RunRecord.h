@@ -7,6 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "session/AnsweredSettings.h"
+
+// Whether the instrument ends a run at the settings it had before the upgrade.
+enum SettingsBeforeComparison : int {
+    SETTINGS_BEFORE_NOT_TOLD,   // those settings are not known (saved data of an older version)
+    SETTINGS_BEFORE_SAME,
+    SETTINGS_BEFORE_OTHER,
+};
+
 struct RunRecord {
     // The whole image was downloaded in this run (not kept because it was up to date already,
     // nor cut off).
@@ -21,4 +30,9 @@ struct RunRecord {
     // Saved data moved aside during this run (declined, unusable, another instrument's): where
     // each file is kept now.
     std::vector<std::string> setAsidePaths;
+    // Where the instrument answers at the end of the run, after the restore of its settings
+    // (port empty: it never answered), and how that compares with its settings before the
+    // upgrade.
+    AnsweredSettings finalSettings;
+    SettingsBeforeComparison eFinalAsBefore = SETTINGS_BEFORE_NOT_TOLD;
 };

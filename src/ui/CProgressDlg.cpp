@@ -23,7 +23,7 @@ bool CProgressDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
     // Nothing can be pressed while the instrument is being upgraded.
     sheet.ShowCancel(false);
-    RunUpgradeSequence();
+    RunUpgradeSequence(m_pBefore);
     // The upgrade ends by waking the instrument at the session's settings (the ones it keeps
     // since the download), where the restore after the wizard then finds it.
     CFirmliftApp& app = TheApp();

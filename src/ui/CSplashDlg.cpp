@@ -2,6 +2,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/BuildSerialParameterCommand.h"
+#include "dialogue/CInstrumentConnection.h"
 #include "dialogue/CNautrecSerialCommand.h"
 #include "engine/RunSystemConfiguration.h"
 #include "session/CRuntime.h"
@@ -83,7 +84,15 @@ bool CSplashDlg::OnWizardNext(CFirmliftDlg& sheet)
     // The configuration run: a refusal or a quit request during it ends the wizard, which then
     // brings the instrument back to the settings the user connected at.
     sheet.ShowCancel(false);
-    if (RunSystemConfiguration()) return true;
+    // Where the user connected, before this page moved the instrument to the upgrade rate; the
+    // boot firmware's settings are not the instrument's own.
+    if (m_pBefore != nullptr && m_pConnection != nullptr && m_pConnection->HasConnectedSettings()) {
+        const SerialSettings& connected = m_pConnection->GetConnectedSettings();
+        NoteConnectedSettings(*m_pBefore, m_pConnection->IsConnectedToBootFirmware()
+                                              ? LineSettings{}
+                                              : LineSettings{connected.nBaudRate, connected.nParity, connected.nStopBits});
+    }
+    if (RunSystemConfiguration(m_pBefore)) return true;
     sheet.EndAsCancelled();
     return false;
 }

@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "engine/SettingsBeforeUpgrade.h"
 #include "ui/CWizardPage.h"
+
+class CInstrumentConnection;
 
 class CSplashDlg : public CWizardPage {
 public:
@@ -25,6 +28,15 @@ public:
     // "Connection Failed!" and ends the wizard as if cancelled.
     void OnRateSelected(CFirmliftDlg& sheet, int nIndex);
 
+    // The settings before the upgrade (start-up's, alive while the wizard runs) and the
+    // connection page's connection: on Next the settings the user connected at become the
+    // settings before the upgrade, unless saved data of an earlier run were taken.
+    void SetSettingsBeforeUpgrade(SettingsBeforeUpgrade& before, const CInstrumentConnection& connection)
+    {
+        m_pBefore = &before;
+        m_pConnection = &connection;
+    }
+
     // Control 1004: unit and target version.
     const std::string& UnitText() const { return m_strUnitText; }
     // Control 1005: the status line (the configuration run writes it too).
@@ -40,4 +52,6 @@ private:
     std::string m_strStatus;
     int m_nRateSelection = -1;
     bool m_bRateListEnabled = true;
+    SettingsBeforeUpgrade* m_pBefore = nullptr;
+    const CInstrumentConnection* m_pConnection = nullptr;
 };

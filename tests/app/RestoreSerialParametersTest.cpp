@@ -174,7 +174,9 @@ TEST_F(RestoreSerialParametersTest, WakeUpReportDecidesWhetherTheInstrumentIsMov
             EXPECT_EQ(errors.back(),
                       "The ADCP could not be set back to the serial settings it was connected at (COM1, 9600 baud, "
                       "no parity, one stop bit): it did not answer.\n"
-                      "It last answered at: COM1, 57600 baud, no parity, one stop bit.");
+                      "It last answered at: COM1, 57600 baud, no parity, one stop bit.\n"
+         "To set it to 9600 baud, no parity, one stop bit: connect Firmlift to it at the settings it has, then choose 9600 baud, no parity, one stop bit on the "
+         "connection page while connected; the ADCP is moved there and keeps them.");
         }
         m_app.m_serial.Close();   // as the start-up does after the restore
         m_line.SetFarEnd(nullptr);
@@ -199,7 +201,9 @@ TEST_F(RestoreSerialParametersTest, UnacknowledgedKeepSkipsTheClosingCommand)
               "The ADCP could not be set back to the serial settings it was connected at (COM1, 9600 baud, "
               "no parity, one stop bit): it did not confirm keeping them.\n"
               "Its serial settings are now: COM1, 9600 baud, no parity, one stop bit; after it is switched off "
-              "and on again: COM1, 38400 baud, no parity, one stop bit.");
+              "and on again: COM1, 38400 baud, no parity, one stop bit.\n"
+         "To set it to 9600 baud, no parity, one stop bit: connect Firmlift to it at the settings it has, then choose 9600 baud, no parity, one stop bit on the "
+         "connection page while connected; the ADCP is moved there and keeps them.");
 }
 
 } // namespace

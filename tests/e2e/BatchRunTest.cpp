@@ -106,7 +106,7 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
               (std::vector<std::string>{"outcome", "exit_status", "messages", "port", "serial_number", "family",
                                         "firmware_before", "firmware_target", "firmware_after", "firmware_loaded",
                                         "image_sha256", "backup_procedure", "verified", "saved_data", "set_aside",
-                                        "stopped_in", "stages"}));
+                                        "final_settings", "stopped_in", "stages"}));
     EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
     EXPECT_EQ(JsonField(result, "exit_status").nValue, 0);
     EXPECT_EQ(JsonField(result, "messages").items.size(), 0u);
@@ -127,6 +127,13 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
     EXPECT_TRUE(JsonField(verified, "matrix").bValue);
     EXPECT_EQ(JsonField(result, "saved_data").items.size(), 0u);
     EXPECT_EQ(JsonField(result, "set_aside").items.size(), 0u);
+    // Back from the upgrade rate at the settings the instrument was connected at.
+    const JsonValue& final = JsonField(result, "final_settings");
+    EXPECT_EQ(JsonField(final, "port").strValue, PortAsTaken());
+    EXPECT_EQ(JsonField(final, "baud").nValue, 9600);
+    EXPECT_EQ(JsonField(final, "parity").strValue, "none");
+    EXPECT_EQ(JsonField(final, "stop_bits").nValue, 1);
+    EXPECT_TRUE(JsonField(final, "as_before_upgrade").bValue);
     EXPECT_EQ(JsonField(result, "stopped_in").eKind, JsonValue::JSON_NULL);
     const JsonValue& stages = JsonField(result, "stages");
     EXPECT_EQ(KeysOf(stages), (std::vector<std::string>{"connect", "identify", "backup", "download", "restore",

@@ -10,6 +10,7 @@
 #include "EngineFixture.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/SetSavedDataAside.h"
+#include "engine/SettingsBeforeUpgrade.h"
 
 namespace {
 
@@ -98,4 +99,78 @@ TEST_F(SavedDataTest, SetAsideNeverOverwritesAndTheOwnInstrumentClaimsItsDataBac
     ASSERT_TRUE(SetSavedDataAside(m_app.m_strCalFilePath, SET_ASIDE_KEPT, -1, strKept, strReason));
     EXPECT_EQ(strKept.rfind(m_app.m_strCalFilePath + ".kept-", 0), 0u) << strKept;
     EXPECT_TRUE(Exists(strKept + ".id"));
+}
+
+TEST_F(SavedDataTest, OwnerFileKeepsTheSettingsBeforeTheUpgradeOnlyWholeAndTakeable)
+{
+    m_dir.WriteFile("quorva_flash.tmp", "data");
+    std::string strReason;
+    const LineSettings user{9600, 2, 0};
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason, 115200, &user)) << strReason;
+    SavedDataOwner owner = ReadSavedDataOwner(m_app.m_strCalFilePath);
+    EXPECT_EQ(owner.nBaudRate, 115200) << "the upgrade rate, where an interrupted run leaves it";
+    EXPECT_EQ(owner.settingsBefore, user);
+    EXPECT_FALSE(owner.bSettingsBeforeUnusable);
+
+    const std::string strOld = "Serial Number=4471\nSaved=2026-12-01 10:00 UTC\nRate=115200\n";
+    const struct {
+        const char* pszWhat;
+        std::string strLines;     // after an older version's three lines
+        LineSettings expected;    // rate 0: not known
+        bool bUnusable;
+    } cases[] = {
+        {"written by an earlier version", "", {}, false},
+        {"two stop bits, odd parity", "Rate Before Upgrade=19200\nParity Before Upgrade=1\nStop Bits Before Upgrade=2\n",
+         {19200, 1, 2}, false},
+        {"a line missing", "Rate Before Upgrade=19200\nParity Before Upgrade=1\n", {}, true},
+        {"a rate the instrument has no digit for", "Rate Before Upgrade=600\nParity Before Upgrade=0\nStop Bits Before Upgrade=0\n",
+         {}, true},
+        {"a parity code beyond space", "Rate Before Upgrade=9600\nParity Before Upgrade=7\nStop Bits Before Upgrade=0\n",
+         {}, true},
+        {"one and a half stop bits", "Rate Before Upgrade=9600\nParity Before Upgrade=0\nStop Bits Before Upgrade=1\n",
+         {}, true},
+        {"digits beyond a code", "Rate Before Upgrade=9600\nParity Before Upgrade=00\nStop Bits Before Upgrade=0\n",
+         {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        m_dir.WriteFile("quorva_flash.tmp.id", strOld + c.strLines);
+        owner = ReadSavedDataOwner(m_app.m_strCalFilePath);
+        EXPECT_EQ(owner.nSerialNumber, 4471);
+        EXPECT_EQ(owner.settingsBefore, c.expected);
+        EXPECT_EQ(owner.bSettingsBeforeUnusable, c.bUnusable);
+    }
+}
+
+TEST_F(SavedDataTest, SavedDataOfAnEarlierRunDecideTheSettingsBeforeTheUpgrade)
+{
+    m_dir.WriteFile("quorva_flash.tmp", "data");
+    m_dir.WriteFile("quorva_xform.tmp", "matrix");
+    std::string strReason;
+    const LineSettings user{9600, 2, 0};
+    const LineSettings found{115200, 2, 0};   // where the cut left the instrument
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason, 115200, &user)) << strReason;
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strXformFilePath, 4471, strReason, 115200)) << strReason;
+
+    // Taken data tell the settings; this run's connection no longer changes them, nor do later
+    // data without any; and a new owner file of this run carries them on.
+    SettingsBeforeUpgrade before;
+    NoteConnectedSettings(before, found);
+    EXPECT_EQ(*SettingsToRecord(&before), found);
+    TakeSettingsOfSavedData(before, m_app.m_strCalFilePath);
+    TakeSettingsOfSavedData(before, m_app.m_strXformFilePath);
+    NoteConnectedSettings(before, found);
+    EXPECT_EQ(before.eSource, SETTINGS_SAVED_DATA);
+    EXPECT_EQ(before.line, user);
+    ASSERT_NE(SettingsToRecord(&before), nullptr);
+    EXPECT_EQ(*SettingsToRecord(&before), user);
+
+    // Data of an earlier version first: the settings cannot be told, and none are recorded
+    // anew, so that the settings this run found never pass for the user's.
+    SettingsBeforeUpgrade older;
+    NoteConnectedSettings(older, found);
+    TakeSettingsOfSavedData(older, m_app.m_strXformFilePath);
+    TakeSettingsOfSavedData(older, m_app.m_strCalFilePath);
+    EXPECT_EQ(older.eSource, SETTINGS_NOT_RECORDED);
+    EXPECT_EQ(SettingsToRecord(&older), nullptr);
 }

@@ -4,12 +4,15 @@
 // again on the same temporary files, connected as the connection page finds the instrument
 // (at its kept settings, or in its boot code at 9600), with every question answered Yes as a
 // field engineer who has just seen an upgrade fail answers them: use the saved data, upgrade
-// anyway. Within two such runs the instrument must hold the whole image at the target version
-// and its calibration and matrix as they were before the first run, and a run must have said
-// the upgrade completed.
+// anyway. Every run connects the connection page's way and moves the instrument to an upgrade
+// rate other than the user's, as the configuration page does; a run that is not cut short ends
+// with the restore after the wizard. Within two such runs the instrument must hold the whole
+// image at the target version and its calibration and matrix as they were before the first
+// run, a run must have said the upgrade completed, and the instrument must keep the serial
+// settings it had before the first run (where the user's data logger expects it).
 //
-// Once per backup procedure: the block read of a family-16 instrument and the block search of
-// a family-8 one, both with the matrix captured. Everything runs in virtual time; each cut
+// Once per backup procedure: the block read of a family-16 instrument (two stop bits) and the
+// block search of a family-8 one (even parity), both with the matrix captured. Everything runs in virtual time; each cut
 // point has a world of its own (clock, line, instrument, temporary directory).
 
 #include <gtest/gtest.h>
@@ -25,6 +28,10 @@
 #include <vector>
 
 #include "session/CFirmliftApp.h"
+#include "app/RestoreSerialParameters.h"
+#include "dialogue/BuildSerialParameterCommand.h"
+#include "dialogue/CInstrumentConnection.h"
+#include "dialogue/CNautrecSerialCommand.h"
 #include "engine/RunUpgradeSequence.h"
 #include "engine/GetSystemConfiguration.h"
 #include "session/CRuntime.h"
@@ -69,18 +76,20 @@ const char* CutName(CutKind eKind)
     return "?";
 }
 
-// One backup procedure and the instrument that takes it.
+// One backup procedure and the instrument that takes it: its settings before the first run,
+// and the upgrade rate every run moves it to.
 struct SweepProcedure {
     const char* pszName;
     SimVersion firmware;
     CommLineSettings line;
+    int nUpgradeRate;
 };
 
 void PrintTo(const SweepProcedure& procedure, std::ostream* pOut) { *pOut << procedure.pszName; }
 
 const SweepProcedure kProcedures[] = {
-    {"BlockRead", {16, 3}, {115200, 8, 0, 2}},
-    {"BlockSearch", {8, 20}, {19200, 8, 0, 0}},
+    {"BlockRead", {16, 3}, {19200, 8, 0, 2}, 115200},
+    {"BlockSearch", {8, 20}, {9600, 8, 2, 0}, 57600},
 };
 
 // A command as the report shows it (a bare carriage return at the command prompt is an empty one).
@@ -158,6 +167,8 @@ private:
 struct RunRecord {
     std::string strConnection;   // how it connected
     std::string strRefusal;      // the configuration page's message, empty when it went on
+    std::string strRestore;      // the restore after the wizard left the instrument elsewhere
+    size_t nCommandsBeforeRestore = 0;   // commands the instrument had begun when the restore began
     bool bEnded = false;         // the process ended (an error, a cancellation or the cut)
     bool bCut = false;           // ended by the cut itself
     int nExitStatus = -1;
@@ -172,6 +183,7 @@ std::ostream& operator<<(std::ostream& out, const RunRecord& run)
 {
     out << run.strConnection << ": ";
     if (!run.strRefusal.empty()) out << "configuration refused (" << FirstLine(run.strRefusal) << "); ";
+    if (!run.strRestore.empty()) out << run.strRestore << "; ";
     if (run.bCut) out << "ended by the cut; ";
     else if (run.bEnded) out << "ended with exit status " << run.nExitStatus << "; ";
     if (run.bCompleted) out << "completed; ";
@@ -188,7 +200,8 @@ std::ostream& operator<<(std::ostream& out, const RunRecord& run)
 class CSweepBench {
 public:
     CSweepBench(const SweepProcedure& procedure, const std::vector<SimFault>& faults)
-        : m_line(m_clock), m_options(Options(procedure, faults)), m_instrument(m_clock, m_options)
+        : m_line(m_clock), m_nUpgradeRate(procedure.nUpgradeRate), m_options(Options(procedure, faults)),
+          m_instrument(m_clock, m_options)
     {
         m_factory.AddLine("COM1", m_line);
         m_instrument.Attach(m_line);
@@ -197,8 +210,9 @@ public:
         m_strImagePath = m_dir.WriteFile("os.a0", m_image.strText);
     }
 
-    // One run of the program: the connection page's session, the configuration page, the
-    // upgrade page. nEndAfterCommands arms the cut of the program (0: none).
+    // One run of the program: the connection page's connection, the configuration page with
+    // its upgrade rate, the upgrade page, and the restore after the wizard when the run was not
+    // ended on its way. nEndAfterCommands arms the cut of the program (0: none).
     RunRecord Run(const WalkSession& session, bool bBootCodeMode, size_t nEndAfterCommands)
     {
         RunRecord run;
@@ -211,10 +225,38 @@ public:
             app.m_strModelName = "Keelmark";
             app.m_strFirmwareFile = m_strImagePath;
             ApplyWalkSession(app, session, kRequiredBootMinor);
-            app.m_bBootCodeMode = bBootCodeMode ? 1 : 0;
+            CInstrumentConnection connection;
+            connection.SetNormalTimeouts(kSweepCommTimeoutMs, kSweepCommTimeoutMs);
+            connection.SetSlowTimeouts(kSweepCommTimeoutMs, kSweepCommTimeoutMs);
+            connection.SetWakeupTimeouts(kSweepCommTimeoutMs, kSweepCommTimeoutMs);
+            connection.SetErrorReplyLevel(CInstrumentConnection::kLevelGreen);
+            connection.SetBootFirmwareLevel(CInstrumentConnection::kLevelGreen);
+            SettingsBeforeUpgrade before;
             try {
-                run.strRefusal = GetSystemConfiguration();
-                if (run.strRefusal.empty()) RunUpgradeSequence();
+                // The connection page, where the instrument is expected; the settings it found
+                // it at are where the user connected.
+                connection.SetSettings({"COM1", bBootCodeMode ? 9600 : session.nBaudRate,
+                                        bBootCodeMode ? 0 : session.nParity, 8, bBootCodeMode ? 0 : session.nStopBits});
+                connection.Connect();
+                connection.StoreInApplication();
+                app.m_bBootCodeMode = bBootCodeMode ? 1 : 0;
+                if (connection.HasConnectedSettings() && !connection.IsConnectedToBootFirmware()) {
+                    const SerialSettings& connected = connection.GetConnectedSettings();
+                    NoteConnectedSettings(before, {connected.nBaudRate, connected.nParity, connected.nStopBits});
+                }
+                if (!bBootCodeMode) MoveToUpgradeRate(app);
+                run.strRefusal = GetSystemConfiguration(nullptr, &before);
+                if (run.strRefusal.empty()) {
+                    RunUpgradeSequence(&before);
+                    // As the upgrade page notes: the upgrade ends by waking the instrument at
+                    // the session's settings.
+                    app.m_answered = {app.m_strPortName, app.m_nBaudRate, app.m_nParity, app.m_nStopBits};
+                }
+                app.m_serial.Close();
+                run.bCompleted = app.m_bUpgradeCompleted;
+                run.nCommandsBeforeRestore = m_instrument.CommandsBegun().size();
+                if (!RestoreSettingsBeforeUpgrade(connection, before).bRestored) run.strRestore = "not restored";
+                app.m_serial.Close();
             } catch (const CProcessEnded&) {
                 run.bEnded = true;
             }
@@ -265,13 +307,39 @@ public:
         const SimVersion version = m_instrument.FirmwareVersion();
         str += ", firmware " + std::to_string(version.nMajor) + "." + std::to_string(version.nMinor);
         if (!m_instrument.HasApplication()) str += " (no application)";
-        str += ", kept rate " + std::to_string(m_instrument.KeptSettings().nBaudRate);
+        const CommLineSettings kept = m_instrument.KeptSettings();
+        str += ", kept " + std::to_string(kept.nBaudRate) + " baud, parity " + std::to_string(kept.nParity) +
+               ", stop bits " + std::to_string(kept.nStopBits);
         return str;
     }
 
     const CSimInstrument& Instrument() const { return m_instrument; }
 
 private:
+    // The configuration page's upgrade rate: "CB%c%c%c\r" at the connected settings, "CK\n" at
+    // the new rate; the session follows only when the instrument confirmed.
+    void MoveToUpgradeRate(CFirmliftApp& app)
+    {
+        if (app.m_nBaudRate == m_nUpgradeRate) return;
+        CNautrecSerialCommand command;
+        command.SetNormalTimeouts(kSweepCommTimeoutMs, kSweepCommTimeoutMs);
+        command.SetSlowTimeouts(kSweepCommTimeoutMs, kSweepCommTimeoutMs);
+        command.Open("COM1", app.m_nBaudRate, app.m_nParity, app.m_nStopBits);
+        command.SendCommand(BuildSerialParameterCommand(m_nUpgradeRate, app.m_nParity, app.m_nStopBits, false));
+        command.ReadResponse(ReplyModeNormal);
+        bool bMoved = command.ValidateResponse(true) == RESPONSE_OK;
+        command.Close();
+        if (bMoved) {
+            command.Open("COM1", m_nUpgradeRate, app.m_nParity, app.m_nStopBits);
+            command.Send("CK\n");
+            command.ReadResponse(ReplyModeSlow);
+            bMoved = command.ValidateResponse(true) == RESPONSE_OK;
+            command.Close();
+        }
+        app.m_nBaudRate = m_nUpgradeRate;
+        if (bMoved) app.m_answered = {"COM1", m_nUpgradeRate, app.m_nParity, app.m_nStopBits};
+    }
+
     static SimOptions Options(const SweepProcedure& procedure, const std::vector<SimFault>& faults)
     {
         SimOptions options;
@@ -296,6 +364,7 @@ private:
     CVirtualClock m_clock{1000000};
     CLoopbackDeviceFactory m_factory;
     CLoopbackLine m_line;
+    int m_nUpgradeRate;
     CScratchDirectory m_dir;
     CTestPlatformServices m_platform;
     const Image m_image = MakeImage(kImageLines);
@@ -310,8 +379,10 @@ TEST_P(FaultSweepTest, EveryCutPointRecoversWithinTwoMoreRuns)
 {
     const SweepProcedure& procedure = GetParam();
 
-    // The uncut upgrade: it completes in one run, and the commands the instrument began are the
-    // cut points (a cut run is the same as this one up to its cut).
+    // The uncut upgrade: it completes in one run, and the commands the instrument began up to
+    // the restore after the wizard are the cut points (a cut run is the same as this one up to
+    // its cut). The upgrade has deleted its saved data by then: a cut during that restore leaves
+    // nothing that remembers the user's settings, and is not swept.
     std::vector<std::string> commands;
     SimCalibration before;
     {
@@ -321,11 +392,14 @@ TEST_P(FaultSweepTest, EveryCutPointRecoversWithinTwoMoreRuns)
         ASSERT_TRUE(run.bCompleted) << run;
         ASSERT_EQ(bench.Shortcomings(before), "") << run;
         commands = bench.Instrument().CommandsBegun();
+        ASSERT_EQ(bench.Instrument().KeptSettings(), procedure.line) << run;
+        commands.resize(run.nCommandsBeforeRestore);
     }
 
     int nTried = 0;
     int nRecoveredAfter[1 + kFurtherRuns] = {};   // by the number of runs after the cut one
-    int nOtherRate = 0;
+    int nAtUserSettings = 0;
+    int nNothingRemembered = 0;   // recovered elsewhere: no saved data were left to tell
     std::vector<std::string> failures;
     for (const CutKind eKind : kCutKinds) {
         for (size_t k = 1; k <= commands.size(); ++k) {
@@ -343,9 +417,19 @@ TEST_P(FaultSweepTest, EveryCutPointRecoversWithinTwoMoreRuns)
 
             std::string strWhat = bench.Shortcomings(before);
             if (!runs.back().bCompleted) strWhat += " no run completed;";
+            // The user's data logger reaches it where it did before the first run, when the cut
+            // left saved data that record those settings. A cut before anything was saved, or
+            // after the read-back had deleted it, leaves nothing that remembers them: the next
+            // run finds the instrument at the upgrade rate and takes that for the user's.
+            const std::vector<std::string>& left = runs.front().files;
+            const bool bRemembered = std::any_of(left.begin(), left.end(), [](const std::string& strFile) {
+                return strFile.size() > 3 && strFile.compare(strFile.size() - 3, 3, ".id") == 0;
+            });
+            if (bench.Instrument().KeptSettings() == procedure.line) ++nAtUserSettings;
+            else if (bRemembered) strWhat += " not at the settings it had before the first run;";
+            else ++nNothingRemembered;
             if (strWhat.empty()) {
                 ++nRecoveredAfter[runs.size() - 1];
-                if (bench.Instrument().KeptSettings().nBaudRate != procedure.line.nBaudRate) ++nOtherRate;
                 continue;
             }
             std::ostringstream out;
@@ -359,8 +443,10 @@ TEST_P(FaultSweepTest, EveryCutPointRecoversWithinTwoMoreRuns)
               << commands.size() << " commands x " << std::size(kCutKinds) << " kinds), "
               << nTried - static_cast<int>(failures.size()) << " recovered: " << nRecoveredAfter[0]
               << " in the cut run, " << nRecoveredAfter[1] << " after one more run, " << nRecoveredAfter[2]
-              << " after two; " << nOtherRate << " of them end keeping another rate than "
-              << procedure.line.nBaudRate << " baud\n";
+              << " after two; " << nAtUserSettings << " end at the settings before the first run ("
+              << procedure.line.nBaudRate << " baud, parity " << procedure.line.nParity << ", stop bits "
+              << procedure.line.nStopBits << "; upgrade rate " << procedure.nUpgradeRate << "), "
+              << nNothingRemembered << " elsewhere after a cut that left no saved data\n";
     for (const std::string& strFailure : failures) std::cout << "  " << strFailure << "\n";
     EXPECT_TRUE(failures.empty()) << failures.size() << " cut points do not recover (listed above)";
 }

@@ -198,7 +198,9 @@ TEST_F(StartUpRestoreTest, AfterTheUpgradeTheConnectedParityComesBackOrTheUserIs
         {"report without the maker's name", BANNER_NO_MAKER, {9600, 8, 0, 0}, EXIT_FAILED,
          "The ADCP could not be set back to the serial settings it was connected at (COM1, 9600 baud, "
          "even parity, one stop bit): it did not answer.\n"
-         "It last answered at: COM1, 9600 baud, no parity, one stop bit."},
+         "It last answered at: COM1, 9600 baud, no parity, one stop bit.\n"
+         "To set it to 9600 baud, even parity, one stop bit: connect Firmlift to it at the settings it has, then choose 9600 baud, even parity, one stop bit on the "
+         "connection page while connected; the ADCP is moved there and keeps them."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);

@@ -26,6 +26,31 @@ void StringList(CJsonWriter& json, const char* pszKey, const std::vector<std::st
     json.EndArray();
 }
 
+// By parity code 0 none .. 4 space.
+constexpr const char* kFinalParityNames[] = {"none", "odd", "even", "mark", "space"};
+
+// Where the instrument answers at the end: its port and line settings, and whether they are
+// those it had before the upgrade (null when those are not known). Null when it never answered.
+void FinalSettings(CJsonWriter& json, const RunRecord& record)
+{
+    json.Key("final_settings");
+    const AnsweredSettings& final = record.finalSettings;
+    if (!final.IsKnown()) {
+        json.Null();
+        return;
+    }
+    const bool bKnownParity = final.nParity >= 0 && final.nParity < static_cast<int>(std::size(kFinalParityNames));
+    json.BeginObject();
+    json.Key("port").String(final.strPort);
+    json.Key("baud").Integer(final.nBaudRate);
+    json.Key("parity").String(bKnownParity ? kFinalParityNames[final.nParity] : "unknown");
+    json.Key("stop_bits").Integer(final.nStopBits == 2 ? 2 : 1);
+    json.Key("as_before_upgrade");
+    if (record.eFinalAsBefore == SETTINGS_BEFORE_NOT_TOLD) json.Null();
+    else json.Bool(record.eFinalAsBefore == SETTINGS_BEFORE_SAME);
+    json.EndObject();
+}
+
 bool Ran(const BatchObservations& seen, RunStage eStage)
 {
     for (const StageTime& stage : seen.stages) {
@@ -127,6 +152,7 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
 
     StringList(json, "saved_data", pApp != nullptr ? SavedDataLeft(*pApp) : std::vector<std::string>());
     StringList(json, "set_aside", record.setAsidePaths);
+    FinalSettings(json, record);
 
     json.Key("stopped_in");
     const RunStage* pStopped = StoppedIn(nExitStatus, seen, pApp);

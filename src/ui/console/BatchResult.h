@@ -2,7 +2,9 @@
 // The result of a run without a person at the keyboard as one line of JSON, the last line of
 // standard output with --json: how the run ended (and in which stage, when it did not
 // complete), the instrument, the firmware before and after, the image, the backup, what the
-// read-back verified, where saved data are kept and how long each stage took. A field the run
+// read-back verified, where saved data are kept, where the instrument answers at the end
+// ("final_settings": port, baud, parity, stop_bits and whether they are those it had before the
+// upgrade) and how long each stage took. A field the run
 // never learnt is null (an empty list for the lists).
 
 #include <cstdint>
