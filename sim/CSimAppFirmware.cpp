@@ -1,5 +1,6 @@
 #include "sim/CSimAppFirmware.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -69,9 +70,10 @@ void CSimAppFirmware::OnCommand(const std::string& strCommand)
     } else if (strCommand == "CK") {
         KeepSettings();
     } else if (strCommand == "CR1" || strCommand == "CR0") {
-        m_host.Busy(m_host.Options().nNvramWriteMs);  // the parameters are written to NVRAM first
-        m_host.Reply(strCommand == "CR1" ? "\r\n[Parameters set to FACTORY defaults]\r\n>"
-                                         : "\r\n[Parameters set to USER defaults]\r\n>");
+        // The parameters are written to NVRAM first.
+        AnswerClosing(strCommand, strCommand, "", m_host.Options().nNvramWriteMs,
+                      strCommand == "CR1" ? "\r\n[Parameters set to FACTORY defaults]\r\n>"
+                                          : "\r\n[Parameters set to USER defaults]\r\n>");
     } else if (strCommand == "PS0") {
         m_host.Reply(SimSystemListing(state));
     } else if (strCommand == "PS3") {
@@ -83,7 +85,7 @@ void CSimAppFirmware::OnCommand(const std::string& strCommand)
         m_host.Reply("\r\nAre you sure (Y/N)?");
     } else if (strCommand == "AF") {
         m_eDialogue = DIALOGUE_AF_FIRST;
-        m_host.Reply("\r\nSelect (C/Q) ");
+        AnswerClosing("AF", strCommand, "", 0, "\r\nSelect (C/Q) ");
     } else if (strCommand.rfind("&k", 0) == 0) {
         TemperatureOffset(strCommand.substr(2));
     } else if (strCommand == "&V") {
@@ -129,14 +131,14 @@ void CSimAppFirmware::OnDialogueLine(const std::string& strLine)
     case DIALOGUE_AF_FIRST:
         // Only the choices the question offers; anything else cancels the dialogue.
         if (strLine != "C" && strLine != "Q") {
-            m_host.Reply(kBadParameter);
+            AnswerClosing("AF", strLine, "", 0, kBadParameter);
             break;
         }
         m_eDialogue = DIALOGUE_AF_SECOND;
-        m_host.Reply("\r\nSelect (B/N) ");
+        AnswerClosing("AF", strLine, "", 0, "\r\nSelect (B/N) ");
         break;
     case DIALOGUE_AF_SECOND:
-        m_host.Reply(strLine == "B" || strLine == "N" ? kPrompt : kBadParameter);
+        AnswerClosing("AF", strLine, "", 0, strLine == "B" || strLine == "N" ? kPrompt : kBadParameter);
         break;
     case DIALOGUE_MATRIX_ROW:
         if (strLine.empty()) {  // a stray line end between rows is passed over
@@ -191,9 +193,7 @@ void CSimAppFirmware::KeepSettings()
     m_host.Note("settings kept");
     // The line end goes out at once; the rest only after the settings are written to NVRAM, a
     // pause longer than a normal reply's gap between characters.
-    m_host.Reply("\r\n");
-    m_host.Busy(m_host.Options().nKeepWriteMs);
-    m_host.Reply("[Parameters saved as USER defaults]\r\n>");
+    AnswerClosing("CK", "CK", "\r\n", m_host.Options().nKeepWriteMs, "[Parameters saved as USER defaults]\r\n>");
 }
 
 void CSimAppFirmware::TemperatureOffset(const std::string& strLine)
@@ -203,13 +203,35 @@ void CSimAppFirmware::TemperatureOffset(const std::string& strLine)
     char* pEnd = nullptr;
     std::strtod(p, &pEnd);
     if (pEnd == p) {
-        m_host.Reply(kBadParameter);
+        AnswerClosing("&k", "&k" + strLine, "", 0, kBadParameter);
         return;
     }
     // A new offset clears the failed temperature-offset test of the wake-up report.
     state.strTempOffset = strLine.substr(strLine.find_first_not_of(' '));
     state.bTempOffsetFailed = false;
-    m_host.Reply(kPrompt);
+    AnswerClosing("&k", "&k" + strLine, "", 0, kPrompt);
+}
+
+void CSimAppFirmware::AnswerClosing(const std::string& strKey, const std::string& strLine, const std::string& strFirst,
+                                    uint32_t nBusyMs, const std::string& strRest)
+{
+    const SimOptions& options = m_host.Options();
+    const auto it = std::find_if(options.lateAnswers.begin(), options.lateAnswers.end(), [&](const auto& entry) {
+        return !entry.first.empty() && strKey.compare(0, entry.first.size(), entry.first) == 0;
+    });
+    if (it == options.lateAnswers.end()) {
+        if (!strFirst.empty()) m_host.Reply(strFirst);
+        if (nBusyMs > 0) m_host.Busy(nBusyMs);
+        m_host.Reply(strRest);
+        return;
+    }
+    // The line comes back as it was typed; the answer follows the work and the delay, and each
+    // line ends with a prompt of its own, a question included.
+    m_host.Reply(strLine + "\r\n");
+    m_host.Busy(nBusyMs + it->second);
+    std::string strLate = strRest.rfind("\r\n", 0) == 0 ? strRest.substr(2) : strRest;
+    if (strLate.empty() || strLate.back() != '>') strLate += kPrompt;
+    m_host.Reply(strLate);
 }
 
 void CSimAppFirmware::EnterBootCode()

@@ -41,6 +41,13 @@ private:
     void TemperatureOffset(const std::string& strLine);
     void EnterBootCode();
 
+    // A closing command's answer: strFirst at once, nBusyMs of work, then strRest. Where the
+    // scenario answers the command (named by strKey) late, the line is echoed at once instead,
+    // and strRest (without its leading line end, and with a prompt where it has none) follows
+    // the work and the scenario's delay.
+    void AnswerClosing(const std::string& strKey, const std::string& strLine, const std::string& strFirst,
+                       uint32_t nBusyMs, const std::string& strRest);
+
     CSimHost& m_host;
     CSimLineInput m_input;
     Dialogue m_eDialogue = DIALOGUE_NONE;

@@ -31,6 +31,16 @@ bool ParseMs(const std::string& str, uint32_t& nMs)
     return true;
 }
 
+// "CMD=MS": a command prefix (not empty) and a duration, added to the list.
+bool ParseCommandMs(const std::string& str, std::vector<std::pair<std::string, uint32_t>>& list)
+{
+    const size_t nEq = str.rfind('=');
+    uint32_t nMs = 0;
+    if (nEq == std::string::npos || nEq == 0 || !ParseMs(str.substr(nEq + 1), nMs)) return false;
+    list.emplace_back(str.substr(0, nEq), nMs);
+    return true;
+}
+
 // "16.30": major and minor, each 0..255.
 bool ParseVersion(const std::string& str, SimVersion& version)
 {
@@ -217,15 +227,11 @@ constexpr OptionRow kOptions[] = {
                           "(default never)",
      [](SimOptions& o, const std::string& v) { return ParseMs(v, o.nSleepAfterMs); }},
     {"delay", "CMD=MS", "reply delay of the commands that begin with CMD (repeatable)",
-     [](SimOptions& o, const std::string& v) {
-         const size_t nEq = v.rfind('=');
-         long n = 0;
-         if (nEq == std::string::npos || nEq == 0 || !ParseInt(v.substr(nEq + 1), 0, kMaxMilliseconds, n)) {
-             return false;
-         }
-         o.commandDelays.emplace_back(v.substr(0, nEq), static_cast<uint32_t>(n));
-         return true;
-     }},
+     [](SimOptions& o, const std::string& v) { return ParseCommandMs(v, o.commandDelays); }},
+    {"answer-late", "CMD=MS", "echo the closing command that begins with CMD (CR1, CK, &k, AF) at once and send "
+                              "its text and prompt MS later, as an independent instrument may; under AF each line "
+                              "of its dialogue is answered so, each with a prompt (repeatable)",
+     [](SimOptions& o, const std::string& v) { return ParseCommandMs(v, o.lateAnswers); }},
     {"wire-time", nullptr, "bytes take their time on the wire at the line's rate (the default)",
      [](SimOptions& o, const std::string&) { o.bWireTime = true; return true; }},
     {"no-wire-time", nullptr, "bytes arrive all at once with their reply",

@@ -112,6 +112,11 @@ struct SimOptions {
     uint32_t nLoaderEraseMs = 1500;   // the loader erases the flash after its line feed, deaf meanwhile
     uint32_t nRecordProgramMs = 3;    // programming one record before its line feed
     uint32_t nSleepAfterMs = 0;       // the firmware falls asleep after this long without a command (0: never)
+    // Closing commands answered as an independent instrument may answer them (prefix match, as
+    // commandDelays): the command line is echoed at once, its text and its prompt follow this
+    // many ms later. Only "CR1", "CK", "&k" and "AF" answer so; under "AF" each line of its
+    // dialogue is answered that way, each with a prompt of its own.
+    std::vector<std::pair<std::string, uint32_t>> lateAnswers;
 
     // ---- Faults -----------------------------------------------------------------------------
     std::vector<SimFault> faults;

@@ -8,3 +8,7 @@
 inline constexpr const char* kKeepSettings = "CK\r";
 
 inline constexpr const char* kClosingCommands[] = {"CR1\r", kKeepSettings};
+
+// "CK" writes the settings to NVRAM before its text and prompt: its reply may pause this long
+// after its echo, far longer than a reply that only talks.
+inline constexpr unsigned kKeepSettingsReplyMs = 10000;

@@ -1,5 +1,6 @@
 #include "engine/EnginePort.h"
 
+#include "engine/InstrumentExchange.h"
 #include "session/CFirmliftApp.h"
 
 namespace {
@@ -41,5 +42,5 @@ bool SendAndWaitForPrompt(const std::string& strText)
 {
     CFirmliftApp& app = TheApp();
     app.m_serial.WriteString(strText);
-    return app.m_serial.WaitForChar(kInstrumentPrompt, app.CommTimeoutMs()) == 1;
+    return app.m_serial.WaitForChar(kInstrumentPrompt, ReplyTimeoutMs(strText)) == 1;
 }

@@ -25,5 +25,6 @@ int OpenBootCodePort();
 // later open of the port, and the restore after the wizard, find the instrument where it is.
 void RecordFixedLineSettings();
 
-// Sends a text on m_serial and waits for the prompt with the session's time-out; true when it came.
+// Sends a text on m_serial and waits for the prompt with the command's reply time-out
+// (ReplyTimeoutMs); true when it came.
 bool SendAndWaitForPrompt(const std::string& strText);

@@ -1,5 +1,8 @@
 #include "engine/InstrumentExchange.h"
 
+#include <algorithm>
+
+#include "engine/ClosingCommands.h"
 #include "session/CFirmliftApp.h"
 
 bool SendToInstrument(const std::string& strText)
@@ -11,6 +14,13 @@ bool WaitForInstrument(char c)
 {
     CFirmliftApp& app = TheApp();
     return app.m_serial.WaitForChar(c, app.CommTimeoutMs()) == 1;
+}
+
+unsigned ReplyTimeoutMs(const std::string& strCommand)
+{
+    const unsigned nCommTimeoutMs = TheApp().CommTimeoutMs();
+    if (strCommand != kKeepSettings) return nCommTimeoutMs;
+    return std::max(nCommTimeoutMs, kKeepSettingsReplyMs);
 }
 
 namespace {

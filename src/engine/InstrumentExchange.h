@@ -10,6 +10,10 @@ bool SendToInstrument(const std::string& strText);
 // Waits for one character on m_serial; true when it came.
 bool WaitForInstrument(char c);
 
+// How long the line may stay quiet within the reply to a command: the session's "Comm Timeout",
+// for "CK" (which writes NVRAM before it answers) at least kKeepSettingsReplyMs.
+unsigned ReplyTimeoutMs(const std::string& strCommand);
+
 // The longest reply line the engine keeps, and the character that ends a line of a reply.
 inline constexpr int kReplyLineMax = 512;
 inline constexpr char kReplyLineEnd = '\n';

@@ -10,11 +10,9 @@
 #include "engine/CUpgradeArchive.h"
 #include "engine/DownloadFirmware.h"
 #include "engine/EndWithError.h"
-#include "engine/ClosingCommands.h"
 #include "engine/EnginePort.h"
 #include "engine/FindOwnSavedData.h"
 #include "engine/IdentifyAfterDownload.h"
-#include "engine/InstrumentExchange.h"
 #include "engine/LeftOverCalibration.h"
 #include "engine/NvramBlockTable.h"
 #include "engine/OfferSavedData.h"
@@ -24,6 +22,7 @@
 #include "engine/SaveCalibration.h"
 #include "engine/SavedDataKept.h"
 #include "engine/SavedDataOwner.h"
+#include "engine/SendClosingCommands.h"
 #include "engine/TemporaryFileStore.h"
 #include "engine/VerifyRestoredData.h"
 #include "session/CRuntime.h"
@@ -50,9 +49,6 @@ constexpr int kMaxReportLines = 64;
 // A report line naming all three marks tells of a failed temperature-offset test, which
 // "&k 0.00" clears.
 constexpr const char* kTempOffsetMarks[] = {"ERR", "Failed", "Temp. Offset"};
-constexpr const char* kClearTempOffset = "&k 0.00\r";
-// Sent as one write for the families that need it after an upgrade.
-constexpr const char* kAfSequence = "AF\rC\rB\r";
 
 // The centred line naming what is being upgraded.
 std::string UnitLine()
@@ -254,18 +250,7 @@ void FinishUpgrade()
         if (NamesFailedTempOffset(szLine)) bTempOffsetFailed = true;
     }
 
-    if (app.m_bSendAfSequence) {
-        SendToInstrument(kAfSequence);
-        WaitForInstrument(kInstrumentPrompt);
-    }
-    if (bTempOffsetFailed) {
-        SendToInstrument(kClearTempOffset);
-        WaitForInstrument(kInstrumentPrompt);
-    }
-    for (const char* pszCommand : kClosingCommands) {
-        SendToInstrument(pszCommand);
-        WaitForInstrument(kInstrumentPrompt);
-    }
+    SendClosingCommands(app.m_bSendAfSequence != 0, bTempOffsetFailed);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ bool CBoundedLineReader::ReadLine(char* pBuffer, int nSize)
     // 1. The first character; a line feed left from the previous line's CR LF is dropped.
     int nLen = 0;
     int nChar = m_serial.ReadChar();
+    bool bHeard = nChar >= 0;
     if (nChar >= 0 && nChar != kLineFeed) pBuffer[nLen++] = static_cast<char>(nChar);
 
     // 2. The rest, up to the line end, a full buffer, a silent line or the time limit.
@@ -37,9 +38,11 @@ bool CBoundedLineReader::ReadLine(char* pBuffer, int nSize)
             break;
         }
         nChar = nLen > 0 ? m_serial.ReadFollowingChar() : m_serial.ReadChar();
+        bHeard |= nChar >= 0;
         if (nChar < 0 || nChar == kCarriageReturn || nChar == kLineFeed || nLen >= nSize - 1) break;
         pBuffer[nLen++] = static_cast<char>(nChar);
     }
     pBuffer[nLen] = '\0';
+    m_bHeardNothing = !bHeard;
     return true;
 }

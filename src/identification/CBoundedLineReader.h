@@ -27,6 +27,9 @@ public:
     // The reader stopped at one of its limits.
     bool IsSpent() const;
 
+    // The last line read ended without a single character having come: the line was silent.
+    bool HeardNothing() const { return m_bHeardNothing; }
+
 private:
     bool TimeIsUp() const;
 
@@ -34,6 +37,7 @@ private:
     int m_nLinesLeft;
     uint64_t m_tDeadlineMs;
     bool m_bTimeUp = false;
+    bool m_bHeardNothing = false;
 };
 
 // Whether a line read holds a text (the prompt, a mark of the listing).

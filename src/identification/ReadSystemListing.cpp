@@ -6,6 +6,7 @@
 #include "session/CFirmliftApp.h"
 #include "dialogue/InstrumentPrompt.h"
 #include "identification/CBoundedLineReader.h"
+#include "identification/CListingExtent.h"
 #include "identification/CompactLine.h"
 #include "identification/ListingScan.h"
 #include "identification/SystemListing.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSerialMark = "Instrument S/N:";
+constexpr const char* kSerialMark = kSerialNumberMark;
 constexpr const char* kSerialPattern = "Instrument S/N: %d";
 constexpr const char* kBootMark = "Actual:";
 constexpr const char* kBootPattern = "Boot Code Ver: Required: %d.%02d Actual: %d.%02d";
@@ -64,11 +65,12 @@ SystemListingEntries ReadSystemListing(CSerial& serial)
     SystemListingEntries entries;
     serial.WriteString(kSystemListingCommand);
     CBoundedLineReader reader(serial, kMaxListingLines, kListingTimeLimitMs);
+    CListingExtent extent;
     char szLine[kListingLineSize];
     while (reader.ReadLine(szLine, kListingLineSize)) {
         CompactLine(szLine, kListingLineSize);
         ExamineListingLine(szLine, entries);
-        if (LineContains(szLine, kInstrumentPromptText)) break;
+        if (extent.EndsWith(szLine, IsSystemListingLine(szLine), reader.HeardNothing())) break;
     }
     return entries;
 }

@@ -25,8 +25,10 @@ struct SystemListingEntries {
     bool IsComplete() const { return bBootFound && bFirmwareFound && !bUnreadable; }
 };
 
-// Sends "PS0" on the open port and reads the listing up to the line with the prompt, within the
-// listing's limits of lines and time. A later line that carries an entry again replaces it.
+// Sends "PS0" on the open port and reads the listing up to the line with its prompt, within the
+// listing's limits of lines and time; what an earlier reply still sends before the listing,
+// its prompt included, is passed over (CListingExtent.h). A later line that carries an entry
+// again replaces it.
 SystemListingEntries ReadSystemListing(CSerial& serial);
 
 // The configuration run's message for a listing that is not complete: the three found-flags

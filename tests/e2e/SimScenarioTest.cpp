@@ -55,3 +55,28 @@ TEST_F(SimScenarioTest, BadInputAtTheConnectionPageGetsAShortAnswer)
     }
     StopSim();
 }
+
+TEST_F(SimScenarioTest, ClosingCommandsAnsweredLateStillEndInACompletedUpgrade)
+{
+    // A family-10 instrument that echoes each closing command at once and answers it late: each
+    // line of the AF sequence with a prompt of its own, "CR1" and "CK" after a pause longer than
+    // the quiet line (within the Comm Timeout, which the connection page's "CK" also has). The
+    // read-back hears only its own listing.
+    const std::vector<uint8_t> firmware = TestFirmwareBytes(256);
+    WriteSetupAndImage("10.20", firmware);
+    const std::vector<std::string> options{"--fast", "--firmware", "10.07", "--loaded-firmware", "10.20",
+                                           "--answer-late", "AF=0", "--answer-late", "CR1=300", "--answer-late",
+                                           "CK=300"};
+    StartSim(options);
+    StopSim();
+    const std::string strNvramBefore = ReadFile(StatePath("nvram.txt"));
+
+    StartSim(options);
+    EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\nfinish\n"), EXIT_COMPLETED) << Output();
+    EXPECT_TRUE(OutputHas("Firmware installation completed")) << Output();
+    StopSim();
+    EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(firmware));
+    EXPECT_EQ(ReadFile(StatePath("nvram.txt")), strNvramBefore);
+    EXPECT_NE(ReadFile(StatePath("state.txt")).find("firmware: 10.20"), std::string::npos)
+        << ReadFile(StatePath("state.txt"));
+}

@@ -78,7 +78,8 @@ TEST(ConfigurationListing, EntriesDecideWhetherTheListingCouldBeRead)
         {"entries after an endless line", "\r\n" + strEndless + "\r\n" + kSerialLine + kBootLine + kFirmwareLine + ">", ""},
         {"binary noise", strBinary, Unreadable("000")},
         {"silence", "", Unreadable("000")},
-        {"prompt before the entries", "\r\n>\r\n" + std::string(kSerialLine) + kBootLine + kFirmwareLine, Unreadable("000")},
+        // A prompt before the listing's own lines ends an earlier reply, not the listing.
+        {"prompt before the entries", "\r\n>\r\n" + std::string(kSerialLine) + kBootLine + kFirmwareLine, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);

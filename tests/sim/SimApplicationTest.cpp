@@ -303,4 +303,27 @@ TEST_F(SimApplicationTest, ClosingAndConfigurationCommandsEndAsTheProgramWaits)
     EXPECT_TRUE(Has(Send("CB?\n"), "CB = 411"));
 }
 
+TEST_F(SimApplicationTest, ClosingCommandsAnsweredLateAreEchoedFirst)
+{
+    SimOptions options;
+    SimUseFastTiming(options);
+    options.lateAnswers = {{"AF", 0}, {"CR", 300}, {"CK", 2500}, {"&k", 0}};
+    Start(options);
+
+    // Each line of the sequence sent in one write has a reply of its own, prompt included.
+    EXPECT_EQ(Send("AF\rC\rB\r"), "AF\r\nSelect (C/Q) \r\n>C\r\nSelect (B/N) \r\n>B\r\n>");
+    EXPECT_EQ(Send("&k 0.00\r"), "&k 0.00\r\n>");
+
+    // The echo at once, the text and the prompt after the delay, however long the line was quiet.
+    EXPECT_EQ(Send("CR1\r", 200), "CR1\r\n");
+    EXPECT_EQ(Collect(200), "[Parameters set to FACTORY defaults]\r\n>");
+    EXPECT_EQ(Send("CK\r", 2000), "CK\r\n");
+    EXPECT_EQ(Collect(2000), "[Parameters saved as USER defaults]\r\n>");
+
+    // A command that is not named answers as ever, without an echo; a wrong answer in the AF
+    // dialogue is echoed and refused.
+    EXPECT_EQ(Send("CB?\n").rfind("\r\nCB = 411", 0), 0u);
+    EXPECT_EQ(Send("AF\rX\r"), "AF\r\nSelect (C/Q) \r\n>X\r\nERR 002 parameter out of range\r\n>");
+}
+
 } // namespace

@@ -41,7 +41,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     ASSERT_TRUE(ParseSimArguments({"--boot-required", "1.20", "--firmware=8.20", "--boot", "1.05", "--serial", "77",
                                    "--no-eeprom", "--rate", "115200", "--parity", "even", "--stop=2",
                                    "--banner", "temp-offset", "--access-word", "OPEN!", "--fault", "silence:CK:2",
-                                   "--fault=refuse-record:3", "--delay", "PS=40", "--reply-delay", "9", "--fast", "--erase", "200", "--flash", "10000:8000",
+                                   "--fault=refuse-record:3", "--delay", "PS=40", "--answer-late", "CK=2500", "--answer-late=AF=0", "--reply-delay", "9", "--fast", "--erase", "200", "--flash", "10000:8000",
                                    "--matrix", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,-16", "--state-out", "s.txt",
                                    "--seed", "4294967295"},
                                   options, strError))
@@ -62,6 +62,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
     EXPECT_EQ(options.faults[1].nOccurrence, 3);
     ASSERT_EQ(options.commandDelays.size(), 1u);
     EXPECT_EQ(options.commandDelays[0].second, 40u);
+    EXPECT_EQ(options.lateAnswers, (std::vector<std::pair<std::string, uint32_t>>{{"CK", 2500}, {"AF", 0}}));
     // "--fast" first, wherever it stands; the single timings refine it.
     EXPECT_FALSE(options.bWireTime);
     EXPECT_EQ(options.nReplyDelayMs, 9u);
@@ -80,6 +81,7 @@ TEST(SimScenarioTest, OptionsFromTheCommandLine)
         {"--fault", "refuse-record"}, {"--fault", "garbage:CB:1:2:3"}, {"--no-eeprom=yes"}, {"stray"},
         {"--delay", "=5"}, {"--reply-delay", "-1"}, {"--fast=1"}, {"--erase", "x"}, {"--flash", "10000"},
         {"--flash", "FFFFFFFF:2"}, {"--seed", "4294967296"}, {"--seed", "-1"}, {"--seed", "7x"},
+        {"--answer-late", "CK"}, {"--answer-late", "=5"}, {"--answer-late", "CK=600001"},
     };
     for (const auto& args : bad) {
         SimOptions ignored;
