@@ -6,8 +6,10 @@
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
+#include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
 #include "engine/ArchiveFolder.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "app/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
@@ -84,6 +86,10 @@ int main(int argc, char** argv)
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
 
     CFirmliftApp app;
+    // The folder of saved data is this run's alone until the process ends; the port is chosen
+    // in the wizard.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
     CConsoleWizard wizard(ui, input, output);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.

@@ -7,7 +7,9 @@
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
+#include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "platform/win32/CWin32PlatformServices.h"
 #include "serial/win32/CWin32CommDeviceFactory.h"
@@ -35,6 +37,10 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     CSessionLogScope sessionLog(std::string(), ReportLogProblem);
 
     CFirmliftApp app;
+    // The folder of saved data is this run's alone until the process ends; the port is chosen
+    // in the wizard.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
     CWin32Wizard wizard(hInstance, ui);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.
