@@ -61,12 +61,23 @@ TEST_F(SavedDataFolderLockTest, SecondRunOnTheFolderStopsBeforeItsPortNamingTheF
     // Before its port: no stage began.
     EXPECT_FALSE(Has(second, kConnectStage)) << second.Output();
 
+    // The wizard is stopped the same way, before its first page.
+    CFirmliftProcess wizard;
+    EXPECT_EQ(wizard.RunScripted({}, WorkDir(), FirmliftEnvironment(HomeDir()), "\n", kRunLimitMs), EXIT_BAD_SETUP)
+        << wizard.Output();
+    EXPECT_TRUE(Has(wizard, kInUse)) << wizard.Output();
+    EXPECT_FALSE(Has(wizard, "Type one of")) << wizard.Output();
+
     // The first run goes on undisturbed to its verified end.
     EXPECT_EQ(first.WaitForExit(60000), EXIT_COMPLETED) << first.Output();
     StopSim();
     EXPECT_EQ(ReadFile(StatePath("flash.bin")), FlashAsText(TestFirmwareBytes(4000)));
-    // The lock file stays for the next run to lock again.
+    // The lock file stays for the next run to lock again. The folder's session log is the
+    // holder's alone: the refused runs never opened it (nor shortened it under the holder).
     EXPECT_TRUE(fs::is_regular_file(TempDir() + "/firmlift.lock"));
+    const std::string strLog = ReadFile(TempDir() + "/firmlift.log");
+    EXPECT_EQ(strLog.find("=== "), strLog.rfind("=== ")) << strLog;
+    EXPECT_NE(strLog.find("=== "), std::string::npos) << strLog;
 }
 
 TEST_F(SavedDataFolderLockTest, OfTwoRunsStartedTogetherExactlyOneGoesOn)

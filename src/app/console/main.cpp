@@ -82,14 +82,15 @@ int main(int argc, char** argv)
     CConsoleOutput output = CConsoleOutput::ForStandardOutput();
     CConsoleUserInterface ui(input, output);
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
+    // The folder of saved data is this run's alone until the process ends (the port is chosen
+    // in the wizard). Another run in it stops this one before its session log there is touched:
+    // the log is the holder's to write and to shorten.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
 
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
 
     CFirmliftApp app;
-    // The folder of saved data is this run's alone until the process ends; the port is chosen
-    // in the wizard.
-    CSavedDataFolderLock folderLock;
-    HoldSavedDataFolder(folderLock, std::string());
     CConsoleWizard wizard(ui, input, output);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.

@@ -34,13 +34,14 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     CWin32CommDeviceFactory factory;
     CWin32UserInterface ui;
     CRuntimeScope scope(nullptr, &factory, &ui, &platform);
+    // The folder of saved data is this run's alone until the process ends (the port is chosen
+    // in the wizard). Another run in it stops this one before its session log there is touched:
+    // the log is the holder's to write and to shorten.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
     CSessionLogScope sessionLog(std::string(), ReportLogProblem);
 
     CFirmliftApp app;
-    // The folder of saved data is this run's alone until the process ends; the port is chosen
-    // in the wizard.
-    CSavedDataFolderLock folderLock;
-    HoldSavedDataFolder(folderLock, std::string());
     CWin32Wizard wizard(hInstance, ui);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.
