@@ -75,8 +75,10 @@ bool CSavedDataFolderLock::Take(const std::string& strFolder, const std::string&
     case CFileLock::FILE_LOCK_FAILED:
         break;
     }
+    // Some systems end their texts with a full stop; the sentence has its own.
+    while (!strReason.empty() && strReason.back() == '.') strReason.pop_back();
     strMessage = "The folder for the saved data " + strFolder + " cannot be locked for this run: " + strReason +
-                 " (" + strPath + ").\nAn upgrade holds its folder of saved data alone, so that no other run takes "
+                 ".\nAn upgrade holds its folder of saved data alone, so that no other run takes "
                  "its calibration files, and does not start without that. Remove what stands at " + strPath +
                  ", or choose a folder on a disk that takes locks (--temp-dir DIR)." + kFolderNothingSent;
     return false;

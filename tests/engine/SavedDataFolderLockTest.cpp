@@ -134,7 +134,8 @@ TEST_F(SavedDataFolderLockTest, FolderInTheLockFilesPlaceIsAnErrorNotAGoAhead)
     EXPECT_FALSE(lock.IsHeld());
     EXPECT_TRUE(Has(strMessage, "The folder for the saved data " + Folder() + " cannot be locked for this run: "))
         << strMessage;
-    EXPECT_TRUE(Has(strMessage, "Remove what stands at " + LockFile())) << strMessage;
+    EXPECT_TRUE(Has(strMessage, "Remove what stands at " + CSavedDataFolderLock::LockFilePath(Folder()) + ", "))
+        << strMessage;
     EXPECT_TRUE(Has(strMessage, "Nothing has been sent to the instrument.")) << strMessage;
     // What stood there stays.
     EXPECT_TRUE(std::filesystem::is_directory(LockFile()));
