@@ -28,6 +28,7 @@ bool CCalibrationBackupRun::Begin()
     if (!CreateTemporaryFile(app.m_calFile, PartialFilePath(app.m_strCalFilePath), strReason)) {
         FailWithFileError(strReason);
     }
+    m_bPartialCreated = true;
 
     // 3. The port at the session's rate.
     ReopenEnginePort(app.m_nBaudRate);
@@ -63,8 +64,12 @@ void CCalibrationBackupRun::Fail(const std::string& strMessage)
 {
     CFirmliftApp& app = TheApp();
     app.m_calFile.Close();
-    std::string strReason;
-    DeleteTemporaryFile(PartialFilePath(app.m_strCalFilePath), strReason);
+    // Only the partial file this run created goes: a failure before it (no hardware, the file
+    // could not be created) leaves whatever stands under that name alone.
+    if (m_bPartialCreated) {
+        std::string strReason;
+        DeleteTemporaryFile(PartialFilePath(app.m_strCalFilePath), strReason);
+    }
     EndWithError(strMessage);
 }
 

@@ -35,8 +35,8 @@ public:
     // it cannot be written.
     void Commit();
 
-    // The backup failed: shows the message, removes this run's unfinished file (the instrument
-    // still holds its calibration) and ends the process.
+    // The backup failed: shows the message, removes this run's unfinished file when it created
+    // one (the instrument still holds its calibration) and ends the process.
     [[noreturn]] void Fail(const std::string& strMessage);
 
     // The messages of the failures, filled in with the unit's name.
@@ -48,4 +48,5 @@ private:
 
     SettingsBeforeUpgrade* m_pBefore;
     std::vector<uint8_t> m_file;
+    bool m_bPartialCreated = false;   // Begin created the partial file: Fail may remove it
 };

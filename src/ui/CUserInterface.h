@@ -13,7 +13,8 @@ enum ExitStatus : int {
     EXIT_USAGE = 2,       // a wrong argument on the command line
     EXIT_CANCELLED = 3,   // the user stopped the run; every saved file is kept
     EXIT_REFUSED = 4,     // the instrument may not take this firmware (or is a reference unit)
-    EXIT_BAD_SETUP = 5,   // setup.ini or the firmware image cannot be used; nothing was sent
+    EXIT_BAD_SETUP = 5,   // setup.ini, the image or the folder of saved data cannot be used, or
+                          // another run holds that folder; nothing was sent
     // The firmware is loaded and read back, but no calibration of this instrument was found to
     // write back (boot firmware, nothing saved): the instrument runs with reset NVRAM.
     EXIT_COMPLETED_WITHOUT_CALIBRATION = 6,

@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 // The longest port name the connection keeps; a longer link is taken as the device it leads to.
 constexpr size_t kPortNameMax = 25;
 
+// The user and group a folder of another user is given ("nobody" on most systems).
+constexpr uid_t kAnotherUser = 65534;
+
 class BatchRunTest : public SimE2eFixture {
 protected:
     int RunBatch(std::vector<std::string> args)
@@ -292,6 +295,16 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     // The simulator runs from the start: the link it makes is one of the ports given twice.
     std::vector<std::string> options = {"--fast", "--transcript-out", StatePath("transcript.txt")};
     StartSim(options);
+    // A link to a folder of the user's, and a folder of another user's (as the superuser one is
+    // made; otherwise the root folder is one), named as the folder for the saved data.
+    fs::create_directories(WorkDir() + "/real-folder");
+    fs::create_directory_symlink(WorkDir() + "/real-folder", WorkDir() + "/linked-folder");
+    std::string strForeign = "/";
+    if (geteuid() == 0) {
+        strForeign = WorkDir() + "/foreign-folder";
+        fs::create_directories(strForeign);
+        ASSERT_EQ(chown(strForeign.c_str(), kAnotherUser, kAnotherUser), 0);
+    }
     const struct {
         const char* pszWhat;
         std::vector<std::string> args;
@@ -324,6 +337,10 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
          "error: The setup file " + WorkDir() + "/empty/setup.ini was not found."},
         {"a folder for the saved data that is a file", {"--port", strPort, "--temp-dir", WorkDir() + "/setup.ini"},
          EXIT_BAD_SETUP, "error: The folder for the saved data " + WorkDir() + "/setup.ini cannot be used: "},
+        {"a folder for the saved data that is a link", {"--port", strPort, "--temp-dir", WorkDir() + "/linked-folder"},
+         EXIT_BAD_SETUP, "error: The folder for the saved data " + WorkDir() + "/linked-folder cannot be used: "},
+        {"a folder for the saved data of another user", {"--port", strPort, "--temp-dir", strForeign}, EXIT_BAD_SETUP,
+         "error: The folder for the saved data " + strForeign + " cannot be used: "},
         {"a setup folder that does not exist", {"--port", strPort, "--setup", WorkDir() + "/none"}, EXIT_BAD_SETUP,
          "error: The setup folder " + WorkDir() + "/none cannot be used: No such file or directory"},
     };

@@ -38,6 +38,10 @@ public:
 
     const std::string& Output() const { return m_strOutput; }
 
+    // Ends the program at once with SIGKILL, as a power cut or `kill -9` would (none of its own
+    // code runs), and collects it.
+    void Kill();
+
     // Sends the standard error of the runs that follow into this file (created or emptied at
     // each run) instead of into Output(); an empty path puts it back.
     void SetStandardErrorFile(const std::string& strPath) { m_strStandardErrorFile = strPath; }
@@ -52,7 +56,6 @@ public:
 
 private:
     void ReadAvailable(int fd, int ms);
-    void Kill();
 
     pid_t m_pid = -1;
     int m_fdTerminal = -1;       // master side of the pseudo-terminal

@@ -269,8 +269,9 @@ std::string ProgramHelp()
            "\n"
            "Exit status: 0 upgrade completed and read back equal to what was saved,\n"
            "1 failed (the message says where the saved calibration is kept), 2 usage error,\n"
-           "3 cancelled (every saved file kept), 4 instrument refused, 5 setup.ini or the\n"
-           "firmware image cannot be used (nothing sent).\n"
+           "3 cancelled (every saved file kept), 4 instrument refused, 5 setup.ini, the\n"
+           "firmware image or the folder of saved data cannot be used, or another run holds\n"
+           "that folder (nothing sent).\n"
            "--check: 0 nothing against the upgrade, 1 the instrument could not be read,\n"
            "2, 3 and 5 as above, 4 the instrument may not take this firmware.\n";
 }

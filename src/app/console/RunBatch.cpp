@@ -6,7 +6,9 @@
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
+#include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "platform/CTempDirectoryOverride.h"
 #include "ui/console/BatchOptions.h"
@@ -78,15 +80,23 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
         }
     }
 
-    // 4. Start-up with the pages driven from the options; how it ended is the run's outcome,
-    //    unless the front end knows better (a connection that never came about has failed).
+    // 4. The seams; then the folder of saved data (a worker's: its port's own), this run's alone
+    //    until the process ends. Another run in it stops this one before the port is opened,
+    //    and before its session log there is touched: the log is the holder's to write and to
+    //    shorten.
     CPlatformServices& platform = tempDirectory ? static_cast<CPlatformServices&>(*tempDirectory) : ConsolePlatformServices();
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &platform);
-    // The session log, as for the wizard: a log that cannot be written is said once on standard
-    // error and the run goes on.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, strPort);
+
+    // 5. The session log, as for the wizard: a log that cannot be written is said once on
+    //    standard error and the run goes on.
     CSessionLogScope sessionLog(strLogPath, [&errors](const std::string& strText) { errors.WriteLine("firmlift: " + strText); });
     CFirmliftApp app;
     CBatchFrontEnd frontEnd(options, strPort, ui);
+
+    // 6. Start-up with the pages driven from the options; how it ended is the run's outcome,
+    //    unless the front end knows better (a connection that never came about has failed).
     int nExitStatus = InitInstance(frontEnd);
     if (frontEnd.EndStatus() >= 0 && nExitStatus != EXIT_COMPLETED) nExitStatus = frontEnd.EndStatus();
     nExitStatus = sessionLog.EndRun(nExitStatus);

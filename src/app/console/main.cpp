@@ -6,8 +6,10 @@
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
+#include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
 #include "engine/ArchiveFolder.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "app/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
@@ -80,6 +82,11 @@ int main(int argc, char** argv)
     CConsoleOutput output = CConsoleOutput::ForStandardOutput();
     CConsoleUserInterface ui(input, output);
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
+    // The folder of saved data is this run's alone until the process ends (the port is chosen
+    // in the wizard). Another run in it stops this one before its session log there is touched:
+    // the log is the holder's to write and to shorten.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
 
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
 

@@ -7,7 +7,9 @@
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
+#include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "platform/win32/CWin32PlatformServices.h"
 #include "serial/win32/CWin32CommDeviceFactory.h"
@@ -32,6 +34,11 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     CWin32CommDeviceFactory factory;
     CWin32UserInterface ui;
     CRuntimeScope scope(nullptr, &factory, &ui, &platform);
+    // The folder of saved data is this run's alone until the process ends (the port is chosen
+    // in the wizard). Another run in it stops this one before its session log there is touched:
+    // the log is the holder's to write and to shorten.
+    CSavedDataFolderLock folderLock;
+    HoldSavedDataFolder(folderLock, std::string());
     CSessionLogScope sessionLog(std::string(), ReportLogProblem);
 
     CFirmliftApp app;

@@ -233,7 +233,8 @@ std::string BatchHelp()
            "                       ends with its NVRAM reset, exit status 6)\n"
            "  --json               end standard output with the result as one JSON line\n"
            "  --temp-dir DIR       keep the saved data and the session log in DIR instead of the\n"
-           "                       temporary directory (a run of several ports gives each its own)\n"
+           "                       temporary directory (a run of several ports gives each its own);\n"
+           "                       (one run at a time per folder: one in use ends with exit 5)\n"
            "  Messages and questions are printed with the answer taken; \"stage:\" and \"progress:\"\n"
            "  lines and the errors go to standard error.\n";
 }

@@ -45,3 +45,17 @@ TEST_F(SaveCalibrationTest, BackupNeverGoesThroughASymbolicLink)
     EXPECT_TRUE(std::filesystem::is_symlink(m_app.m_strCalFilePath));
     EXPECT_EQ(Received(), "");
 }
+
+TEST_F(SaveCalibrationTest, FailedBackupRemovesNoPartialFileItDidNotCreate)
+{
+    // Something stands under the partial name that the backup cannot replace: the run ends
+    // before anything is sent and leaves it where it is.
+    Start(Family8());
+    const std::string strPartial = m_app.m_strCalFilePath + ".part";
+    std::filesystem::create_directory(strPartial);
+    EXPECT_TRUE(Ends([] { SaveCalibrationByBlockSearch(); }));
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    EXPECT_NE(m_ui.Errors()[0].find("cannot be written"), std::string::npos) << m_ui.Errors()[0];
+    EXPECT_EQ(Received(), "");
+    EXPECT_TRUE(std::filesystem::is_directory(strPartial));
+}

@@ -28,5 +28,9 @@ const char* TemporaryFilesHelp()
            "matrix quorva_xform.tmp, kept while an upgrade is under way (and after an\n"
            "interrupted one, for the next run) in a private directory (mode 0700):\n"
            "$XDG_STATE_HOME/firmlift, else $HOME/.local/state/firmlift, else\n"
-           "/var/tmp/firmlift-UID, else the working directory.\n";
+           "/var/tmp/firmlift-UID, else the working directory. One run at a time uses a\n"
+           "folder of saved data (it holds a lock on firmlift.lock there, which the system\n"
+           "drops when the run ends, also when it is killed): a second run on the same\n"
+           "folder stops before it opens its port, exit status 5. Give each instrument its\n"
+           "own folder (--temp-dir DIR) or wait for the other run to end.\n";
 }
