@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 inline constexpr const char* kSystemListingCommand = "PS0\n";
 // The lines read at most (the prompt's line included), and the time the listing may take even
