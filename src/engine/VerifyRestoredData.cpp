@@ -12,7 +12,7 @@
 #include "engine/ReadParameterBlocks.h"
 #include "identification/ListingScan.h"
 #include "identification/MatrixFileText.h"
-#include "identification/ReadFirmwareVersion.h"
+#include "identification/ReadSystemListing.h"
 #include "identification/ReadTransformMatrix.h"
 
 namespace {
@@ -20,19 +20,27 @@ namespace {
 constexpr const char* kMatrixText = "the transformation matrix";
 
 // 1. The instrument runs the target firmware: its version as the system listing reports it.
-void CheckVersion(std::vector<std::string>& differences, ReadBackData& readBack)
+//    Where saved data were written back, the listing must also name the instrument they were
+//    saved from: a data set never passes its read-back in another instrument.
+void CheckVersionAndOwner(bool bDataWritten, std::vector<std::string>& differences, ReadBackData& readBack)
 {
     CFirmliftApp& app = TheApp();
-    uint8_t nMajor = 0;
-    uint8_t nMinor = 0;
     const std::string strTarget = VersionText(app.m_nVersionMajor, app.m_nVersionMinor);
-    if (!ReadFirmwareVersion(app.m_serial, nMajor, nMinor)) {
+    const SystemListingEntries entries = ReadSystemListing(app.m_serial);
+    if (!entries.bFirmwareFound || entries.bUnreadable) {
         differences.push_back(std::string("the firmware version") + kNotReadBackMark);
-        return;
+    } else {
+        readBack.strFirmware = VersionText(entries.nFirmwareMajor, entries.nFirmwareMinor);
+        if (entries.nFirmwareMajor != app.m_nVersionMajor || entries.nFirmwareMinor != app.m_nVersionMinor) {
+            differences.push_back("the firmware version (" + readBack.strFirmware + ", not " + strTarget + ")");
+        }
     }
-    readBack.strFirmware = VersionText(nMajor, nMinor);
-    if (nMajor != app.m_nVersionMajor || nMinor != app.m_nVersionMinor) {
-        differences.push_back("the firmware version (" + VersionText(nMajor, nMinor) + ", not " + strTarget + ")");
+    if (!bDataWritten || app.m_nSerialNumber < 0) return;
+    if (!entries.bSerialFound) {
+        differences.push_back(std::string("the serial number") + kNotReadBackMark);
+    } else if (entries.nSerialNumber != app.m_nSerialNumber) {
+        differences.push_back("the serial number (" + std::to_string(entries.nSerialNumber) + ", not " +
+                              std::to_string(app.m_nSerialNumber) + ", whose data were written back)");
     }
 }
 
@@ -123,7 +131,7 @@ std::vector<std::string> VerifyRestoredData(const RestoredData& restored, ReadBa
 {
     std::vector<std::string> differences;
     ReadBackData readBack;
-    CheckVersion(differences, readBack);
+    CheckVersionAndOwner(restored.bBlocks || restored.bMatrix, differences, readBack);
     if (restored.bMatrix) CheckMatrix(restored.matrixLines, differences, readBack);
     if (restored.bBlocks && !restored.blocks.empty()) CheckBlocks(restored.blocks, differences, readBack);
     if (pReadBack != nullptr) *pReadBack = std::move(readBack);

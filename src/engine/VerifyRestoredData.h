@@ -4,7 +4,9 @@
 // read-back equals what was saved counts as completed; until then every saved file stays.
 //
 // With the instrument at its command prompt at the session's rate (m_serial open there):
-//   1. the firmware version from the system listing ("PS0") against the target version;
+//   1. the firmware version from the system listing ("PS0") against the target version, and,
+//      where saved data were written back, the serial number it lists against the instrument
+//      the run identified (whose data they are);
 //   2. when a matrix was restored, the matrix from "PS3" against the matrix file's lines;
 //   3. when parameter blocks were restored, the blocks read by the procedure that saved them:
 //      the parameter-memory search (sub-mode "F") for a backup of tagged blocks, the numbered

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "UpgradeArchiveFixture.h"
+#include "engine/ReconnectAtSessionRate.h"
+#include "engine/VerifyRestoredData.h"
 
 namespace {
 
@@ -119,4 +121,84 @@ TEST_F(VerifyAfterRestoreTest, TwoInstrumentsOneBackupNeverCrossed)
     for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), firstBlocks.at(nBlock));
     EXPECT_EQ(m_pSim->Matrix(), first.matrix);
     EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+}
+
+TEST_F(VerifyAfterRestoreTest, InstrumentInItsBootFirmwareNeverTakesAnothersSavedData)
+{
+    // 4471 loses its power in the download: its calibration is in the files.
+    SimOptions first = Instrument({16, 3}, 4471);
+    first.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
+    ASSERT_EQ(Configure(first), "");
+    const std::map<int, std::vector<uint8_t>> firstBlocks = m_pSim->Nvram().NumberedBlocks();
+    EXPECT_TRUE(RunUpgrade());
+    const std::vector<uint8_t> firstBackup = Bytes(m_app.m_strCalFilePath);
+    ASSERT_FALSE(firstBackup.empty());
+    m_app.m_serial.Close();
+    std::unique_ptr<CSimInstrument> pFirst = std::move(m_pSim);
+
+    // 5000, in its boot firmware, on the same computer with every question answered Yes: the
+    // files of 4471 are never offered to it nor written into it; once its new firmware names
+    // 5000 they are set aside under 4471's name, and 5000 ends without a calibration, which
+    // its outcome says.
+    m_ui = CRecordingUserInterface();
+    SimOptions second = Instrument({16, 3}, 5000);
+    second.bBootFirmware = true;
+    second.matrix[0] = 11111;
+    Start(second);
+    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+    ASSERT_EQ(ConfigureAgain(), "");
+    m_ui.ScriptAnswers({true, true, true, true});
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    EXPECT_TRUE(m_ui.Questions().empty()) << m_ui.Questions()[0];
+    EXPECT_EQ(m_app.m_nSerialNumber, 5000);
+    EXPECT_EQ(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+    EXPECT_NE(m_pSim->Matrix(), first.matrix);
+    for (const auto& [nBlock, data] : m_pSim->Nvram().NumberedBlocks()) {
+        if (firstBlocks.count(nBlock) != 0) {
+            EXPECT_NE(data, firstBlocks.at(nBlock)) << "block " << nBlock;
+        }
+    }
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), firstBackup);
+    m_app.m_serial.Close();
+
+    // 4471 again, in its boot code: its own data are claimed back after the download, offered
+    // naming it, and its calibration comes back.
+    m_ui = CRecordingUserInterface();
+    m_app.m_nEndStatus = -1;   // a new run
+    m_pSim = std::move(pFirst);
+    m_pSim->Attach(m_line);
+    m_pSim->PowerCycle();
+    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+    ASSERT_EQ(ConfigureAgain(), "");
+    m_ui.ScriptAnswers({true, true});
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    ASSERT_EQ(m_ui.Questions().size(), 2u);
+    EXPECT_NE(m_ui.Questions()[0].find("the instrument with serial number 4471"), std::string::npos);
+    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
+    EXPECT_NE(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+    for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), firstBlocks.at(nBlock));
+    EXPECT_EQ(m_pSim->Matrix(), first.matrix);
+}
+
+TEST_F(VerifyAfterRestoreTest, ReadBackOfAnotherInstrumentNeverPasses)
+{
+    // After a whole upgrade of 4471 its matrix reads back equal; the same read-back for data
+    // that belong to 5000 (a cable moved to another instrument meanwhile) finds the listing
+    // naming 4471 and does not pass, although every value compared is equal.
+    const SimOptions options = Instrument({16, 3}, 4471);
+    ASSERT_EQ(Configure(options), "");
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    RestoredData restored;
+    restored.bMatrix = true;
+    for (int nRow = 0; nRow < 4; ++nRow) {
+        std::string strLine;
+        for (int nColumn = 0; nColumn < 4; ++nColumn) strLine += std::to_string(options.matrix[nRow * 4 + nColumn]) + " ";
+        restored.matrixLines.push_back(strLine);
+    }
+    ReconnectAtSessionRate();   // the upgrade put it to sleep
+    EXPECT_EQ(VerifyRestoredData(restored), std::vector<std::string>{});
+    m_app.m_nSerialNumber = 5000;
+    EXPECT_EQ(VerifyRestoredData(restored),
+              std::vector<std::string>{"the serial number (4471, not 5000, whose data were written back)"});
+    m_app.m_serial.Close();
 }
