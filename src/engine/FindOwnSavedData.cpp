@@ -1,11 +1,13 @@
 #include "engine/FindOwnSavedData.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "session/CFirmliftApp.h"
 #include "engine/CCalibrationArchive.h"
+#include "engine/CSavedDataFolderLock.h"
 #include "engine/FindSavedData.h"
 #include "engine/SavedDataIdentity.h"
 #include "engine/SavedDataOwner.h"
@@ -106,7 +108,7 @@ std::vector<std::string> OtherSavedDataFolders(const std::string& strDataPath)
     return PortFolders(folder / kPortFoldersName, std::filesystem::path());
 }
 
-std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& archive)
+std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& archive, std::vector<std::string>& notes)
 {
     CFirmliftApp& app = TheApp();
     const std::string* const paths[] = {&app.m_strCalFilePath, &app.m_strXformFilePath};
@@ -119,8 +121,15 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
     for (const std::string* pPath : paths) bFound = ClaimSetAsideData(*pPath, nSerialNumber) || bFound;
     if (bFound) return "set aside in " + std::filesystem::path(app.m_strCalFilePath).parent_path().string();
 
-    // 2. Another folder of saved data: the first that holds any of them gives all it has.
+    // 2. Another folder of saved data: the first that holds any of them gives all it has. A
+    //    folder another run holds is that run's to use and is not touched; the user is told.
     for (const std::string& strFolder : OtherSavedDataFolders(app.m_strCalFilePath)) {
+        CSavedDataFolderLock lock;
+        std::string strMessage;
+        if (!lock.Take(strFolder, app.m_strPortName, static_cast<int64_t>(std::time(nullptr)), strMessage)) {
+            notes.push_back("The folder " + strFolder + " was not looked into: " + strMessage);
+            continue;
+        }
         for (const std::string* pPath : paths) bFound = BringFromFolder(strFolder, *pPath, nSerialNumber) || bFound;
         if (bFound) return "moved from " + strFolder;
     }

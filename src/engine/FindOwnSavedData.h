@@ -23,8 +23,9 @@ inline constexpr const char* kPortFoldersName = "ports";
 
 // Brings the instrument's own data under the usual names (m_strCalFilePath, m_strXformFilePath)
 // when nothing stands there. Returns, for the user, where they came from (empty when nothing
-// was found or something stood there already).
-std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& archive);
+// was found or something stood there already). Another folder is looked into only while this
+// run holds its lock: one that another run holds is passed over, with a line in notes.
+std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& archive, std::vector<std::string>& notes);
 
 // Saved data of any instrument that a restore after the download could bring back: files under
 // the usual names and data set aside for an instrument, in this folder and the folders beside

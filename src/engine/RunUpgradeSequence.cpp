@@ -136,7 +136,9 @@ void IdentifyAfterBootFirmware(CUpgradeArchive& archive)
     archive.LearnSerialNumber(nSerialNumber);
     ui.SetActivityText(ui.GetActivityText() + "The new firmware names serial number " + std::to_string(nSerialNumber) +
                        ".\n");
-    const std::string strFrom = BringOwnSavedData(nSerialNumber, archive.Archive());
+    std::vector<std::string> notes;
+    const std::string strFrom = BringOwnSavedData(nSerialNumber, archive.Archive(), notes);
+    for (const std::string& strNote : notes) ui.ShowInformation(strNote);
     if (!strFrom.empty()) {
         ui.SetActivityText(ui.GetActivityText() + "Saved data of serial number " + std::to_string(nSerialNumber) +
                            " were found (" + strFrom + ").\n");
