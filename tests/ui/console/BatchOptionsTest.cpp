@@ -113,7 +113,7 @@ TEST(BatchUserInterface, QuestionsAreAnsweredFromTheOptionsAndPrintedWithTheAnsw
         CBatchUserInterface ui(options, output, errors);
 
         const QuestionAnswer eAnswer = c.bSavedDataQuestion ? ui.AskAboutSavedData("Use this data?\n")
-                                                            : (ui.AskYesNo("Use this data?") ? ANSWER_YES : ANSWER_NO);
+                                                            : ui.AskYesNo("Use this data?");
         EXPECT_EQ(eAnswer, c.eAnswer) << c.pszWhat;
         const std::string strOut = ReadWholeStream(pOut);
         const std::string strErr = ReadWholeStream(pErr);

@@ -63,10 +63,10 @@ TEST(ConsoleUserInterface, QuestionsTakeYesOrNoAndEndOfInputIsNo)
     CCapturedOutput captured;
     CConsoleUserInterface ui(input, captured.Output());
 
-    EXPECT_TRUE(ui.AskYesNo("The firmware is up to date. \n\nUpgrade anyway?"));   // "maybe", then "YES"
-    EXPECT_FALSE(ui.AskYesNo("Use this data?"));
+    EXPECT_EQ(ui.AskYesNo("The firmware is up to date. \n\nUpgrade anyway?"), ANSWER_YES);   // "maybe", then "YES"
+    EXPECT_EQ(ui.AskYesNo("Use this data?"), ANSWER_NO);
     ui.ShowError("Connection Failed!");   // takes the empty line
-    EXPECT_FALSE(ui.AskYesNo("Again?"));  // end of input
+    EXPECT_EQ(ui.AskYesNo("Again?"), ANSWER_NONE);  // end of input: no answer, never No
     ui.ShowInformation("after the end");  // returns at once
 
     const std::string strText = captured.Text();
