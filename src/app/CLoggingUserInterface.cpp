@@ -39,12 +39,12 @@ void CLoggingUserInterface::ShowInformation(const std::string& strText)
     m_ui.ShowInformation(strText);
 }
 
-bool CLoggingUserInterface::AskYesNo(const std::string& strText)
+QuestionAnswer CLoggingUserInterface::AskYesNo(const std::string& strText)
 {
     m_log.Note("question", strText);
-    const bool bYes = m_ui.AskYesNo(strText);
-    m_log.Note("answer", bYes ? "yes" : "no");
-    return bYes;
+    const QuestionAnswer eAnswer = m_ui.AskYesNo(strText);
+    m_log.Note("answer", AnswerText(eAnswer));
+    return eAnswer;
 }
 
 QuestionAnswer CLoggingUserInterface::AskAboutSavedData(const std::string& strText)

@@ -9,6 +9,7 @@
 #include "app/SessionLogBound.h"
 #include "engine/SavedDataOwner.h"
 #include "platform/CClock.h"
+#include "session/CFirmliftApp.h"
 #include "platform/CPlatformServices.h"
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
@@ -39,8 +40,17 @@ constexpr struct {
     {EXIT_DECISION_NEEDED, "a decision about saved data is needed: nothing was changed in the instrument"},
 };
 
+// A completed upgrade in which nothing was loaded (the instrument ran the target version and the
+// user chose not to load it again).
+constexpr const char* kCompletedFirmwareKept =
+    "completed: the firmware was at the target version already and the calibration read back equal";
+
 std::string OutcomeText(int nExitStatus)
 {
+    const CFirmliftApp* pApp = CFirmliftApp::Current();
+    if (nExitStatus == EXIT_COMPLETED && pApp != nullptr && pApp->m_runRecord.bFirmwareKept) {
+        return std::string(kCompletedFirmwareKept) + " (exit status " + std::to_string(nExitStatus) + ")";
+    }
     const auto* pEnd = std::end(kOutcomes);
     const auto* p = std::find_if(std::begin(kOutcomes), pEnd, [&](const auto& o) { return o.nStatus == nExitStatus; });
     return std::string(p != pEnd ? p->pszText : "ended") + " (exit status " + std::to_string(nExitStatus) + ")";

@@ -8,6 +8,7 @@
 #include "engine/SettingsBeforeUpgrade.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/EndWithError.h"
+#include "engine/UnchangedRunFiles.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CExportDlg.h"
 #include "ui/CFinishDlg.h"
@@ -95,8 +96,12 @@ int InitInstance(CWizardFrontEnd& frontEnd)
     //    elsewhere has not completed.
     const SettingsRestore restore = RestoreSettingsBeforeUpgrade(connection.Connection(), before);
     const bool bRestored = ReportFinalSettings(restore, before);
+    if (restore.bRestored) app.m_bSettingsMoved = false;
 
-    // 10. The port is closed and the process ends.
+    // 10. A run that ends with the instrument as it was leaves none of the files it wrote.
+    RemoveFilesOfUnchangedRun();
+
+    // 11. The port is closed and the process ends.
     app.m_serial.Close();
     return !bRestored && app.m_bUpgradeCompleted ? EXIT_FAILED : nExitStatus;
 }

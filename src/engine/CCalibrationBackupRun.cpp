@@ -15,6 +15,7 @@
 bool CCalibrationBackupRun::Begin()
 {
     CFirmliftApp& app = TheApp();
+    app.m_bCalibrationFileWritten = false;
 
     // 1. A file from an earlier run may hold the calibration an interrupted upgrade took out of
     //    the instrument: the user may take it; otherwise it is set aside, never overwritten.
@@ -57,6 +58,7 @@ void CCalibrationBackupRun::Commit()
         DeleteTemporaryFile(SavedDataOwnerPath(app.m_strCalFilePath), strIgnored);
         FailWithFileError(strReason);
     }
+    app.m_bCalibrationFileWritten = true;
     app.m_serial.Close();
 }
 

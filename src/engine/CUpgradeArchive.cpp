@@ -32,6 +32,7 @@ constexpr OutcomeWord kOutcomeWords[] = {
 constexpr const char* kUnderWay = "under way (read before the download)";
 constexpr const char* kNotYet = "not yet";
 constexpr const char* kNoValue = "none";
+constexpr const char* kImageNotLoaded = " (not loaded: the firmware was at the target version already)";
 
 const char* OutcomeOf(int nExitStatus)
 {
@@ -132,10 +133,13 @@ void CUpgradeArchive::KeepReadBack(const ReadBackData& readBack, bool bMatched, 
 
 std::string CUpgradeArchive::LogLine(int nExitStatus) const
 {
+    // An image the user chose not to load again (the instrument ran it already) is named as not
+    // loaded: the line must not read as a download.
+    const bool bKept = TheApp().m_runRecord.bFirmwareKept;
     return UtcTimeText(m_nStartSeconds) + "  " + m_strWhat + "  firmware " + m_strFirmwareBefore + " -> " +
            (m_strFirmwareAfter.empty() ? std::string("not read back") : m_strFirmwareAfter) + "  image " +
-           (m_strImageSha256.empty() ? std::string(kNoValue) : m_strImageSha256) + "  " + OutcomeOf(nExitStatus) + "  " +
-           m_strVerification;
+           (m_strImageSha256.empty() ? std::string(kNoValue) : m_strImageSha256) + (bKept ? kImageNotLoaded : "") +
+           "  " + OutcomeOf(nExitStatus) + "  " + m_strVerification;
 }
 
 void CUpgradeArchive::WriteLogLine(int nExitStatus)

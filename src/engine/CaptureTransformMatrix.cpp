@@ -64,6 +64,7 @@ bool CaptureTransformMatrix(SettingsBeforeUpgrade* pBefore)
         CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
         CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                               strReason)) {
+        app.m_bMatrixFileWritten = true;
         return true;
     }
     CRuntime::UserInterface().ShowError("The transformation matrix file " + app.m_strXformFilePath +

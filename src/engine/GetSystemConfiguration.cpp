@@ -59,6 +59,7 @@ std::string IdentifyInstrument(CFirmliftApp& app, int& nExitStatus, SettingsBefo
     app.m_bSendAfSequence = 0;
     app.m_bNeedCompassCal = 0;
     app.m_bMatrixCaptured = false;
+    app.m_bMatrixFileWritten = false;
 
     // 1. Tell the user the configuration is being read.
     CRuntime::UserInterface().SetStatusLine(kStatusReading);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/UnchangedRunFiles.h"
+
 namespace {
 
 CRunEndNotice* s_pCurrentNotice = nullptr;
@@ -17,6 +19,9 @@ CRunEndNotice::~CRunEndNotice() { s_pCurrentNotice = m_pPrevious; }
 
 void NoteRunEnd(int nExitStatus)
 {
+    // Files this run wrote go first when the instrument is as it was: the next run must not
+    // find them.
+    RemoveFilesOfUnchangedRun();
     if (s_pCurrentNotice == nullptr || !s_pCurrentNotice->m_notice) return;
     // Once only: what the notice shows may itself end the run.
     const std::function<void(int)> notice = std::move(s_pCurrentNotice->m_notice);

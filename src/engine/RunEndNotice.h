@@ -2,7 +2,8 @@
 // What the engine still writes when a run ends early (a failure or a cancel ends the process at
 // once, with no unwinding): the upgrade's line in the instrument's upgrade log. While a
 // CRunEndNotice lives, NoteRunEnd calls it once with the exit status, before the user interface
-// ends the process. Notices nest; the newest one is called.
+// ends the process. Notices nest; the newest one is called. Every such end also removes the
+// files this run wrote when the instrument is as it was (UnchangedRunFiles.h).
 
 #include <functional>
 

@@ -24,6 +24,7 @@
 #include "engine/SavedDataOwner.h"
 #include "engine/SendClosingCommands.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/UnchangedRunFiles.h"
 #include "engine/VerifyRestoredData.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
@@ -90,13 +91,14 @@ void SecureFilesBeforeDownload()
 // A saved file (and its owner file) whose data the read-back found in the instrument is
 // deleted; one that cannot be is reported and the upgrade goes on (the instrument has its
 // firmware and its data by then).
-void DeleteVerifiedFile(const std::string& strPath)
+void DeleteVerifiedFile(const std::string& strPath, bool& bSpent)
 {
     std::string strReason;
     if (DeleteTemporaryFile(strPath, strReason)) {
         DeleteTemporaryFile(SavedDataOwnerPath(strPath), strReason);
         return;
     }
+    bSpent = false;   // it stays, and is named as kept from now on
     CRuntime::UserInterface().ShowError("The temporary file " + strPath + " could not be deleted: " + strReason +
                                         ".\nIts data have been restored; please delete it and " +
                                         SavedDataOwnerPath(strPath) + " before the next upgrade.");
@@ -117,6 +119,23 @@ void PrepareBootFirmwareDownload(const CUpgradeArchive& archive)
                        TheApp().m_strUnit + ".");
     NoteRunEnd(nExitStatus);
     ui.EndProcess(nExitStatus);
+    std::abort();   // should a user interface return from EndProcess, never go on
+}
+
+// The instrument runs the target version already: whether to load it all the same. No answer
+// (Ctrl-C, end of input, a closed window) stops the run before the download, as a cancel.
+bool LoadAgain()
+{
+    CUserInterface& ui = CRuntime::UserInterface();
+    const QuestionAnswer eAnswer = ui.AskYesNo(kUpToDateQuestion);
+    if (eAnswer == ANSWER_YES || eAnswer == ANSWER_NO) return eAnswer == ANSWER_YES;
+    // The files this run wrote go with the end (the instrument holds what they hold); the
+    // message is built after that.
+    RemoveFilesOfUnchangedRun();
+    ui.ShowInformation("The upgrade was stopped before the download: nothing has been changed in the " +
+                       TheApp().m_strUnit + ".\n" + SavedDataKeptText());
+    NoteRunEnd(EXIT_CANCELLED);
+    ui.EndProcess(EXIT_CANCELLED);
     std::abort();   // should a user interface return from EndProcess, never go on
 }
 
@@ -161,6 +180,7 @@ void RestoreCalibrationOf(bool bBackupMade, RestoredData& restored, SettingsBefo
         if (OfferLeftOverCalibration(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
         if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, app.m_strCalFilePath);
     }
+    app.m_bInstrumentChanged = true;
     RestoreCalibration(&restored.blocks);
     restored.bBlocks = true;
 }
@@ -182,6 +202,7 @@ void RestoreMatrixOf(RestoredData& restored, SettingsBeforeUpgrade* pBefore)
         if (OfferLeftOverMatrix(OWN_BACKUP_NONE) != SAVED_DATA_USE) return;
         if (pBefore != nullptr) TakeSettingsOfSavedData(*pBefore, app.m_strXformFilePath);
     }
+    app.m_bInstrumentChanged = true;
     RestoreTransformMatrix(&restored.matrixLines);
     restored.bMatrix = true;
 }
@@ -196,6 +217,12 @@ void VerifyOrEnd(const RestoredData& restored, CUpgradeArchive& archive)
                        (restored.bBlocks || restored.bMatrix ? " and the restored calibration" : "") + "\n");
     ReadBackData readBack;
     const std::vector<std::string> differences = VerifyRestoredData(restored, &readBack);
+    // Files found in the instrument are deleted at the end: a message from here on (the archive
+    // full, say) no longer names them as kept.
+    if (differences.empty()) {
+        app.m_bCalibrationFileSpent = restored.bBlocks;
+        app.m_bMatrixFileSpent = restored.bMatrix;
+    }
     // What was read is kept whether it matched or not: it is the instrument's calibration now.
     archive.KeepReadBack(readBack, differences.empty());
     if (!differences.empty()) {
@@ -284,10 +311,13 @@ void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
     SecureFilesBeforeDownload();
     archive.KeepBackup();
     if (app.m_bBootCodeMode) PrepareBootFirmwareDownload(archive);
-    if (strUnitVersion != app.m_strVersion || ui.AskYesNo(kUpToDateQuestion)) {
+    if (strUnitVersion != app.m_strVersion || LoadAgain()) {
         ui.BeginStage(STAGE_DOWNLOAD);
+        app.m_bInstrumentChanged = true;
         DownloadFirmware(app.m_strFirmwareFile);
         app.m_runRecord.bFirmwareLoaded = true;
+    } else {
+        app.m_runRecord.bFirmwareKept = true;
     }
 
     // 6. to 9. The saved data back into the instrument; for one that ran its boot firmware,
@@ -304,8 +334,8 @@ void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
     // The read-back; only then are the saved files of no more use.
     ui.BeginStage(STAGE_VERIFY);
     VerifyOrEnd(restored, archive);
-    if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath);
-    if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath);
+    if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath, app.m_bCalibrationFileSpent);
+    if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath, app.m_bMatrixFileSpent);
     // An instrument that ran its boot firmware and got nothing back runs the new firmware with
     // its calibration reset: an outcome of its own, never plain success.
     const bool bWithoutCalibration = app.m_bBootCodeMode && !restored.bBlocks && !restored.bMatrix;

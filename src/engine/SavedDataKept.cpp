@@ -2,6 +2,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/UnchangedRunFiles.h"
 
 std::string SavedDataKeptText()
 {
@@ -9,7 +10,8 @@ std::string SavedDataKeptText()
     std::string strFiles;
     CQuorvaFile probe;
     for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
-        if (!pPath->empty() && TemporaryFileExists(probe, *pPath)) strFiles += "    " + *pPath + "\n";
+        // A file the run removes before it ends is not kept, whatever stands there now.
+        if (!pPath->empty() && !GoesAtRunEnd(*pPath) && TemporaryFileExists(probe, *pPath)) strFiles += "    " + *pPath + "\n";
     }
     return strFiles.empty() ? std::string() : kSavedDataKeptHeading + strFiles;
 }

@@ -109,6 +109,21 @@ public:
     // The configuration page read the matrix into its file (or the user took a left-over one):
     // the file needs no question before the restore.
     bool m_bMatrixCaptured = false;
+    // This run wrote the calibration backup file / the matrix file under its name itself (not a
+    // file an earlier run left and the user took). Such a file equals what the instrument holds
+    // until the instrument is changed.
+    bool m_bCalibrationFileWritten = false;
+    bool m_bMatrixFileWritten = false;
+    // Something was sent that changes the instrument's data: the download began, or a restore
+    // was sent. From then on the saved files are the only copy this computer has at hand.
+    bool m_bInstrumentChanged = false;
+    // The instrument was moved to other serial settings than those it answered the user at
+    // (the upgrade rate) and has not been set back; the saved files record where it is.
+    bool m_bSettingsMoved = false;
+    // The read-back found the restored files' data in the instrument: they are deleted before
+    // the run ends, and no message names them as kept.
+    bool m_bCalibrationFileSpent = false;
+    bool m_bMatrixFileSpent = false;
     // How a page ended the wizard (an ExitStatus, e.g. a refused instrument); -1 when none did.
     // The wizard's own end, with the restore of the user's settings, still follows.
     int32_t m_nEndStatus = -1;

@@ -15,7 +15,7 @@ class CSilentUserInterface : public CUserInterface {
 public:
     void ShowError(const std::string&) override {}
     void ShowInformation(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
+    QuestionAnswer AskYesNo(const std::string&) override { return ANSWER_NO; }
     QuestionAnswer AskAboutSavedData(const std::string&) override { return ANSWER_NONE; }
     void SetActivityText(const std::string& strText) override { m_strActivity = strText; }
     std::string GetActivityText() override { return m_strActivity; }

@@ -20,6 +20,9 @@ struct RunRecord {
     // The whole image was downloaded in this run (not kept because it was up to date already,
     // nor cut off).
     bool bFirmwareLoaded = false;
+    // The instrument ran the target version already and the user chose not to load it again:
+    // nothing was downloaded, only the saved calibration was written back and read back.
+    bool bFirmwareKept = false;
     // The read-back after the restore agreed with everything that was saved. Only then are the
     // fields below filled: the firmware version read back, the parameter blocks compared (by
     // their names in the NVRAM block table) and whether the matrix was compared.

@@ -9,7 +9,7 @@ void CFinishDlg::OnSetActive(CFirmliftDlg& sheet)
     sheet.ShowCancel(false);
     sheet.SetWizardButtons(WIZB_FINISH);
     // 3. The text that says the upgrade is complete.
-    m_strText = kCompleted;
+    m_strText = TheApp().m_runRecord.bFirmwareKept ? kCompletedFirmwareKept : kCompleted;
     // 4. The title is set again once the page is drawn.
     sheet.PostToPage();
 }

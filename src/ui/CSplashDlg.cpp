@@ -46,7 +46,9 @@ void CSplashDlg::OnRateSelected(CFirmliftDlg& sheet, int nIndex)
     CNautrecSerialCommand command;
     command.Open(app.m_strPortName, nOldRate, app.m_nParity, app.m_nStopBits);
 
-    // 5. The serial-parameter command at the old rate (never the boot firmware's form).
+    // 5. The serial-parameter command at the old rate (never the boot firmware's form). From
+    //    here on the instrument may answer elsewhere until the restore after the wizard.
+    app.m_bSettingsMoved = true;
     std::string strReply;
     command.SendCommand(BuildSerialParameterCommand(nNewRate, app.m_nParity, app.m_nStopBits, false));
     command.ReadResponse(ReplyModeNormal);

@@ -68,8 +68,10 @@ public:
     // A message with the information icon and an OK button.
     virtual void ShowInformation(const std::string& strText) = 0;
 
-    // A yes/no question with the question icon; true for Yes. No answer at all counts as No.
-    virtual bool AskYesNo(const std::string& strText) = 0;
+    // A yes/no question with the question icon: ANSWER_YES or ANSWER_NO, or ANSWER_NONE when no
+    // answer came (end of input, a quit request, a closed window), which the caller takes as a
+    // cancel, never as No.
+    virtual QuestionAnswer AskYesNo(const std::string& strText) = 0;
 
     // A yes/no question about saved calibration data (question icon): ANSWER_NONE when the
     // user gave no answer (see QuestionAnswer).

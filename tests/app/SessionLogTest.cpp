@@ -380,7 +380,7 @@ TEST_F(SessionLogTest, UserInterfaceDialogueAndOutcomeAreLoggedAndErrorsNameTheL
 
     ui.SetActivityText("Saving system calibration data\r\n");
     ui.SetActivityText("Saving system calibration data\r\nRestoring\r\n");
-    EXPECT_TRUE(ui.AskYesNo("Use the saved matrix?"));
+    EXPECT_EQ(ui.AskYesNo("Use the saved matrix?"), ANSWER_YES);
     EXPECT_EQ(ui.AskAboutSavedData("Use the saved calibration?"), ANSWER_NONE);
     ui.NoteTypedCommand("port 1");
     ui.NoteTypedCommand("");

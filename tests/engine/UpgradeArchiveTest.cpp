@@ -8,6 +8,7 @@
 
 #include "UpgradeArchiveFixture.h"
 #include "engine/CalibrationBackupFormat.h"
+#include "engine/SavedDataKept.h"
 #include "platform/Sha256.h"
 #include "sim/WholeUpgrade.h"
 
@@ -150,9 +151,13 @@ TEST_F(UpgradeArchiveTest, EntryThatCannotBeWrittenAfterTheBackupStopsTheUpgrade
     EXPECT_EQ(m_ui.ExitStatus(), EXIT_FAILED);
     EXPECT_NE(LastError().find("cannot be kept in the archive"), std::string::npos) << LastError();
     EXPECT_NE(LastError().find("Nothing has been loaded into the Keelmark."), std::string::npos) << LastError();
-    // The backup stays where the next run finds it, and nothing was loaded.
-    EXPECT_NE(LastError().find(m_app.m_strCalFilePath), std::string::npos) << LastError();
-    EXPECT_TRUE(Exists(m_app.m_strCalFilePath));
+    // Nothing was loaded: the backup this run took equals what the instrument still holds, so
+    // it goes with the run (a later run must not take it for data of a cut upgrade), and the
+    // message names no file as kept.
+    EXPECT_EQ(LastError().find(m_app.m_strCalFilePath), std::string::npos) << LastError();
+    EXPECT_EQ(LastError().find(kSavedDataKeptHeading), std::string::npos) << LastError();
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+    EXPECT_FALSE(Exists(m_app.m_strCalFilePath + ".id"));
     EXPECT_EQ(m_pSim->Flash().ByteCount(), 0u);
     EXPECT_TRUE(m_archive.ListEntries(4471).names.empty());
 }

@@ -151,10 +151,10 @@ public:
     {
     }
 
-    bool AskYesNo(const std::string& strText) override
+    QuestionAnswer AskYesNo(const std::string& strText) override
     {
         CRecordingUserInterface::AskYesNo(strText);
-        return true;
+        return ANSWER_YES;
     }
     QuestionAnswer AskAboutSavedData(const std::string& strText) override
     {

@@ -18,7 +18,7 @@ QuestionAnswer CRecordingUserInterface::NextAnswer(const std::string& strText)
     return eAnswer;
 }
 
-bool CRecordingUserInterface::AskYesNo(const std::string& strText) { return NextAnswer(strText) == ANSWER_YES; }
+QuestionAnswer CRecordingUserInterface::AskYesNo(const std::string& strText) { return NextAnswer(strText); }
 
 QuestionAnswer CRecordingUserInterface::AskAboutSavedData(const std::string& strText) { return NextAnswer(strText); }
 

@@ -44,7 +44,7 @@ public:
 
     void ShowError(const std::string& strText) override { Record("ShowError", strText); }
     void ShowInformation(const std::string& strText) override { Record("ShowInformation", strText); }
-    bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskYesNo(const std::string& strText) override;
     QuestionAnswer AskAboutSavedData(const std::string& strText) override;
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_strActivity; }

@@ -18,6 +18,7 @@
 #include "ui/RateTable.h"
 #include "ui/console/CBatchUserInterface.h"
 #include "ui/console/CConsoleSignals.h"
+#include "ui/console/CConsoleUserInterface.h"
 
 namespace {
 
@@ -95,7 +96,9 @@ void CBatchFrontEnd::RunModal(CFirmliftDlg& sheet)
         if (bUpgrade) CConsoleSignals::HoldQuit(false);
         if (bDelivered) continue;
         if (CConsoleSignals::QuitRequested()) {
-            m_ui.Say("Interrupted: the run ends as if cancelled.");
+            // After a completed upgrade the run keeps that outcome: only what is left is skipped.
+            m_ui.Say(TheApp().m_bUpgradeCompleted ? CConsoleUserInterface::kQuitAfterCompletion
+                                                  : "Interrupted: the run ends as if cancelled.");
             sheet.EndAsCancelled();
             break;
         }

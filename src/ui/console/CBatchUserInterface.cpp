@@ -6,6 +6,7 @@
 #include "platform/CClock.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
+#include "engine/SavedDataKept.h"
 #include "ui/FailureNamesSavedData.h"
 #include "ui/SavedDataPathsShown.h"
 #include "ui/console/CConsoleOutput.h"
@@ -24,6 +25,13 @@ constexpr const char* kWithoutCalibrationStop =
     "No saved calibration was found for an instrument in its boot firmware, and --without-calibration "
     "was not given. The run stops here, before the download. Run again with --without-calibration "
     "to load the firmware all the same: the instrument then ends with its calibration reset.";
+
+// After a failure that keeps saved data: nobody is asked in a run without a person, so the
+// message says which option brings them back.
+constexpr const char* kGoOnWithSavedData =
+    "To go on: cycle the instrument's power if it does not answer, then run again with --use-saved: the saved "
+    "data above are then written back into their own instrument and read back.";
+constexpr const char* kUseSavedOption = "--use-saved";
 
 // The text without the line ends it closes with: the transcript ends its lines itself.
 std::string WithoutTrailingLineEnds(std::string strText)
@@ -56,7 +64,10 @@ void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::s
 
 void CBatchUserInterface::ShowError(const std::string& strMessage)
 {
-    const std::string strText = WithSavedDataPathsShown(FailureNamingSavedData(strMessage));
+    std::string strText = WithSavedDataPathsShown(FailureNamingSavedData(strMessage));
+    if (strText.find(kSavedDataKeptHeading) != std::string::npos && strText.find(kUseSavedOption) == std::string::npos) {
+        strText = WithoutTrailingLineEnds(strText) + "\n" + kGoOnWithSavedData;
+    }
     m_seen.messages.push_back(strText);
     ShowAnswered("Error: ", strText, "OK");
     // Every line of the message for a script that reads standard error.
@@ -72,10 +83,10 @@ void CBatchUserInterface::ShowInformation(const std::string& strText)
     ShowAnswered("Note: ", strText, "OK");
 }
 
-bool CBatchUserInterface::AskYesNo(const std::string& strText)
+QuestionAnswer CBatchUserInterface::AskYesNo(const std::string& strText)
 {
     ShowAnswered("Question: ", strText, m_options.bForce ? "yes (--force)" : "no (--force would answer yes)");
-    return m_options.bForce;
+    return m_options.bForce ? ANSWER_YES : ANSWER_NO;
 }
 
 QuestionAnswer CBatchUserInterface::AskAboutSavedData(const std::string& strText)

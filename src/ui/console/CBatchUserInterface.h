@@ -53,7 +53,7 @@ public:
 
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;
-    bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskYesNo(const std::string& strText) override;
     QuestionAnswer AskAboutSavedData(const std::string& strText) override;
     QuestionAnswer AskToGoOnWithoutCalibration(const std::string& strText) override;
     bool IsUnattended() const override { return true; }

@@ -38,6 +38,8 @@ void CConsoleSignals::HoldQuit(bool bHold)
     g_bHold.store(bHold);
 }
 
+bool CConsoleSignals::IsHeld() { return g_bHold.load(); }
+
 int CConsoleSignals::HeldRequests()
 {
     if (!g_bHold.load()) return 0;

@@ -22,6 +22,7 @@ public:
     // While held, a request is recorded but QuitRequested stays false; it takes effect when the
     // hold ends.
     static void HoldQuit(bool bHold);
+    static bool IsHeld();
     // The number of requests that arrived since the hold began (0 when not held).
     static int HeldRequests();
 

@@ -127,9 +127,21 @@ void CConsoleUserInterface::ShowInformation(const std::string& strText)
     ShowBox(m_output.Coloured("Note: ", COLOUR_BOLD), strText);
 }
 
-bool CConsoleUserInterface::AskYesNo(const std::string& strText) { return AskAboutSavedData(strText) == ANSWER_YES; }
+QuestionAnswer CConsoleUserInterface::AskYesNo(const std::string& strText) { return AskAboutSavedData(strText); }
 
 QuestionAnswer CConsoleUserInterface::AskAboutSavedData(const std::string& strText)
+{
+    // A question waits for the person, not for the instrument: while it waits, Ctrl-C (also one
+    // noted earlier in the upgrade) is not held back but answers it as no answer, which stops the
+    // run keeping every file. The hold is back once the question is answered.
+    const bool bHeld = CConsoleSignals::IsHeld();
+    if (bHeld) CConsoleSignals::HoldQuit(false);
+    const QuestionAnswer eAnswer = ReadYesNo(strText);
+    if (bHeld) CConsoleSignals::HoldQuit(true);
+    return eAnswer;
+}
+
+QuestionAnswer CConsoleUserInterface::ReadYesNo(const std::string& strText)
 {
     m_output.EndOpenLine();
     m_output.WriteLine("");

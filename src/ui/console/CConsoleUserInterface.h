@@ -13,7 +13,9 @@
 //
 // Ctrl-C is the quit request: DispatchPendingEvents then returns false so that the port's waits
 // end. While the upgrade runs (HoldQuit) the request is only noted: the first Ctrl-C prints a
-// notice, later ones are ignored, and the wizard ends as if cancelled once the upgrade is done.
+// notice, later ones are ignored, and the wizard ends once the upgrade is done, with the
+// upgrade's own outcome. A question waits for the person: Ctrl-C answers it as no answer, held or
+// not.
 
 #include <cstdint>
 #include <string>
@@ -31,7 +33,11 @@ public:
     static constexpr const char* kYesNoPrompt = "(y/n) > ";
     static constexpr const char* kHeldNotice =
         "Interrupt noted: the upgrade runs on to its end (stopping it halfway could leave the "
-        "instrument without firmware); the wizard then ends as if cancelled.";
+        "instrument without firmware) and the run ends there, with the upgrade's own outcome; a "
+        "question on the way is taken as not answered, which stops the run keeping every file.";
+    // A quit request took effect once the upgrade had completed: the run ends with that outcome.
+    static constexpr const char* kQuitAfterCompletion =
+        "Interrupted: the upgrade had completed before the interrupt took effect; the run ends here as completed.";
 
     CConsoleUserInterface(CConsoleInput& input, CConsoleOutput& output);
 
@@ -50,7 +56,7 @@ public:
 
     void ShowError(const std::string& strText) override;
     void ShowInformation(const std::string& strText) override;
-    bool AskYesNo(const std::string& strText) override;
+    QuestionAnswer AskYesNo(const std::string& strText) override;
     QuestionAnswer AskAboutSavedData(const std::string& strText) override;
     void SetActivityText(const std::string& strText) override;
     std::string GetActivityText() override { return m_strActivity; }
@@ -66,6 +72,8 @@ public:
 
 private:
     void ShowBox(const std::string& strLabel, const std::string& strText);
+    // The question and its answer read (see AskAboutSavedData).
+    QuestionAnswer ReadYesNo(const std::string& strText);
     // The label of a box or question, then its text.
     void WriteLabelled(const std::string& strLabel, const std::string& strText);
     void DrawProgress(bool bForce);

@@ -1,5 +1,6 @@
 #include "ui/console/CConsoleWizard.h"
 
+#include "session/CFirmliftApp.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -177,6 +178,9 @@ void CConsoleWizard::RunModal(CFirmliftDlg& sheet)
             continue;
         }
         if (CConsoleSignals::QuitRequested()) {
+            // After a completed upgrade the run keeps that outcome: only what is left is skipped.
+            const CFirmliftApp* pApp = CFirmliftApp::Current();
+            if (pApp != nullptr && pApp->m_bUpgradeCompleted) m_output.WriteLine(CConsoleUserInterface::kQuitAfterCompletion);
             sheet.EndAsCancelled();
             break;
         }

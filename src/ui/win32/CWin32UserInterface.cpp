@@ -50,10 +50,7 @@ void CWin32UserInterface::ReportCancelledRun(bool bListFiles)
     if (!strSummary.empty()) ShowInformation(strSummary);
 }
 
-bool CWin32UserInterface::AskYesNo(const std::string& strText)
-{
-    return Box(strText, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
+QuestionAnswer CWin32UserInterface::AskYesNo(const std::string& strText) { return AskAboutSavedData(strText); }
 
 QuestionAnswer CWin32UserInterface::AskAboutSavedData(const std::string& strText)
 {

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include "session/CFirmliftApp.h"
+#include "session/CRuntime.h"
+#include "support/CScratchDirectory.h"
+#include "support/CTestPlatformServices.h"
 #include "support/ReadWholeFile.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/CBatchUserInterface.h"
@@ -113,7 +119,7 @@ TEST(BatchUserInterface, QuestionsAreAnsweredFromTheOptionsAndPrintedWithTheAnsw
         CBatchUserInterface ui(options, output, errors);
 
         const QuestionAnswer eAnswer = c.bSavedDataQuestion ? ui.AskAboutSavedData("Use this data?\n")
-                                                            : (ui.AskYesNo("Use this data?") ? ANSWER_YES : ANSWER_NO);
+                                                            : ui.AskYesNo("Use this data?");
         EXPECT_EQ(eAnswer, c.eAnswer) << c.pszWhat;
         const std::string strOut = ReadWholeStream(pOut);
         const std::string strErr = ReadWholeStream(pErr);
@@ -143,4 +149,44 @@ TEST(BatchUserInterface, AnErrorReachesStandardErrorLineByLine)
     EXPECT_EQ(ReadWholeStream(pOut), "\nError: Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted\n> OK\n");
     std::fclose(pOut);
     std::fclose(pErr);
+}
+
+TEST(BatchUserInterface, AFailureThatKeepsSavedDataSaysHowToGoOn)
+{
+    CTestPlatformServices platform;
+    CRuntimeScope scope(nullptr, nullptr, nullptr, &platform);
+    CScratchDirectory dir;
+    CFirmliftApp app;
+    app.m_strCalFilePath = dir.PathText() + "/quorva_flash.tmp";
+    app.m_strXformFilePath = dir.PathText() + "/quorva_xform.tmp";
+    const struct {
+        const char* pszWhat;
+        bool bFileKept;
+        const char* pszMessage;
+        size_t nUseSaved;   // how often the shown message names --use-saved
+    } cases[] = {
+        {"nothing kept: nothing to go on with", false, "Upgrade aborted", 0},
+        {"kept, the message says nothing of it", true, "Upgrade aborted", 1},
+        {"kept, 'use the saved data when asked' (nobody is)", true,
+         "The upgrade did not complete.\nPlease run Firmlift again and use the saved data when asked.", 1},
+        {"kept, the message names the option already", true, "Run again with --use-saved.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        if (c.bFileKept) std::ofstream(app.m_strCalFilePath) << "15 0102\n";
+        FILE* pOut = std::tmpfile();
+        FILE* pErr = std::tmpfile();
+        ASSERT_TRUE(pOut != nullptr && pErr != nullptr);
+        CConsoleOutput output(fileno(pOut), false, false);
+        CConsoleOutput errors(fileno(pErr), false, false);
+        BatchOptions options;
+        CBatchUserInterface ui(options, output, errors);
+        ui.ShowError(c.pszMessage);
+        const std::string strOut = ReadWholeStream(pOut);
+        size_t nCount = 0;
+        for (size_t n = strOut.find("--use-saved"); n != std::string::npos; n = strOut.find("--use-saved", n + 1)) ++nCount;
+        EXPECT_EQ(nCount, c.nUseSaved) << strOut;
+        std::fclose(pOut);
+        std::fclose(pErr);
+    }
 }

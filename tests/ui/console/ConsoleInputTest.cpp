@@ -4,6 +4,7 @@
 
 #include "ui/console/CConsoleInput.h"
 #include "ui/console/CConsoleOutput.h"
+#include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/MatchWord.h"
 #include "support/CCapturedOutput.h"
@@ -56,17 +57,17 @@ TEST(ConsoleInput, ScriptLinesComeInOrderOnePerRead)
     EXPECT_EQ(input.ReadLine(strLine), INPUT_END);
 }
 
-TEST(ConsoleUserInterface, QuestionsTakeYesOrNoAndEndOfInputIsNo)
+TEST(ConsoleUserInterface, QuestionsTakeYesOrNoAndEndOfInputIsNoAnswer)
 {
     CScriptPipe script("maybe\nYES\nn\n\n");
     CConsoleInput input(script.ReadEnd());
     CCapturedOutput captured;
     CConsoleUserInterface ui(input, captured.Output());
 
-    EXPECT_TRUE(ui.AskYesNo("The firmware is up to date. \n\nUpgrade anyway?"));   // "maybe", then "YES"
-    EXPECT_FALSE(ui.AskYesNo("Use this data?"));
+    EXPECT_EQ(ui.AskYesNo("The firmware is up to date. \n\nUpgrade anyway?"), ANSWER_YES);   // "maybe", then "YES"
+    EXPECT_EQ(ui.AskYesNo("Use this data?"), ANSWER_NO);
     ui.ShowError("Connection Failed!");   // takes the empty line
-    EXPECT_FALSE(ui.AskYesNo("Again?"));  // end of input
+    EXPECT_EQ(ui.AskYesNo("Again?"), ANSWER_NONE);  // end of input: no answer, never No
     ui.ShowInformation("after the end");  // returns at once
 
     const std::string strText = captured.Text();
@@ -105,4 +106,23 @@ TEST(ConsoleUserInterface, ActivityPrintsOnlyWhatWasAppendedAndProgressEveryTenP
               "Upgrading firmware. DO NOT INTERUPT\n\nIf this does not complete\n"
               "Download: 10%\nDownload: 20%\nDownload: 30%\nDownload: 40%\nDownload: 50%\n"
               "Download: 60%\nDownload: 70%\nDownload: 80%\nDownload: 90%\nDownload: 100%\n");
+}
+
+TEST(ConsoleUserInterface, CtrlCHeldDuringTheUpgradeAnswersItsQuestionAsNoAnswer)
+{
+    // A "y" is waiting, but the interrupt came first: the question is not answered, and the
+    // hold of the upgrade is back afterwards.
+    CScriptPipe script("y\n");
+    CConsoleInput input(script.ReadEnd());
+    CCapturedOutput captured;
+    CConsoleUserInterface ui(input, captured.Output());
+    CConsoleSignals::ClearRequests();
+    CConsoleSignals::HoldQuit(true);
+    CConsoleSignals::NoteRequest(false);
+    EXPECT_FALSE(CConsoleSignals::QuitRequested());
+    EXPECT_EQ(ui.AskYesNo("The firmware is up to date. \n\nUpgrade anyway?"), ANSWER_NONE);
+    EXPECT_TRUE(CConsoleSignals::IsHeld());
+    EXPECT_FALSE(CConsoleSignals::QuitRequested());
+    CConsoleSignals::HoldQuit(false);
+    CConsoleSignals::ClearRequests();
 }
