@@ -271,7 +271,10 @@ std::string ProgramHelp()
            "1 failed (the message says where the saved calibration is kept), 2 usage error,\n"
            "3 cancelled (every saved file kept), 4 instrument refused, 5 setup.ini, the\n"
            "firmware image or the folder of saved data cannot be used, or another run holds\n"
-           "that folder (nothing sent).\n"
+           "that folder (nothing sent), 6 completed without calibration (an instrument in\n"
+           "its boot firmware whose own saved data were not found or not taken: its NVRAM\n"
+           "calibration is reset), 7 a decision about saved data is needed (a run without a\n"
+           "person given neither --use-saved nor --discard-saved; nothing changed).\n"
            "--check: 0 nothing against the upgrade, 1 the instrument could not be read,\n"
            "2, 3 and 5 as above, 4 the instrument may not take this firmware.\n";
 }
