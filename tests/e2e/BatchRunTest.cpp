@@ -13,6 +13,7 @@
 
 #include "platform/JsonReader.h"
 #include "support/JsonField.h"
+#include "e2e/LastJsonLine.h"
 #include "e2e/SimE2eFixture.h"
 
 namespace {
@@ -36,19 +37,7 @@ protected:
     bool ErrorsHave(const std::string& strText) const { return Errors().find(strText) != std::string::npos; }
 
     // The last line of standard output, read as JSON.
-    JsonValue Result() const
-    {
-        std::string strText = Output();
-        while (!strText.empty() && (strText.back() == '\n' || strText.back() == '\r')) strText.pop_back();
-        const size_t nLineStart = strText.find_last_of('\n');
-        std::string strLine = nLineStart == std::string::npos ? strText : strText.substr(nLineStart + 1);
-        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-        JsonValue result;
-        std::string strError;
-        EXPECT_TRUE(ParseJson(strLine, result, strError)) << strError << "\n" << strLine;
-        EXPECT_EQ(result.eKind, JsonValue::JSON_OBJECT) << strLine;
-        return result;
-    }
+    JsonValue Result() const { return LastJsonLine(Output()); }
 
     // The instrument's NVRAM and matrix as a fresh simulator of these options holds them.
     void SnapshotBefore(std::vector<std::string> options)
