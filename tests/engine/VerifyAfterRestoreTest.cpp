@@ -16,7 +16,51 @@
 
 namespace {
 
-class VerifyAfterRestoreTest : public UpgradeArchiveFixture {};
+class VerifyAfterRestoreTest : public UpgradeArchiveFixture {
+protected:
+    // Instrument 4471 after it lost its power in the download: its calibration is in the files.
+    struct CutInstrument {
+        SimOptions options;
+        std::map<int, std::vector<uint8_t>> blocks;   // as before the upgrade
+        std::vector<uint8_t> backup;                  // the backup file the cut run left
+        std::unique_ptr<CSimInstrument> pSim;
+    };
+    CutInstrument CutInTheDownload()
+    {
+        CutInstrument first{Instrument({16, 3}, 4471), {}, {}, nullptr};
+        first.options.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
+        EXPECT_EQ(Configure(first.options), "");
+        first.blocks = m_pSim->Nvram().NumberedBlocks();
+        EXPECT_TRUE(RunUpgrade());
+        first.backup = Bytes(m_app.m_strCalFilePath);
+        EXPECT_FALSE(first.backup.empty());
+        m_app.m_serial.Close();
+        first.pSim = std::move(m_pSim);
+        return first;
+    }
+
+    // 4471 again, powered up in its boot code (which cannot tell its serial number): after the
+    // download its own files are offered, naming it, and its calibration comes back.
+    void RecoverInTheBootCode(CutInstrument& first)
+    {
+        m_ui = CRecordingUserInterface();
+        m_app.m_nEndStatus = -1;   // a new run
+        m_pSim = std::move(first.pSim);
+        m_pSim->Attach(m_line);
+        m_pSim->PowerCycle();
+        ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+        ASSERT_EQ(ConfigureAgain(), "");
+        m_ui.ScriptAnswers({true, true});
+        EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+        ASSERT_EQ(m_ui.Questions().size(), 2u);
+        EXPECT_NE(m_ui.Questions()[0].find("the instrument with serial number 4471"), std::string::npos);
+        EXPECT_TRUE(m_app.m_bUpgradeCompleted);
+        EXPECT_NE(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+        for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), first.blocks.at(nBlock));
+        EXPECT_EQ(m_pSim->Matrix(), first.options.matrix);
+        EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+    }
+};
 
 } // namespace
 
@@ -76,16 +120,7 @@ TEST_F(VerifyAfterRestoreTest, MatrixEntryThatGoesUnansweredIsNoCompletedUpgrade
 
 TEST_F(VerifyAfterRestoreTest, TwoInstrumentsOneBackupNeverCrossed)
 {
-    // Instrument 4471 loses its power in the download: its calibration is in the files.
-    SimOptions first = Instrument({16, 3}, 4471);
-    first.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
-    ASSERT_EQ(Configure(first), "");
-    const std::map<int, std::vector<uint8_t>> firstBlocks = m_pSim->Nvram().NumberedBlocks();
-    EXPECT_TRUE(RunUpgrade());
-    const std::vector<uint8_t> firstBackup = Bytes(m_app.m_strCalFilePath);
-    ASSERT_FALSE(firstBackup.empty());
-    m_app.m_serial.Close();
-    std::unique_ptr<CSimInstrument> pFirst = std::move(m_pSim);
+    CutInstrument first = CutInTheDownload();
 
     // Instrument 9999 on the same computer: the files of 4471 are never offered for it nor
     // written into it; they are set aside under 4471's name, and 9999 is upgraded with its own.
@@ -102,39 +137,15 @@ TEST_F(VerifyAfterRestoreTest, TwoInstrumentsOneBackupNeverCrossed)
               std::string::npos);
     EXPECT_EQ(m_pSim->Nvram().NumberedBlocks(), secondBlocks);
     EXPECT_EQ(m_pSim->Matrix(), second.matrix);
-    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), firstBackup);
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), first.backup);
     m_app.m_serial.Close();
 
-    // 4471 again, powered up in its boot code (which cannot tell its serial number): its own
-    // files are offered, naming it, and its calibration comes back.
-    m_ui = CRecordingUserInterface();
-    m_pSim = std::move(pFirst);
-    m_pSim->Attach(m_line);
-    m_pSim->PowerCycle();
-    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
-    ASSERT_EQ(ConfigureAgain(), "");
-    m_ui.ScriptAnswers({true, true});
-    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
-    ASSERT_EQ(m_ui.Questions().size(), 2u);
-    EXPECT_NE(m_ui.Questions()[0].find("the instrument with serial number 4471"), std::string::npos);
-    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
-    for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), firstBlocks.at(nBlock));
-    EXPECT_EQ(m_pSim->Matrix(), first.matrix);
-    EXPECT_FALSE(Exists(m_app.m_strCalFilePath));
+    RecoverInTheBootCode(first);
 }
 
 TEST_F(VerifyAfterRestoreTest, InstrumentInItsBootFirmwareNeverTakesAnothersSavedData)
 {
-    // 4471 loses its power in the download: its calibration is in the files.
-    SimOptions first = Instrument({16, 3}, 4471);
-    first.faults.push_back({SimFault::FAULT_POWER_CYCLE, "RECORD", 1, 0});
-    ASSERT_EQ(Configure(first), "");
-    const std::map<int, std::vector<uint8_t>> firstBlocks = m_pSim->Nvram().NumberedBlocks();
-    EXPECT_TRUE(RunUpgrade());
-    const std::vector<uint8_t> firstBackup = Bytes(m_app.m_strCalFilePath);
-    ASSERT_FALSE(firstBackup.empty());
-    m_app.m_serial.Close();
-    std::unique_ptr<CSimInstrument> pFirst = std::move(m_pSim);
+    CutInstrument first = CutInTheDownload();
 
     // 5000, in its boot firmware, on the same computer with every question answered Yes: the
     // files of 4471 are never offered to it nor written into it; once its new firmware names
@@ -152,32 +163,16 @@ TEST_F(VerifyAfterRestoreTest, InstrumentInItsBootFirmwareNeverTakesAnothersSave
     EXPECT_TRUE(m_ui.Questions().empty()) << m_ui.Questions()[0];
     EXPECT_EQ(m_app.m_nSerialNumber, 5000);
     EXPECT_EQ(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
-    EXPECT_NE(m_pSim->Matrix(), first.matrix);
+    EXPECT_NE(m_pSim->Matrix(), first.options.matrix);
     for (const auto& [nBlock, data] : m_pSim->Nvram().NumberedBlocks()) {
-        if (firstBlocks.count(nBlock) != 0) {
-            EXPECT_NE(data, firstBlocks.at(nBlock)) << "block " << nBlock;
+        if (first.blocks.count(nBlock) != 0) {
+            EXPECT_NE(data, first.blocks.at(nBlock)) << "block " << nBlock;
         }
     }
-    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), firstBackup);
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn4471"), first.backup);
     m_app.m_serial.Close();
 
-    // 4471 again, in its boot code: its own data are claimed back after the download, offered
-    // naming it, and its calibration comes back.
-    m_ui = CRecordingUserInterface();
-    m_app.m_nEndStatus = -1;   // a new run
-    m_pSim = std::move(pFirst);
-    m_pSim->Attach(m_line);
-    m_pSim->PowerCycle();
-    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
-    ASSERT_EQ(ConfigureAgain(), "");
-    m_ui.ScriptAnswers({true, true});
-    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
-    ASSERT_EQ(m_ui.Questions().size(), 2u);
-    EXPECT_NE(m_ui.Questions()[0].find("the instrument with serial number 4471"), std::string::npos);
-    EXPECT_TRUE(m_app.m_bUpgradeCompleted);
-    EXPECT_NE(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
-    for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), firstBlocks.at(nBlock));
-    EXPECT_EQ(m_pSim->Matrix(), first.matrix);
+    RecoverInTheBootCode(first);
 }
 
 TEST_F(VerifyAfterRestoreTest, ReadBackOfAnotherInstrumentNeverPasses)
