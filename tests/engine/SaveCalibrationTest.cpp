@@ -236,6 +236,40 @@ TEST_F(SaveCalibrationTest, MemoryPageLinesAreReadPastEmptyLines)
     EXPECT_FALSE(ReadMemoryPage(0x0100, page));
 }
 
+TEST_F(SaveCalibrationTest, BackupWhoseSerialNumberBlockNamesAnotherInstrumentIsNeverOffered)
+{
+    // The owner file says 4471, the Serial Number block inside the backup says 5000 (a file
+    // copied or renamed by hand): whose it is cannot be told, so it is never offered, not even
+    // to 4471; it is set aside whole and 4471's own backup is taken.
+    std::vector<uint8_t> earlier;
+    const std::vector<uint8_t> feature(16, 0x5A);
+    const std::vector<uint8_t> serial5000 = {0x00, 0x00, 0x00, 0x00, 0x13, 0x88};
+    AppendCalibrationRecord(earlier, 15, feature.data(), feature.size());
+    AppendCalibrationRecord(earlier, 17, serial5000.data(), serial5000.size());
+    SimOptions options;
+    options.firmware = {16, 3};
+    Start(options);
+    m_app.m_nSerialNumber = 4471;
+    WriteBytes(m_app.m_strCalFilePath, earlier);
+    std::string strReason;
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason)) << strReason;
+    m_ui.ScriptAnswers({true});
+    SaveCalibrationByBlockRead();
+    EXPECT_TRUE(m_ui.Questions().empty());
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    EXPECT_NE(m_ui.Errors()[0].find("its owner file names the instrument with serial number 4471, but the Serial "
+                                    "Number block inside it names 5000"),
+              std::string::npos)
+        << m_ui.Errors()[0];
+    const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].second, feature) << "the instrument's own Feature Data were read";
+    std::vector<std::string> kept = m_dir.NamesStartingWith("quorva_flash.tmp.kept-");
+    std::erase_if(kept, [](const std::string& strName) { return strName.ends_with(".id"); });
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Bytes(m_dir / kept[0]), earlier);
+}
+
 TEST_F(SaveCalibrationTest, BackupLeftByAnInterruptedUpgradeIsOfferedBeforeItIsReplaced)
 {
     // A whole backup from an earlier run: Yes keeps it unchanged and nothing is read.
