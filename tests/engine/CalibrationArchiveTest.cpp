@@ -332,11 +332,12 @@ TEST_F(CalibrationArchiveTest, EachEntryIsReadWholeAndGivenWhatARestoreMakesOfIt
          [](CalibrationArchiveTest&, const std::string& strEntry) {
              std::string strInfo;
              {
-                 std::ifstream in(strEntry + "/entry.txt");
+                 std::ifstream in(strEntry + "/entry.txt", std::ios::binary);
                  strInfo.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
              }
              strInfo = strInfo.substr(0, strInfo.find("calibration bytes")) + "calibration bytes: none\nmatrix bytes: none\n";
-             std::ofstream(strEntry + "/entry.txt", std::ios::trunc) << strInfo;
+             // Binary: a text stream on Windows would write line ends the program never writes.
+             std::ofstream(strEntry + "/entry.txt", std::ios::binary | std::ios::trunc) << strInfo;
          },
          STANDING_UNUSABLE, "neither parameter blocks nor a transformation matrix"},
     };

@@ -301,6 +301,9 @@ several_ports_attempt() {
 # Ctrl-C on the console while two instruments are being connected: passed on to both workers,
 # each of which ends as cancelled before anything is loaded.
 several_ports_ctrl_c_attempt() {
+  # The silent case before leaves saved data in the folder of COM6, which a run would rightly
+  # stop at, needing a decision, before the Ctrl-C this case is about.
+  find "$WINEPREFIX/drive_c/users" -name 'quorva_*.tmp*' -exec rm -f {} + 2>/dev/null || true
   start_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4481
   start_second_sim --fast --firmware 16.05 --loaded-firmware 16.31 --serial 4482
   trap '' INT PIPE
