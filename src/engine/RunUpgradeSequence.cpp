@@ -122,22 +122,8 @@ void PrepareBootFirmwareDownload(const CUpgradeArchive& archive)
     std::abort();   // should a user interface return from EndProcess, never go on
 }
 
-// The instrument runs the target version already: whether to load it all the same. No answer
-// (Ctrl-C, end of input, a closed window) stops the run before the download, as a cancel.
-bool LoadAgain()
-{
-    CUserInterface& ui = CRuntime::UserInterface();
-    const QuestionAnswer eAnswer = ui.AskYesNo(kUpToDateQuestion);
-    if (eAnswer == ANSWER_YES || eAnswer == ANSWER_NO) return eAnswer == ANSWER_YES;
-    // The files this run wrote go with the end (the instrument holds what they hold); the
-    // message is built after that.
-    RemoveFilesOfUnchangedRun();
-    ui.ShowInformation("The upgrade was stopped before the download: nothing has been changed in the " +
-                       TheApp().m_strUnit + ".\n" + SavedDataKeptText());
-    NoteRunEnd(EXIT_CANCELLED);
-    ui.EndProcess(EXIT_CANCELLED);
-    std::abort();   // should a user interface return from EndProcess, never go on
-}
+// The instrument runs the target version already: whether to load it all the same.
+QuestionAnswer LoadAgain() { return CRuntime::UserInterface().AskYesNo(kUpToDateQuestion); }
 
 // After the download of an instrument that ran its boot firmware: the new firmware tells the
 // serial number, and only then are saved data of that instrument looked for and offered.
@@ -284,7 +270,7 @@ void FinishUpgrade()
 
 } // namespace
 
-void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
+bool RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
@@ -311,7 +297,18 @@ void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
     SecureFilesBeforeDownload();
     archive.KeepBackup();
     if (app.m_bBootCodeMode) PrepareBootFirmwareDownload(archive);
-    if (strUnitVersion != app.m_strVersion || LoadAgain()) {
+    // No answer to the question (Ctrl-C, end of input, a closed window) stops the run before the
+    // download, as a cancel; the wizard's end then sets the instrument back to its settings, and
+    // the files this run wrote go once it is there (they hold what the instrument holds).
+    const QuestionAnswer eLoad = strUnitVersion != app.m_strVersion ? ANSWER_YES : LoadAgain();
+    if (eLoad == ANSWER_NONE || eLoad == ANSWER_UNDECIDED) {
+        ui.ShowInformation("The upgrade was stopped before the download: nothing has been loaded into the " +
+                           app.m_strUnit + ".");
+        app.m_nEndStatus = EXIT_CANCELLED;
+        archive.WriteLogLine(EXIT_CANCELLED);
+        return false;
+    }
+    if (eLoad == ANSWER_YES) {
         ui.BeginStage(STAGE_DOWNLOAD);
         app.m_bInstrumentChanged = true;
         DownloadFirmware(app.m_strFirmwareFile);
@@ -350,4 +347,5 @@ void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
 
     // 16. The session's closing command.
     app.SendClosingCommand();
+    return true;
 }

@@ -16,7 +16,9 @@
 //   - reads back the firmware version and what was restored (VerifyRestoredData.h); only when
 //     all of it equals what was saved are the saved files deleted, m_bUpgradeCompleted set and
 //     the session's closing command sent;
-//   - returns when the wizard is to move on to the finish page.
+//   - returns true when the wizard is to move on to the finish page, false when no answer came
+//     to the up-to-date question: the upgrade stopped before the download, m_nEndStatus holds
+//     EXIT_CANCELLED, and the wizard ends so that the instrument is set back to its settings.
 // A failure shows its message with ShowError and ends the process with EndProcess(status); the call
 // then never returns, and the temporary files stay for the next run. A question about saved data
 // left unanswered ends the run as cancelled, every file kept.
@@ -27,4 +29,4 @@
 
 #include "engine/SettingsBeforeUpgrade.h"
 
-void RunUpgradeSequence(SettingsBeforeUpgrade* pBefore = nullptr);
+bool RunUpgradeSequence(SettingsBeforeUpgrade* pBefore = nullptr);

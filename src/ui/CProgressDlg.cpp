@@ -23,7 +23,13 @@ bool CProgressDlg::OnWizardNext(CFirmliftDlg& sheet)
 {
     // Nothing can be pressed while the instrument is being upgraded.
     sheet.ShowCancel(false);
-    RunUpgradeSequence(m_pBefore);
+    const bool bFinished = RunUpgradeSequence(m_pBefore);
+    // Stopped before the download: the wizard ends as cancelled, and its end sets the
+    // instrument back to the settings the user connected at.
+    if (!bFinished) {
+        sheet.EndAsCancelled();
+        return false;
+    }
     // The upgrade ends by waking the instrument at the session's settings (the ones it keeps
     // since the download), where the restore after the wizard then finds it.
     CFirmliftApp& app = TheApp();

@@ -9,6 +9,7 @@
 
 #include "UpgradeArchiveFixture.h"
 #include "engine/SavedDataKept.h"
+#include "engine/UnchangedRunFiles.h"
 #include "support/CRecordingUserInterface.h"
 #include "ui/FailureNamesSavedData.h"
 
@@ -67,8 +68,17 @@ TEST_F(UnchangedRunFilesTest, RunEndingBeforeTheDownloadRemovesWhatItCaptured)
         ASSERT_EQ(Configure(Instrument(c.firmware, 4471)), "");
         ASSERT_TRUE(Exists(Matrix()));
         m_ui.ScriptNoAnswer();
-        EXPECT_TRUE(RunUpgrade());
-        EXPECT_EQ(m_ui.ExitStatus(), c.nExitStatus);
+        m_app.m_nEndStatus = -1;
+        if (c.bSpoilArchive) {
+            EXPECT_TRUE(RunUpgrade());
+            EXPECT_EQ(m_ui.ExitStatus(), c.nExitStatus);
+        } else {
+            // The question ends the wizard, not the process: its end sets the instrument back
+            // to its settings and then removes what the run wrote.
+            EXPECT_FALSE(RunUpgrade());
+            EXPECT_EQ(m_app.m_nEndStatus, c.nExitStatus);
+            RemoveFilesOfUnchangedRun();
+        }
         EXPECT_EQ(m_pSim->Flash().ByteCount(), 0u);
         for (const std::string& strPath : {Cal(), Matrix()}) {
             EXPECT_FALSE(Exists(strPath)) << strPath;
