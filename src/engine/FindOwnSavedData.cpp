@@ -44,20 +44,20 @@ std::string PathIn(const std::string& strFolder, const std::string& strDataPath)
     return (std::filesystem::path(strFolder) / std::filesystem::path(strDataPath).filename()).string();
 }
 
-// A file under the usual name in another folder whose owner file names the instrument.
+// A file under the usual name in a folder whose owner file names the instrument.
 bool IsOwnedBy(const std::string& strPath, int32_t nSerialNumber)
 {
     const std::optional<SavedDataFile> file = FindWaitingSavedData(strPath);
     return file && file->owner.KnowsSerial() && file->owner.nSerialNumber == nSerialNumber;
 }
 
-// One data file of the instrument from another folder to this run's usual name.
-bool BringFromFolder(const std::string& strFolder, const std::string& strDataPath, int32_t nSerialNumber)
+// The instrument's own data for strDataPath's name in a folder: under the usual name (another
+// folder only), else the newest set aside for it there. Empty when there are none.
+std::string OwnDataIn(const std::string& strFolder, const std::string& strDataPath, int32_t nSerialNumber)
 {
     const std::string strThere = PathIn(strFolder, strDataPath);
-    std::string strReason;
-    if (IsOwnedBy(strThere, nSerialNumber) && MoveSavedData(strThere, strDataPath, strReason)) return true;
-    return ClaimSetAsideDataFrom(strThere, strDataPath, nSerialNumber);
+    if (strThere != strDataPath && IsOwnedBy(strThere, nSerialNumber)) return strThere;
+    return NewestSetAsideOf(strThere, nSerialNumber);
 }
 
 // One data file of an archive entry under its usual name, with its owner file first.
@@ -111,15 +111,51 @@ std::vector<std::string> OtherSavedDataFolders(const std::string& strDataPath)
 std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& archive, std::vector<std::string>& notes)
 {
     CFirmliftApp& app = TheApp();
-    const std::string* const paths[] = {&app.m_strCalFilePath, &app.m_strXformFilePath};
-    for (const std::string* pPath : paths) {
-        if (!pPath->empty() && !NameIsFree(*pPath)) return std::string();
+    // 0. Under the usual names: the instrument's own data stay where they are. Another
+    //    instrument's make room, set aside under its serial number where it finds them again. A
+    //    file whose instrument was not recorded stays unless the instrument's own data are found.
+    std::vector<const std::string*> wanted;
+    for (const std::string* pPath : {&app.m_strCalFilePath, &app.m_strXformFilePath}) {
+        if (pPath->empty()) continue;
+        const std::optional<SavedDataFile> file = FindWaitingSavedData(*pPath);
+        if (file && file->owner.KnowsSerial() && file->owner.nSerialNumber == nSerialNumber) continue;
+        if (file && file->owner.KnowsSerial()) {
+            std::string strNewPath;
+            std::string strReason;
+            if (!SetSavedDataAside(*pPath, SET_ASIDE_FOREIGN, file->owner.nSerialNumber, strNewPath, strReason)) continue;
+            app.m_runRecord.setAsidePaths.push_back(strNewPath);
+            notes.push_back("The file " + *pPath + " holds the data of the instrument with serial number " +
+                            std::to_string(file->owner.nSerialNumber) + ", not of this one (serial number " +
+                            std::to_string(nSerialNumber) + ").\nIt is kept as " + strNewPath +
+                            ", where an upgrade of its own instrument finds it.");
+        }
+        wanted.push_back(pPath);
     }
+    if (wanted.empty()) return std::string();
+
+    // Puts data found for the instrument under their usual name; a file of an unrecorded
+    // instrument there makes room first (kept, never deleted).
+    const auto place = [&](const std::string& strFrom, const std::string& strTo) {
+        std::string strReason;
+        if (!NameIsFree(strTo)) {
+            std::string strNewPath;
+            if (!SetSavedDataAside(strTo, SET_ASIDE_KEPT, -1, strNewPath, strReason)) return false;
+            app.m_runRecord.setAsidePaths.push_back(strNewPath);
+            notes.push_back("The file " + strTo + " was left by an earlier version of Firmlift, which did not record " +
+                            "its instrument; this instrument's own data take its place, and it is kept as " +
+                            strNewPath + ".");
+        }
+        return strFrom.empty() || MoveSavedData(strFrom, strTo, strReason);
+    };
 
     // 1. Set aside in this folder while another instrument was upgraded.
+    const std::string strHere = std::filesystem::path(app.m_strCalFilePath).parent_path().string();
     bool bFound = false;
-    for (const std::string* pPath : paths) bFound = ClaimSetAsideData(*pPath, nSerialNumber) || bFound;
-    if (bFound) return "set aside in " + std::filesystem::path(app.m_strCalFilePath).parent_path().string();
+    for (const std::string* pPath : wanted) {
+        const std::string strFrom = OwnDataIn(strHere, *pPath, nSerialNumber);
+        if (!strFrom.empty()) bFound = place(strFrom, *pPath) || bFound;
+    }
+    if (bFound) return "set aside in " + strHere;
 
     // 2. Another folder of saved data: the first that holds any of them gives all it has. A
     //    folder another run holds is that run's to use and is not touched; the user is told.
@@ -130,17 +166,23 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
             notes.push_back("The folder " + strFolder + " was not looked into: " + strMessage);
             continue;
         }
-        for (const std::string* pPath : paths) bFound = BringFromFolder(strFolder, *pPath, nSerialNumber) || bFound;
+        for (const std::string* pPath : wanted) {
+            const std::string strFrom = OwnDataIn(strFolder, *pPath, nSerialNumber);
+            if (!strFrom.empty()) bFound = place(strFrom, *pPath) || bFound;
+        }
         if (bFound) return "moved from " + strFolder;
     }
 
     // 3. The archive's newest entry known good.
     ArchiveEntry entry;
     if (!NewestKnownGoodEntry(archive, nSerialNumber, entry)) return std::string();
-    if (entry.bCalibration) bFound = WriteFromArchive(app.m_strCalFilePath, entry.calibration, nSerialNumber);
-    if (entry.bMatrix) {
-        bFound = WriteFromArchive(app.m_strXformFilePath, std::vector<uint8_t>(entry.strMatrix.begin(), entry.strMatrix.end()),
-                                  nSerialNumber) || bFound;
+    for (const std::string* pPath : wanted) {
+        const bool bMatrix = pPath == &app.m_strXformFilePath;
+        if (bMatrix ? !entry.bMatrix : !entry.bCalibration) continue;
+        if (!place(std::string(), *pPath)) continue;
+        const std::vector<uint8_t> bytes =
+            bMatrix ? std::vector<uint8_t>(entry.strMatrix.begin(), entry.strMatrix.end()) : entry.calibration;
+        bFound = WriteFromArchive(*pPath, bytes, nSerialNumber) || bFound;
     }
     return bFound ? "copied from the archive entry " + archive.InstrumentFolder(nSerialNumber) + "/" + entry.strName
                   : std::string();

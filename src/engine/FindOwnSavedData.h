@@ -9,8 +9,9 @@
 //      whose owner file names it, then data set aside for it;
 //   3. the calibration archive: its newest entry known good (a backup taken before a download,
 //      or a read-back found equal to what was saved).
-// Only data whose owner file names this very serial number are taken; nothing is copied over
-// a file that stands under a usual name.
+// Only data whose owner file names this very serial number are taken. Another instrument's
+// data under a usual name are set aside under its serial number first; a file of an unrecorded
+// instrument (an earlier version's) gives way, kept, only when the instrument's own are found.
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,9 @@
 // runs: after the download it is found at the session's rate and its system listing ("PS0")
 // read. Nothing is written into it before then.
 
-#include <cstdint>
+#include "identification/ReadSystemListing.h"
 
-// The serial number the listing names; -1 when the instrument did not answer or named none.
-// Leaves m_serial open at the session's rate, the instrument at its command prompt.
-int32_t ReadSerialNumberAfterDownload();
+// The listing of the new firmware: its serial number (bSerialFound false when the instrument
+// did not answer or named none) and its family. Leaves m_serial open at the session's rate, the
+// instrument at its command prompt.
+SystemListingEntries ReadListingAfterDownload();

@@ -44,11 +44,18 @@ bool CalibrationUsable(int32_t nOwnerSerial, std::string& strReason)
         strReason = "it holds no parameter block";
         return false;
     }
-    // The Serial Number block inside the backup and the owner file must name one instrument.
+    // The Serial Number block inside the backup, the owner file and the instrument must name
+    // one instrument (a file without its owner file is judged by the block alone).
     const std::optional<int32_t> nInside = SerialNumberInBackup(records);
     if (nInside && nOwnerSerial >= 0 && *nInside != nOwnerSerial) {
         strReason = "its owner file names the instrument with serial number " + std::to_string(nOwnerSerial) +
                     ", but the Serial Number block inside it names " + std::to_string(*nInside);
+        return false;
+    }
+    const int32_t nInstrument = TheApp().m_nSerialNumber;
+    if (nInside && nInstrument >= 0 && *nInside != nInstrument) {
+        strReason = "the Serial Number block inside it names the instrument with serial number " +
+                    std::to_string(*nInside) + ", not this one (serial number " + std::to_string(nInstrument) + ")";
         return false;
     }
     return true;

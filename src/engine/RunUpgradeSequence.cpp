@@ -26,6 +26,7 @@
 #include "engine/TemporaryFileStore.h"
 #include "engine/UnchangedRunFiles.h"
 #include "engine/VerifyRestoredData.h"
+#include "identification/UpgradeRules.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -127,11 +128,13 @@ QuestionAnswer LoadAgain() { return CRuntime::UserInterface().AskYesNo(kUpToDate
 
 // After the download of an instrument that ran its boot firmware: the new firmware tells the
 // serial number, and only then are saved data of that instrument looked for and offered.
-void IdentifyAfterBootFirmware(CUpgradeArchive& archive)
+// Returns the family the new firmware lists (0 when it lists none).
+uint8_t IdentifyAfterBootFirmware(CUpgradeArchive& archive)
 {
     CFirmliftApp& app = TheApp();
     CUserInterface& ui = CRuntime::UserInterface();
-    const int32_t nSerialNumber = ReadSerialNumberAfterDownload();
+    const SystemListingEntries entries = ReadListingAfterDownload();
+    const int32_t nSerialNumber = entries.bSerialFound ? entries.nSerialNumber : -1;
     if (nSerialNumber < 0) {
         EndWithError("After the download the " + app.m_strUnit + " did not tell its serial number, so no saved " +
                      "calibration can be told to be its own and none was written into it.\n" + SavedDataKeptText() +
@@ -148,6 +151,7 @@ void IdentifyAfterBootFirmware(CUpgradeArchive& archive)
         ui.SetActivityText(ui.GetActivityText() + "Saved data of serial number " + std::to_string(nSerialNumber) +
                            " were found (" + strFrom + ").\n");
     }
+    return entries.bFirmwareFound ? entries.nFirmwareMajor : 0;
 }
 
 // 7. and 8. The calibration that goes back: this run's backup, or one an interrupted upgrade
@@ -320,7 +324,7 @@ bool RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
     // 6. to 9. The saved data back into the instrument; for one that ran its boot firmware,
     //    only once the new firmware has told whose they must be.
     ui.BeginStage(STAGE_RESTORE);
-    if (app.m_bBootCodeMode) IdentifyAfterBootFirmware(archive);
+    const uint8_t nFamilyAfterBootFirmware = app.m_bBootCodeMode ? IdentifyAfterBootFirmware(archive) : 0;
     RestoredData restored;
     RestoreCalibrationOf(bBackupMade, restored, pBefore);
     RestoreMatrixOf(restored, pBefore);
@@ -333,14 +337,23 @@ bool RunUpgradeSequence(SettingsBeforeUpgrade* pBefore)
     VerifyOrEnd(restored, archive);
     if (restored.bBlocks) DeleteVerifiedFile(app.m_strCalFilePath, app.m_bCalibrationFileSpent);
     if (restored.bMatrix) DeleteVerifiedFile(app.m_strXformFilePath, app.m_bMatrixFileSpent);
-    // An instrument that ran its boot firmware and got nothing back runs the new firmware with
-    // its calibration reset: an outcome of its own, never plain success.
-    const bool bWithoutCalibration = app.m_bBootCodeMode && !restored.bBlocks && !restored.bMatrix;
+    // An instrument that ran its boot firmware and did not get its parameter blocks back, or
+    //    its matrix where its family keeps one, runs the new firmware with that part of its
+    //    calibration reset: an outcome of its own, never plain success.
+    std::string strMissing;
+    if (app.m_bBootCodeMode) {
+        if (!restored.bBlocks) strMissing = "its parameter blocks";
+        if (!restored.bMatrix && FamilyCapturesMatrix(nFamilyAfterBootFirmware)) {
+            strMissing += std::string(strMissing.empty() ? "" : " and ") + "its transformation matrix";
+        }
+    }
+    const bool bWithoutCalibration = !strMissing.empty();
     if (bWithoutCalibration) {
         app.m_nEndStatus = EXIT_COMPLETED_WITHOUT_CALIBRATION;
         ui.SetActivityText(ui.GetActivityText() + "No saved calibration of serial number " +
-                           std::to_string(app.m_nSerialNumber) + " was written back: the " + app.m_strUnit +
-                           " runs the new firmware with the calibration in its NVRAM reset.\n");
+                           std::to_string(app.m_nSerialNumber) + " was written back for " + strMissing + ": the " +
+                           app.m_strUnit + " runs the new firmware with that part of its NVRAM calibration as the "
+                           "download left it (reset).\n");
     }
     app.m_bUpgradeCompleted = true;
     archive.WriteLogLine(bWithoutCalibration ? EXIT_COMPLETED_WITHOUT_CALIBRATION : EXIT_COMPLETED);

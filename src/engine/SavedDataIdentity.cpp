@@ -22,8 +22,9 @@ std::optional<int32_t> SerialNumberInBackup(const std::vector<CalibrationRecord>
         if (record.data.size() != kSerialNumberBytes || record.data[0] != 0 || record.data[1] != 0) return std::nullopt;
         uint32_t nValue = 0;
         for (size_t i = kSerialLeadBytes; i < kSerialNumberBytes; ++i) nValue = (nValue << 8) | record.data[i];
-        // A number no owner file could name is not a serial number of this form.
-        if (nValue > static_cast<uint32_t>(INT32_MAX)) return std::nullopt;
+        // A number no owner file could name is not a serial number of this form, and a block of
+        // zeros is one a download reset: it names no instrument.
+        if (nValue == 0 || nValue > static_cast<uint32_t>(INT32_MAX)) return std::nullopt;
         return static_cast<int32_t>(nValue);
     }
     return std::nullopt;

@@ -16,7 +16,7 @@
 #include "engine/CalibrationBackupFormat.h"
 
 // The serial number the backup's Serial Number block holds; none when the backup has no such
-// block or it is not in the form above.
+// block, it is not in the form above, or it holds zeros (a block a download reset).
 std::optional<int32_t> SerialNumberInBackup(const std::vector<CalibrationRecord>& records);
 
 enum SavedNameState : int {

@@ -115,6 +115,11 @@ bool IsSetAsideNameOf(const std::string& strRest, int32_t nSerialNumber)
     return nSerialNumber < 0 || strSerial == std::to_string(nSerialNumber);
 }
 
+std::string NewestSetAsideOf(const std::string& strDataPath, int32_t nSerialNumber)
+{
+    return nSerialNumber < 0 ? std::string() : NewestSetAside(strDataPath, nSerialNumber);
+}
+
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber)
 {
     return ClaimSetAsideDataFrom(strDataPath, strDataPath, nSerialNumber);

@@ -34,6 +34,10 @@ bool IsSetAsideNameOf(const std::string& strRest, int32_t nSerialNumber);
 // when it did. Nothing is claimed for an instrument whose serial number is not known.
 bool ClaimSetAsideData(const std::string& strDataPath, int32_t nSerialNumber);
 
+// The newest data file set aside beside strDataPath for the instrument with serial number
+// nSerialNumber (not its owner file); empty when there is none.
+std::string NewestSetAsideOf(const std::string& strDataPath, int32_t nSerialNumber);
+
 // The same from another folder of saved data: the newest data set aside beside strFromDataPath
 // for the instrument come to strToDataPath (the usual name in this run's folder). True when it did.
 bool ClaimSetAsideDataFrom(const std::string& strFromDataPath, const std::string& strToDataPath, int32_t nSerialNumber);

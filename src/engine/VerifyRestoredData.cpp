@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/VersionText.h"
 #include "session/CFirmliftApp.h"
@@ -10,6 +11,7 @@
 #include "engine/InstrumentExchange.h"
 #include "engine/NvramBlockTable.h"
 #include "engine/ReadParameterBlocks.h"
+#include "engine/SavedDataIdentity.h"
 #include "identification/ListingScan.h"
 #include "identification/MatrixFileText.h"
 #include "identification/ReadSystemListing.h"
@@ -132,6 +134,14 @@ std::vector<std::string> VerifyRestoredData(const RestoredData& restored, ReadBa
     std::vector<std::string> differences;
     ReadBackData readBack;
     CheckVersionAndOwner(restored.bBlocks || restored.bMatrix, differences, readBack);
+    // Blocks that name another instrument in their Serial Number block are never its own,
+    // however equal they read back.
+    const std::optional<int32_t> nInside = restored.bBlocks ? SerialNumberInBackup(restored.blocks) : std::nullopt;
+    const int32_t nInstrument = TheApp().m_nSerialNumber;
+    if (nInside && nInstrument >= 0 && *nInside != nInstrument) {
+        differences.push_back("the Serial Number block (it names " + std::to_string(*nInside) + ", not " +
+                              std::to_string(nInstrument) + ")");
+    }
     if (restored.bMatrix) CheckMatrix(restored.matrixLines, differences, readBack);
     if (restored.bBlocks && !restored.blocks.empty()) CheckBlocks(restored.blocks, differences, readBack);
     if (pReadBack != nullptr) *pReadBack = std::move(readBack);

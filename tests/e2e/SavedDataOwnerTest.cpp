@@ -156,10 +156,15 @@ TEST_F(SavedDataOwnerTest, FilesThatNameNoOwnerNeverStandInForTheInstrumentsOwnB
     ASSERT_TRUE(fs::remove(strMatrixPath + ".id"));
 
     // 4471 runs its application firmware and gives its own backup: the files are not used, not
-    // even with --use-saved, but set aside whole; 4471 ends with its own calibration.
+    // even with --use-saved, but set aside whole; 4471 ends with its own calibration. The
+    // backup tells whose it is by its Serial Number block, the matrix by nothing.
     StartSim(Instrument(4471));
     ASSERT_EQ(RunBatch({"--port", PortPath(), "--use-saved", "--json"}), EXIT_COMPLETED) << Output() << Errors();
     EXPECT_TRUE(OutputHas("The calibration backup file " + strCalibrationPath +
+                          " left by an earlier upgrade cannot be used: the Serial Number block inside it names the "
+                          "instrument with serial number 5000, not this one (serial number 4471)."))
+        << Output();
+    EXPECT_TRUE(OutputHas("The transformation matrix file " + strMatrixPath +
                           " was left by an earlier version of Firmlift, which did not record the instrument it belongs "
                           "to, so it is not used in place of this instrument's own data."))
         << Output();

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "UpgradeArchiveFixture.h"
+#include "engine/CalibrationBackupFormat.h"
 #include "engine/ReconnectAtSessionRate.h"
+#include "engine/SavedDataOwner.h"
 #include "engine/VerifyRestoredData.h"
 
 namespace {
@@ -196,4 +198,77 @@ TEST_F(VerifyAfterRestoreTest, ReadBackOfAnotherInstrumentNeverPasses)
     EXPECT_EQ(VerifyRestoredData(restored),
               std::vector<std::string>{"the serial number (4471, not 5000, whose data were written back)"});
     m_app.m_serial.Close();
+}
+
+TEST_F(VerifyAfterRestoreTest, InstrumentInItsBootFirmwareFindsItsOwnDataBehindAnothersInAnotherPortsFolder)
+{
+    // 4471's data wait in the folder of another port; this folder holds 5000's under the usual
+    // names. 4471, in its boot code here: 5000's are set aside under its name, and 4471's own
+    // come from the other folder and go back.
+    CutInstrument first = CutInTheDownload();
+    const std::filesystem::path other = std::filesystem::path(m_dir.PathText()) / "ports" / "A";
+    std::filesystem::create_directories(other);
+    for (const std::string& strPath : {m_app.m_strCalFilePath, m_app.m_strXformFilePath}) {
+        for (const std::string& strName : {strPath, strPath + ".id"}) {
+            std::filesystem::rename(strName, other / std::filesystem::path(strName).filename());
+        }
+    }
+    std::vector<uint8_t> foreign;
+    const std::vector<uint8_t> feature(16, 0x77);
+    AppendCalibrationRecord(foreign, 15, feature.data(), feature.size());
+    WriteBytes(m_app.m_strCalFilePath, foreign);
+    std::string strReason;
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 5000, strReason)) << strReason;
+
+    RecoverInTheBootCode(first);
+    EXPECT_EQ(Bytes(m_app.m_strCalFilePath + ".sn5000"), foreign);
+    EXPECT_FALSE(Exists((other / "quorva_flash.tmp").string()));
+}
+
+TEST_F(VerifyAfterRestoreTest, BackupOfAnUnrecordedInstrumentNamingAnotherIsNeverOfferedInTheBootCode)
+{
+    // A backup an earlier version left without its owner file, whose Serial Number block names
+    // 5000; 4471 in its boot code with every question answered Yes: it is never offered, and
+    // 4471 ends without a calibration rather than with 5000's.
+    std::vector<uint8_t> foreign;
+    const std::vector<uint8_t> feature(16, 0x77);
+    const std::vector<uint8_t> serial5000 = {0x00, 0x00, 0x00, 0x00, 0x13, 0x88};
+    AppendCalibrationRecord(foreign, 15, feature.data(), feature.size());
+    AppendCalibrationRecord(foreign, 17, serial5000.data(), serial5000.size());
+    WriteBytes(m_app.m_strCalFilePath, foreign);
+    SimOptions options = Instrument({16, 3}, 4471);
+    options.bBootFirmware = true;
+    Start(options);
+    ASSERT_EQ(ConfigureAgain(), "");
+    m_ui.ScriptAnswers({true, true, true});
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    EXPECT_TRUE(m_ui.Questions().empty()) << m_ui.Questions()[0];
+    ASSERT_EQ(m_ui.Errors().size(), 1u);
+    EXPECT_NE(m_ui.Errors()[0].find("names the instrument with serial number 5000, not this one (serial number 4471)"),
+              std::string::npos)
+        << m_ui.Errors()[0];
+    EXPECT_EQ(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+    EXPECT_NE(m_pSim->Nvram().NumberedBlocks().at(15), feature);
+}
+
+TEST_F(VerifyAfterRestoreTest, HalfACalibrationBackInTheBootCodeIsNoPlainSuccess)
+{
+    // 4471 in its boot code takes its blocks back but declines its matrix: the matrix is as the
+    // download left it, and the run says so with its own outcome.
+    CutInstrument first = CutInTheDownload();
+    m_ui = CRecordingUserInterface();
+    m_pSim = std::move(first.pSim);
+    m_pSim->Attach(m_line);
+    m_pSim->PowerCycle();
+    ASSERT_EQ(m_pSim->Mode(), MODE_BOOT_CODE);
+    ASSERT_EQ(ConfigureAgain(), "");
+    m_ui.ScriptAnswers({true, false});
+    EXPECT_FALSE(RunUpgrade()) << (m_ui.Errors().empty() ? "" : m_ui.Errors()[0]);
+    EXPECT_EQ(m_app.m_nEndStatus, EXIT_COMPLETED_WITHOUT_CALIBRATION);
+    bool bSaid = false;
+    for (const std::string& strText : m_ui.TextsOf("SetActivityText")) {
+        bSaid |= strText.find("was written back for its transformation matrix") != std::string::npos;
+    }
+    EXPECT_TRUE(bSaid);
+    for (const int nBlock : {15, 17}) EXPECT_EQ(m_pSim->Nvram().NumberedBlocks().at(nBlock), first.blocks.at(nBlock));
 }
