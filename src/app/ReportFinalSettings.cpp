@@ -15,7 +15,8 @@ constexpr const char* kAsBefore = ", as before the upgrade.";
 constexpr const char* kWhereFound = ", where this run found it.\n";
 constexpr const char* kNotRecorded =
     "The serial settings it had before the interrupted upgrade could not be told: its saved data do not record "
-    "them (they were saved by an earlier version of Firmlift).";
+    "them (an earlier version of Firmlift saved them, or they came from the calibration archive, which keeps no "
+    "serial settings).";
 constexpr const char* kUnusable =
     "The serial settings it had before the interrupted upgrade could not be told: those recorded with its saved "
     "data are not settings the ADCP can take.";
