@@ -94,7 +94,10 @@ TEST_F(SavedDataFolderLockTest, OfTwoRunsStartedTogetherExactlyOneGoesOn)
                 (nStatus0 == EXIT_BAD_SETUP && nStatus1 == EXIT_COMPLETED))
         << nStatus0 << " " << nStatus1 << "\n" << runs[0].Output() << "\n----\n" << runs[1].Output();
     const CFirmliftProcess& refused = nStatus0 == EXIT_BAD_SETUP ? runs[0] : runs[1];
-    EXPECT_TRUE(Has(refused, kInUse)) << refused.Output();
+    // Started together, the refused run may look before the holder has written who it is:
+    // then the message says so instead of naming the process.
+    EXPECT_TRUE(Has(refused, kInUse) || Has(refused, "is in use by another run of this program (it has not yet said which)"))
+        << refused.Output();
     EXPECT_TRUE(Has(refused, kWhatToDo)) << refused.Output();
     EXPECT_FALSE(Has(refused, kConnectStage)) << refused.Output();
 }
