@@ -36,7 +36,7 @@ constexpr struct {
     {EXIT_CANCELLED, "cancelled"},
     {EXIT_REFUSED, "refused: the instrument may not take this firmware"},
     {EXIT_BAD_SETUP, "setup.ini or the firmware image cannot be used"},
-    {EXIT_COMPLETED_WITHOUT_CALIBRATION, "completed without calibration: the firmware is loaded, no calibration was written back"},
+    {EXIT_COMPLETED_WITHOUT_CALIBRATION, "completed without calibration: the firmware is loaded, its calibration (or part of it) was not written back"},
     {EXIT_DECISION_NEEDED, "a decision about saved data is needed: nothing was changed in the instrument"},
 };
 

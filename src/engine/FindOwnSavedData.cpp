@@ -124,10 +124,9 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
             std::string strReason;
             if (!SetSavedDataAside(*pPath, SET_ASIDE_FOREIGN, file->owner.nSerialNumber, strNewPath, strReason)) continue;
             app.m_runRecord.setAsidePaths.push_back(strNewPath);
-            notes.push_back("The file " + *pPath + " holds the data of the instrument with serial number " +
-                            std::to_string(file->owner.nSerialNumber) + ", not of this one (serial number " +
-                            std::to_string(nSerialNumber) + ").\nIt is kept as " + strNewPath +
-                            ", where an upgrade of its own instrument finds it.");
+            const bool bMatrix = pPath == &app.m_strXformFilePath;
+            notes.push_back(ForeignDataKeptText(bMatrix ? "transformation matrix file" : "calibration backup file", *pPath,
+                                                file->owner.nSerialNumber, nSerialNumber, strNewPath));
         }
         wanted.push_back(pPath);
     }

@@ -129,11 +129,8 @@ SavedDataOffer Offer(const SavedDataKind& kind, OwnBackup eOwnBackup)
         // 1. Another instrument's data.
         if (owner.KnowsSerial() && owner.nSerialNumber != app.m_nSerialNumber) {
             const std::string strNewPath = SetAsideOrEnd(kind, SET_ASIDE_FOREIGN, owner.nSerialNumber);
-            ui.ShowInformation(std::string("The ") + kind.pszName + " " + kind.strPath +
-                               " holds the data of the instrument with serial number " +
-                               std::to_string(owner.nSerialNumber) + ", not of this one (serial number " +
-                               std::to_string(app.m_nSerialNumber) + ").\nIt is not used here and is kept as " +
-                               strNewPath + ", where an upgrade of its own instrument finds it.");
+            ui.ShowInformation(
+                ForeignDataKeptText(kind.pszName, kind.strPath, owner.nSerialNumber, app.m_nSerialNumber, strNewPath));
             ClaimSetAsideData(kind.strPath, app.m_nSerialNumber);
             continue;
         }

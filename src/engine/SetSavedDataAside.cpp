@@ -91,6 +91,14 @@ std::string NewestSetAside(const std::string& strDataPath, int32_t nSerialNumber
 
 } // namespace
 
+std::string ForeignDataKeptText(const std::string& strWhat, const std::string& strPath, int32_t nOwnerSerial,
+                                int32_t nInstrumentSerial, const std::string& strNewPath)
+{
+    return "The " + strWhat + " " + strPath + " holds the data of the instrument with serial number " +
+           std::to_string(nOwnerSerial) + ", not of this one (serial number " + std::to_string(nInstrumentSerial) +
+           ").\nIt is not used here and is kept as " + strNewPath + ", where an upgrade of its own instrument finds it.";
+}
+
 bool SetSavedDataAside(const std::string& strDataPath, SetAsideKind eKind, int32_t nSerialNumber,
                        std::string& strNewPath, std::string& strReason)
 {

@@ -17,6 +17,11 @@ enum SetAsideKind : int {
     SET_ASIDE_FOREIGN,   // another instrument's: "<name>.sn<serial>", found again for that instrument
 };
 
+// What the user is told of another instrument's data set aside under its serial number:
+// strWhat names the file ("calibration backup file"), strPath where it was, strNewPath where it is.
+std::string ForeignDataKeptText(const std::string& strWhat, const std::string& strPath, int32_t nOwnerSerial,
+                                int32_t nInstrumentSerial, const std::string& strNewPath);
+
 // Moves the data file at strDataPath (and its owner file) to a free name of the kind; for
 // SET_ASIDE_FOREIGN nSerialNumber names the instrument. strNewPath gets the new name. False,
 // with the reason, when the file could not be moved: it then stays where it is.

@@ -120,8 +120,7 @@ TEST(CaptureTransformMatrix, LeftOverFileOfAnotherOrUnrecordedInstrumentIsNeverT
         ASSERT_EQ(world.Run().strError, "");
         EXPECT_TRUE(world.m_ui.Questions().empty());
         EXPECT_EQ(world.MatrixFile(), CConfigurationWorld::ExpectedMatrixFile(options.matrix));
-        std::vector<std::string> aside = world.m_tempDir.NamesStartingWith(c.pszSetAsideAs);
-        std::erase_if(aside, [](const std::string& strName) { return strName.ends_with(".id"); });  // owner files
+        const std::vector<std::string> aside = world.m_tempDir.DataNamesStartingWith(c.pszSetAsideAs);
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(CConfigurationWorld::ReadFile(world.m_tempDir / aside[0]), kOldMatrix);
     }

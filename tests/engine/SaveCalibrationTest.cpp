@@ -264,8 +264,7 @@ TEST_F(SaveCalibrationTest, BackupWhoseSerialNumberBlockNamesAnotherInstrumentIs
     const Records records = RecordsOf(Bytes(m_app.m_strCalFilePath));
     ASSERT_EQ(records.size(), 2u);
     EXPECT_NE(records[0].second, feature) << "the instrument's own Feature Data were read";
-    std::vector<std::string> kept = m_dir.NamesStartingWith("quorva_flash.tmp.kept-");
-    std::erase_if(kept, [](const std::string& strName) { return strName.ends_with(".id"); });
+    const std::vector<std::string> kept = m_dir.DataNamesStartingWith("quorva_flash.tmp.kept-");
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(Bytes(m_dir / kept[0]), earlier);
 }

@@ -95,12 +95,7 @@ public:
     std::string MatrixFile() const { return ReadFile(MatrixPath()); }
     // Matrix files set aside (declined or unusable), never deleted.
     // The matrix files set aside as declined or unusable (their owner files not counted).
-    std::vector<std::string> SetAsideFiles() const
-    {
-        std::vector<std::string> names = m_tempDir.NamesStartingWith("quorva_xform.tmp.kept-");
-        std::erase_if(names, [](const std::string& strName) { return strName.ends_with(".id"); });
-        return names;
-    }
+    std::vector<std::string> SetAsideFiles() const { return m_tempDir.DataNamesStartingWith("quorva_xform.tmp.kept-"); }
 
     static std::string ReadFile(const std::string& strPath) { return ReadWholeFile(strPath); }
 

@@ -45,6 +45,13 @@ std::string CScratchDirectory::WriteFile(const std::string& strName, const std::
     return strPath;
 }
 
+std::vector<std::string> CScratchDirectory::DataNamesStartingWith(const std::string& strPrefix) const
+{
+    std::vector<std::string> names = NamesStartingWith(strPrefix);
+    std::erase_if(names, [](const std::string& strName) { return strName.ends_with(".id"); });
+    return names;
+}
+
 std::vector<std::string> CScratchDirectory::NamesStartingWith(const std::string& strPrefix) const
 {
     std::vector<std::string> names;

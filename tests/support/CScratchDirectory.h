@@ -24,6 +24,9 @@ public:
     // The names of the directory's entries that begin with strPrefix, sorted.
     std::vector<std::string> NamesStartingWith(const std::string& strPrefix) const;
 
+    // The same without the owner files of saved data (names ending ".id"): the data files alone.
+    std::vector<std::string> DataNamesStartingWith(const std::string& strPrefix) const;
+
 private:
     std::filesystem::path m_path;
 };
