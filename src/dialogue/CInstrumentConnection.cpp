@@ -4,6 +4,7 @@
 #include "dialogue/BootFirmwareRate.h"
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "dialogue/EndsWith.h"
+#include "dialogue/PortOpenFailureText.h"
 #include "platform/SystemError.h"
 
 namespace {
@@ -164,8 +165,7 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
     if (m_command.IsOpen()) return;
     m_bOpenFailed = true;
     // The reason is taken at once, before another call replaces the system's last error.
-    const std::string strReason = SystemErrorText(GetLastSystemError());
-    AddNote("The port " + settings.strPort + " could not be opened" + (strReason.empty() ? "" : ": " + strReason));
+    AddNote(PortOpenFailureText(settings.strPort, GetLastSystemError()));
 }
 
 void CInstrumentConnection::NoteConnected()
