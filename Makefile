@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 E2E_JOBS ?= 16
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
-.PHONY: all build check test test-plain sanitize-build test-sanitize windows release test-windows demo clean bench
+.PHONY: all build check test test-plain sanitize-build test-sanitize windows release test-windows demo clean bench \
+	dist install uninstall deb
 
 all: build
 
@@ -35,6 +36,7 @@ missing = if [ "$${CI:-}" = true ]; then \
 # Each step is timed, builds apart from test runs, so the summary shows where the time goes.
 TEST_STEPS := build test-plain sanitize-build test-sanitize windows test-windows
 test:
+	@sh .ci/install-tools.sh test
 	@mkdir -p build && : > $(NOTES)
 	@status=0; for step in $(TEST_STEPS); do \
 	  start=$$(date +%s); \
@@ -98,8 +100,40 @@ test-windows: build windows
 	  tests/wine/run.sh; \
 	fi
 
-demo: build
-	@sh demo/run.sh build/default
+# The demo builds the two programs it runs, not the tests. A cancel (exit status 3) is an
+# ordinary end of the demo, which says the program's exit status itself; any other failure
+# fails the target.
+demo:
+	@sh .ci/install-tools.sh build
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS) --target firmlift firmlift-sim
+	@sh demo/run.sh build/default; status=$$?; [ $$status -eq 3 ] || exit $$status
+
+# make install: firmlift and firmlift-sim, their manual pages, the bash completion, and under
+# share/doc/firmlift the read-me, a sample setup folder and the udev rule offered for modem
+# managers. An optimised build of its own without the tests (build/dist). PREFIX (default
+# /usr/local) and DESTDIR (a staging root) as usual: make install PREFIX=/usr DESTDIR=/tmp/root.
+# make uninstall removes what the last make install put there. make deb makes the Debian
+# package build/dist/firmlift_VERSION_ARCH.deb and checks it with lintian where it is there.
+PREFIX ?= /usr/local
+DIST := build/dist
+dist:
+	cmake -S . -B $(DIST) -DCMAKE_BUILD_TYPE=Release -DFIRMLIFT_TESTS=OFF >/dev/null
+	cmake --build $(DIST) -j $(JOBS) --target firmlift firmlift-sim firmlift_packaging
+
+install: dist
+	DESTDIR="$(DESTDIR)" cmake --install $(DIST) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" sh packaging/uninstall.sh $(DIST)/install_manifest.txt
+
+deb: dist
+	cd $(DIST) && cpack -G DEB
+	@if command -v lintian >/dev/null 2>&1; then \
+	  lintian --fail-on error $(DIST)/firmlift_*.deb; \
+	else \
+	  $(call missing,lintian,the package check,apt-get install lintian); \
+	fi
 
 # The download's own time per record against the smallest possible client, through firmlift-sim
 # on a pseudo-terminal, then whole upgrades of 1, 4 and 32 simulated instruments at once (an

@@ -15,6 +15,16 @@ for program in firmlift firmlift-sim; do
 done
 build="$(cd "$build" && pwd)"
 
+# Texts are wrapped at word boundaries to the terminal's width (COLUMNS, else 80, where the
+# width cannot be told), one paragraph a line in this script.
+columns="$(stty size 2>/dev/null < /dev/tty | cut -d ' ' -f 2)"
+case "$columns" in ''|*[!0-9]*) columns="${COLUMNS:-80}" ;; esac
+case "$columns" in ''|*[!0-9]*) columns=80 ;; esac
+[ "$columns" -ge 20 ] || columns=20
+say() {
+  printf '%s\n' "$*" | fold -s -w "$columns" | sed 's/ *$//'
+}
+
 dir="$(mktemp -d "${TMPDIR:-/tmp}/firmlift-demo.XXXXXX")" || exit 1
 sim_pid=""
 # The scratch folder goes at the end, unless Firmlift left saved calibration in it or the
@@ -26,8 +36,7 @@ cleanup() {
     wait "$sim_pid" 2>/dev/null
   fi
   if [ -n "$keep" ]; then
-    echo "The folder $dir is kept: the saved calibration (state/), the session log and the"
-    echo "simulated instrument's final state (state.txt, nvram-after.txt, matrix-after.txt)."
+    say "The folder $dir is kept: the saved calibration (state/), the session log and the simulated instrument's final state (state.txt, nvram-after.txt, matrix-after.txt)."
   else
     rm -rf "$dir"
   fi
@@ -83,17 +92,13 @@ start_sim --nvram-out "$dir/nvram-before.txt" --matrix-out "$dir/matrix-before.t
 stop_sim
 start_sim --nvram-out "$dir/nvram-after.txt" --matrix-out "$dir/matrix-after.txt" --state-out "$dir/state.txt"
 
-cat <<TEXT
-
-Firmlift demonstration: a simulated Keelmark (firmware 16.05, 9600 baud) waits on $device.
-Go through the wizard with next; on the connection page type this line, then connect, next,
-and next again on the configuration page to start the upgrade:
-
-    port $device
-
-The temporary calibration files go to $dir/state. Type cancel to leave at any page.
-
-TEXT
+echo
+say "Firmlift demonstration: a simulated Keelmark (firmware 16.05, 9600 baud) waits on $device. Go through the wizard with next; on the connection page type this line, then connect, next, and next again on the configuration page to start the upgrade:"
+echo
+say "    port $device"
+echo
+say "The temporary calibration files go to $dir/state. Type cancel to leave at any page."
+echo
 
 # 3. The wizard, in the working directory, with its temporary files kept in the scratch folder.
 #    Ctrl-C belongs to the wizard (it ends it as if cancelled); this script waits for it.
@@ -103,18 +108,23 @@ status=$?
 [ -n "$(find "$dir/state" -name 'quorva_*' 2>/dev/null)" ] && keep=yes
 trap 'exit 130' INT
 echo
-echo "firmlift ended with exit status $status; stopping the simulated instrument."
+case "$status" in
+  0) outcome="completed" ;; 1) outcome="failed" ;; 3) outcome="cancelled" ;; 4) outcome="refused" ;;
+  5) outcome="setup unusable" ;; 6) outcome="completed without calibration" ;;
+  7) outcome="a decision about saved data needed" ;; *) outcome="" ;;
+esac
+say "firmlift ended with exit status $status${outcome:+ ($outcome)}; stopping the simulated instrument."
 
 # 4. What the instrument holds now, against what it held before.
 stop_sim
 firmware="$(sed -n 's/^firmware: //p' "$dir/state.txt")"
 flash_bytes="$(sed -n 's/^flash-bytes: //p' "$dir/state.txt")"
 image_bytes=$((300 * 32))
-echo "The instrument now runs firmware ${firmware:-?}; its flash holds ${flash_bytes:-0} of the image's $image_bytes bytes."
+say "The instrument now runs firmware ${firmware:-?}; its flash holds ${flash_bytes:-0} of the image's $image_bytes bytes."
 if cmp -s "$dir/nvram-before.txt" "$dir/nvram-after.txt" && cmp -s "$dir/matrix-before.txt" "$dir/matrix-after.txt"; then
-  echo "Its calibration (the NVRAM parameter blocks and the transformation matrix) is the same as before."
+  say "Its calibration (the NVRAM parameter blocks and the transformation matrix) is the same as before."
 else
-  echo "Its calibration differs from before the upgrade; what Firmlift saved of it stays below."
+  say "Its calibration differs from before the upgrade; what Firmlift saved of it stays below."
   keep=yes
 fi
 exit $status
