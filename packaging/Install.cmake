@@ -9,7 +9,7 @@ set(FIRMLIFT_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/firmlift)
 # The Debian form of the program's own version (1.00 is 1.0.0).
 set(FIRMLIFT_DEB_VERSION ${PROJECT_VERSION})
 
-# 1. What is made at build time: the manual pages and the Debian change log compressed as a
+# 1. What is made at build time: the manual pages and the change log compressed as a
 #    package keeps them (gzip -n: no name or time inside, so two builds give the same bytes),
 #    and the sample image of the setup folder.
 find_program(FIRMLIFT_GZIP gzip REQUIRED)
@@ -22,11 +22,12 @@ foreach(page firmlift.1 firmlift-sim.1)
     DEPENDS ${FIRMLIFT_PACKAGING_DIR}/man/${page} VERBATIM)
   list(APPEND generated_files ${generated}/${page}.gz)
 endforeach()
-configure_file(${FIRMLIFT_PACKAGING_DIR}/debian/changelog.in ${generated}/changelog.Debian @ONLY)
-add_custom_command(OUTPUT ${generated}/changelog.Debian.gz
-  COMMAND ${FIRMLIFT_GZIP} -9nc ${generated}/changelog.Debian > ${generated}/changelog.Debian.gz
-  DEPENDS ${generated}/changelog.Debian VERBATIM)
-list(APPEND generated_files ${generated}/changelog.Debian.gz)
+# A package of its own making (no Debian revision) keeps its change log as changelog.gz.
+configure_file(${FIRMLIFT_PACKAGING_DIR}/debian/changelog.in ${generated}/changelog @ONLY)
+add_custom_command(OUTPUT ${generated}/changelog.gz
+  COMMAND ${FIRMLIFT_GZIP} -9nc ${generated}/changelog > ${generated}/changelog.gz
+  DEPENDS ${generated}/changelog VERBATIM)
+list(APPEND generated_files ${generated}/changelog.gz)
 add_custom_command(OUTPUT ${generated}/firmware.hex
   COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/demo/make-image.sh 300 > ${generated}/firmware.hex
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/demo/make-image.sh VERBATIM)
@@ -38,7 +39,7 @@ install(TARGETS firmlift firmlift-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 install(FILES ${generated}/firmlift.1.gz ${generated}/firmlift-sim.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${FIRMLIFT_PACKAGING_DIR}/completion/firmlift DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md ${FIRMLIFT_PACKAGING_DIR}/debian/copyright
-              ${generated}/changelog.Debian.gz
+              ${generated}/changelog.gz
         DESTINATION ${FIRMLIFT_DOC_DIR})
 install(FILES ${FIRMLIFT_PACKAGING_DIR}/udev/60-firmlift-serial.rules DESTINATION ${FIRMLIFT_DOC_DIR}/examples)
 install(FILES ${FIRMLIFT_PACKAGING_DIR}/examples/setup/setup.ini ${FIRMLIFT_PACKAGING_DIR}/examples/setup/README.TXT
@@ -52,13 +53,14 @@ set(CPACK_PACKAGE_NAME firmlift)
 set(CPACK_PACKAGE_VERSION ${FIRMLIFT_DEB_VERSION})
 set(CPACK_PACKAGE_CONTACT "Firmlift developers <firmlift@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "firmware upgrade of an ADCP over RS-232, keeping its calibration")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "firmware upgrade of an ADCP over RS-232, keeping its calibration
- Firmlift replaces the firmware of an acoustic Doppler current profiler over an
- RS-232 line without losing the instrument's calibration: it backs up the NVRAM
- calibration, loads a Motorola S-record image through the boot code, restores the
- calibration and the transformation matrix and reads them back. A terminal wizard,
- a run without a person at the keyboard, several instruments at once, a check mode
- and a calibration archive. firmlift-sim simulates an instrument for trials.")
+# The extended description, in lines of at most 80 columns (CPack puts the blank before each).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Firmlift replaces the firmware of an acoustic Doppler current profiler
+over an RS-232 line without losing the instrument's calibration: it backs up
+the NVRAM calibration, loads a Motorola S-record image through the boot code,
+restores the calibration and the transformation matrix and reads them back.
+A terminal wizard, a run without a person at the keyboard, several instruments
+at once, a check mode and a calibration archive. firmlift-sim simulates an
+instrument for trials.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
