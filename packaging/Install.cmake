@@ -81,7 +81,10 @@ if(FIRMLIFT_TESTS)
   add_test(NAME install.fresh_machine COMMAND sh ${install_tests}/fresh-machine.sh ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME install.demo COMMAND sh ${install_tests}/demo.sh ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME install.package COMMAND sh ${install_tests}/package.sh ${CMAKE_CURRENT_BINARY_DIR})
+  add_test(NAME install.permission_hint
+           COMMAND sh ${install_tests}/permission-hint.sh $<TARGET_FILE:firmlift> $<TARGET_FILE:firmlift-sim>
+                   ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(install.manual_options install.fresh_machine install.demo PROPERTIES LABELS install)
-  set_tests_properties(install.package PROPERTIES LABELS "e2e;install" TIMEOUT 180)
-  set_tests_properties(install.demo install.package PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(install.package install.permission_hint PROPERTIES LABELS "e2e;install" TIMEOUT 180)
+  set_tests_properties(install.demo install.package install.permission_hint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

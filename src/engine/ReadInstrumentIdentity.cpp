@@ -2,6 +2,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "dialogue/BootFirmwareRate.h"
+#include "dialogue/PortOpenFailureText.h"
 #include "dialogue/SerialSettingsText.h"
 #include "identification/InstrumentWakeUp.h"
 #include "identification/QuitRequested.h"
@@ -104,10 +105,8 @@ InstrumentIdentity ReadInstrumentIdentity()
     InstrumentIdentity identity;
     if (serial.Open() == 0) {
         // The reason is taken at once, before another call replaces the system's last error.
-        const std::string strReason = SystemErrorText(GetLastSystemError());
+        identity.strMessage = PortOpenFailureText(app.m_strPortName, GetLastSystemError());
         identity.nExitStatus = EXIT_FAILED;
-        identity.strMessage = "The port " + app.m_strPortName + " could not be opened" +
-                              (strReason.empty() ? "." : ": " + strReason);
     } else {
         identity = Identify(app);
     }

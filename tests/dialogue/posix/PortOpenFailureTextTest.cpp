@@ -16,6 +16,9 @@
 
 namespace {
 
+// An error code the C library has no text for.
+constexpr int kCodeWithoutText = 99999;
+
 // The user a test drops to when it runs as root, where file permissions do not bite.
 constexpr uid_t kUnprivilegedUserId = 65534;
 
@@ -49,12 +52,14 @@ TEST(PortOpenFailureText, KeepsTheSystemsTextAndAddsTheGroupHintForAccessAlone)
         {ENOENT, strDevice, false, ""},
         {EBUSY, strDevice, false, ""},
         {ENOTTY, strDevice, false, ""},
+        {kCodeWithoutText, strDevice, false, ""},   // no text of the system's: the sentence ends
     };
     for (const AccessHintCase& c : cases) {
-        SCOPED_TRACE(std::string(std::strerror(c.nError)) + " on " + c.strPath);
+        SCOPED_TRACE("error " + std::to_string(c.nError) + " on " + c.strPath);
         const std::string strText = PortOpenFailureText(c.strPath, static_cast<uint32_t>(c.nError));
         const std::string strFirst = strText.substr(0, strText.find('\n'));
-        EXPECT_EQ(strFirst, "The port " + c.strPath + " could not be opened: " + std::strerror(c.nError));
+        const std::string strReason = c.nError == kCodeWithoutText ? "." : std::string(": ") + std::strerror(c.nError);
+        EXPECT_EQ(strFirst, "The port " + c.strPath + " could not be opened" + strReason);
         if (!c.bHint) {
             EXPECT_EQ(strText, strFirst);
             continue;
