@@ -72,8 +72,9 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # 4. Their tests: the manual page against --help, make demo and make test on a machine without
-#    the build tools, make demo's texts and its cancel, and the package installed into a scratch
-#    root and run there (an end-to-end run: it upgrades a simulated instrument).
+#    the build tools, make demo's texts and its cancel; and end-to-end: the package installed
+#    into a scratch root and run there (it upgrades a simulated instrument), the package under
+#    lintian, and the program's message for a port the user may not open.
 if(FIRMLIFT_TESTS)
   set(install_tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/install)
   add_test(NAME install.manual_options
@@ -81,10 +82,11 @@ if(FIRMLIFT_TESTS)
   add_test(NAME install.fresh_machine COMMAND sh ${install_tests}/fresh-machine.sh ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME install.demo COMMAND sh ${install_tests}/demo.sh ${CMAKE_CURRENT_SOURCE_DIR})
   add_test(NAME install.package COMMAND sh ${install_tests}/package.sh ${CMAKE_CURRENT_BINARY_DIR})
+  add_test(NAME install.lintian COMMAND sh ${install_tests}/lintian.sh ${CMAKE_CURRENT_BINARY_DIR})
   add_test(NAME install.permission_hint
            COMMAND sh ${install_tests}/permission-hint.sh $<TARGET_FILE:firmlift> $<TARGET_FILE:firmlift-sim>
                    ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(install.manual_options install.fresh_machine install.demo PROPERTIES LABELS install)
-  set_tests_properties(install.package install.permission_hint PROPERTIES LABELS "e2e;install" TIMEOUT 180)
-  set_tests_properties(install.demo install.package install.permission_hint PROPERTIES SKIP_RETURN_CODE 77)
+  set_tests_properties(install.package install.lintian install.permission_hint PROPERTIES LABELS "e2e;install" TIMEOUT 180)
+  set_tests_properties(install.demo install.package install.lintian install.permission_hint PROPERTIES SKIP_RETURN_CODE 77)
 endif()

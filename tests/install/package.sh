@@ -137,11 +137,12 @@ cmp -s "$scratch/archive.before" "$scratch/archive.after" || fail "the removal c
 source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 dest="$scratch/staging root"
 must env DESTDIR="$dest" cmake --install "$build" --prefix /usr
+cp "$build/install_manifest.txt" "$scratch/install_manifest.txt"
 (cd "$dest" && find . -type f | sed 's|^\.||' | sort) > "$scratch/installed.list"
 dpkg-deb -c "$new_deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort > "$scratch/package.list"
 cmp -s "$scratch/installed.list" "$scratch/package.list" ||
   fail "make install and the package hold other files: $(diff "$scratch/installed.list" "$scratch/package.list" | tr '\n' ' ')"
-must env DESTDIR="$dest" sh "$source_dir/packaging/uninstall.sh" "$build/install_manifest.txt"
+must env DESTDIR="$dest" sh "$source_dir/packaging/uninstall.sh" "$scratch/install_manifest.txt"
 left="$(find "$dest" -type f -o -name '*firmlift*')"
 [ -z "$left" ] || fail "left after make uninstall: $left"
 
