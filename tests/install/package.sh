@@ -63,8 +63,9 @@ MANPATH="$root/usr/share/man" MANWIDTH=80 man "$root/usr/share/man/man1/firmlift
   grep -q "dialout" || fail "the manual page does not explain the dialout group: $(cat "$scratch/man.err")"
 
 # 5. The completion, through bash: one case a line, the words typed and what must be offered.
-#    The port list comes from a stand-in firmlift that prints a list as --list-ports does; the
-#    serial numbers from an archive folder.
+#    The port list and the options come from a stand-in program that prints them as
+#    --list-ports and --help do (firmlift itself is not on the PATH: its own list is offered);
+#    the serial numbers from an archive folder.
 archive_home="$scratch/home/.local/share"
 mkdir -p "$archive_home/firmlift/archive/4471/20261216T085012Z-backup" "$archive_home/firmlift/archive/5120" \
   "$archive_home/firmlift/archive/notes"
@@ -72,7 +73,10 @@ echo "kept" > "$archive_home/firmlift/archive/4471/20261216T085012Z-backup/entry
 mkdir -p "$scratch/bin"
 cat > "$scratch/bin/lister" <<'LISTER'
 #!/bin/sh
-[ "$1" = --list-ports ] && printf '1) /dev/ttyUSB7  (/dev/serial/by-id/usb-FTDI_A1)\n2) /dev/ttyS0\n'
+case "$1" in
+  --list-ports) printf '1) /dev/ttyUSB7  (/dev/serial/by-id/usb-FTDI_A1)\n2) /dev/ttyS0\n' ;;
+  --help) printf 'Usage: lister --port PORT [--quiet] [--query-only]\n' ;;
+esac
 LISTER
 chmod +x "$scratch/bin/lister"
 while IFS='|' read -r words expected; do
@@ -96,6 +100,8 @@ firmlift --history 4|4471
 lister --port /dev/tty|/dev/ttyS0 /dev/ttyUSB7 
 lister --check --port /dev/serial|/dev/serial/by-id/usb-FTDI_A1 
 firmlift --port=/dev/null --baud=96|9600 
+lister --qu|--query-only --quiet 
+firmlift --without|--without-calibration 
 CASES
 
 # 6. A whole upgrade by the installed programs: the installed firmlift-sim's instrument, the
