@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/win32/WideText.h"
+
 std::string ToWindowText(const std::string& strText)
 {
     std::string strOut;
@@ -26,18 +28,19 @@ std::string GetControlText(HWND hDialog, int nId)
 {
     const HWND hControl = ::GetDlgItem(hDialog, nId);
     if (hControl == nullptr) return std::string();
-    const int nLength = ::GetWindowTextLengthA(hControl);
+    // Read wide and kept as UTF-8, as the page logic holds every text (a path in any script).
+    const int nLength = ::GetWindowTextLengthW(hControl);
     if (nLength <= 0) return std::string();
-    std::vector<char> buffer(static_cast<size_t>(nLength) + 1);
-    const int nCopied = ::GetWindowTextA(hControl, buffer.data(), nLength + 1);
-    return std::string(buffer.data(), static_cast<size_t>(nCopied > 0 ? nCopied : 0));
+    std::vector<wchar_t> buffer(static_cast<size_t>(nLength) + 1);
+    const int nCopied = ::GetWindowTextW(hControl, buffer.data(), nLength + 1);
+    return Utf8FromWide(std::wstring(buffer.data(), static_cast<size_t>(nCopied > 0 ? nCopied : 0)));
 }
 
 void SetControlText(HWND hDialog, int nId, const std::string& strText)
 {
     const std::string strShown = ToWindowText(strText);
     if (GetControlText(hDialog, nId) == strShown) return;
-    ::SetDlgItemTextA(hDialog, nId, strShown.c_str());
+    ::SetDlgItemTextW(hDialog, nId, WideTextFromUtf8(strShown).c_str());
 }
 
 void EnableControl(HWND hDialog, int nId, bool bEnable)
