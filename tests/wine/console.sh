@@ -19,7 +19,7 @@
 #  6. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
 #     instrument left as it was (no engineering mode, no setting kept).
 #  7. A folder and a user outside the ANSI code page: from a setup folder named in Cyrillic, for
-#     a user "Zoë Björk" (the profile, the temporary folder and the local application data
+#     a user "Łukasz Wójcik" (the profile, the temporary folder and the local application data
 #     under that name), --check and a whole upgrade (--json) with exit status 0, the session log,
 #     the saved data and the archive in that user's folders, the setup folder also given by name
 #     on the command line (--setup); then, with the temporary folder read-only, a clear message
@@ -379,17 +379,22 @@ else
   echo "firmlift-console.exe under wine: $case_name: skipped (script(1) of util-linux is missing)"
 fi
 
-# Case 7: a folder and a user outside the code page. wine takes the user's name from USER and
-# LOGNAME and reads the command line and the environment in the locale's character set: UTF-8.
-# Its temporary folder follows the profile (%USERPROFILE%\Temp, as on Windows), and the ANSI code
-# page stays 1252, where neither Cyrillic nor every accented letter has a place.
-user_name="Zoë Björk"
+# Case 7: a folder and a user outside the code page (the ANSI code page of this prefix is 1252,
+# which has neither Cyrillic nor the Polish "Ł"). The user's profile, local application data and
+# temporary folder are named in the prefix's registry, where a logon would put them; it runs
+# last, as it leaves them so. wine reads the command line in the locale's character set: UTF-8.
+user_name="Łukasz Wójcik"
 profile="$WINEPREFIX/drive_c/users/$user_name"
+windows_profile="C:\\users\\$user_name"
 setup_folder="$dir/Прошивка ADCP"
-mkdir -p "$setup_folder" "$profile/Temp"
+mkdir -p "$setup_folder" "$profile/Temp" "$profile/AppData/Local"
 cp "$dir/work/setup.ini" "$dir/work/firmware.hex" "$dir/work/README.TXT" "$setup_folder/"
-wine reg add 'HKCU\Environment' /v TEMP /t REG_EXPAND_SZ /d '%USERPROFILE%\Temp' /f >/dev/null 2>&1
-wine reg add 'HKCU\Environment' /v TMP /t REG_EXPAND_SZ /d '%USERPROFILE%\Temp' /f >/dev/null 2>&1
+for variable in TEMP TMP; do
+  LC_ALL=C.UTF-8 wine reg add 'HKCU\Environment' /v "$variable" /d "$windows_profile\\Temp" /f >/dev/null 2>&1
+done
+LC_ALL=C.UTF-8 wine reg add 'HKCU\Volatile Environment' /v USERPROFILE /d "$windows_profile" /f >/dev/null 2>&1
+LC_ALL=C.UTF-8 wine reg add 'HKCU\Volatile Environment' /v LOCALAPPDATA /d "$windows_profile\\AppData\\Local" /f \
+  >/dev/null 2>&1
 
 # Runs firmlift-console.exe as that user in the folder given first, with the exit status it must
 # end with second and its arguments after; output as run_program's.
@@ -398,7 +403,7 @@ run_as_user() {
   expected="$2"
   shift 2
   status=0
-  (cd "$folder" && LC_ALL=C.UTF-8 USER="$user_name" LOGNAME="$user_name" timeout 300 wine "$EXE" "$@" \
+  (cd "$folder" && LC_ALL=C.UTF-8 timeout 300 wine "$EXE" "$@" \
      < /dev/null > "$dir/out.txt" 2> "$dir/err.txt") || status=$?
   tr -d '\r' < "$dir/out.txt" > "$dir/out.tmp" && mv "$dir/out.tmp" "$dir/out.txt"
   if [ "$status" -ne "$expected" ]; then
@@ -430,9 +435,10 @@ any_script_upgrade_attempt() {
   expect_state "firmware: 16.31"
   expect_flash_holds_image "$dir/flash.bin"
   cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
-  # The session log in the user's temporary folder names the image in the Cyrillic folder.
-  grep -qF "Прошивка ADCP" "$profile/Temp/firmlift.log" 2>/dev/null ||
-    fail "no session log naming the setup folder in $profile/Temp"
+  # The session log in the user's temporary folder names the image in the Cyrillic folder (its
+  # bytes beyond ASCII escaped, as the log writes them).
+  grep -qF '\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 ADCP\\firmware.hex' "$profile/Temp/firmlift.log" 2>/dev/null ||
+    fail "no session log naming the image in the setup folder in $profile/Temp"
   # The backup and the read-back in the archive under the user's local application data.
   for kind in backup readback; do
     ls -d "$profile/AppData/Local/Firmlift/archive/4471/"*"-$kind" >/dev/null 2>&1 ||
@@ -448,7 +454,7 @@ any_script_readonly_attempt() {
   start_sim --fast --firmware 16.05 --loaded-firmware 16.31
   run_as_user "$setup_folder" 5 --port COM5 --json
   stop_sim
-  grep -qF "Zoë Björk" "$dir/out.txt" "$dir/err.txt" || fail "the message does not name the folder of $user_name"
+  grep -qF "$user_name" "$dir/out.txt" "$dir/err.txt" || fail "the message does not name the folder of $user_name"
   expect_json '"exit_status":5'
   expect_not_received ENGRON CB PS3
   expect_state "records-accepted: 0"
