@@ -1,5 +1,7 @@
 #include "platform/Utf8Path.h"
 
+#include <exception>
+
 std::filesystem::path PathFromUtf8(const std::string& strPath)
 {
     // The char8_t form is taken as UTF-8 on every system (a narrow std::string would be taken
