@@ -65,13 +65,14 @@ test-sanitize: sanitize-build
 # Cross-builds the core, its unit tests, the native wizard (build/mingw/firmlift.exe) and the
 # console program (build/mingw/firmlift-console.exe) with mingw-w64, each a single .exe with its
 # runtime inside, then lays out the release folder build/release/firmlift: both programs, a
-# sample setup.ini, README.TXT and a sample image. Any build error fails the target;
+# sample setup.ini, README.TXT, a sample image and SHA256SUMS, and packs it as a zip (below).
+# Any build error fails the target;
 # so does a missing mingw-w64 where CI runs.
 windows:
 	@if command -v $(MINGW_CXX) >/dev/null 2>&1; then \
 	  cmake --preset mingw >/dev/null && cmake --build --preset mingw -j $(JOBS) && \
 	  $(MAKE) --no-print-directory release && \
-	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe, firmlift-console.exe, firmlift_tests.exe; release folder build/release/firmlift"; \
+	  echo "Windows build (mingw-w64): build/mingw/firmlift.exe, firmlift-console.exe, firmlift_tests.exe; release folder build/release/firmlift and $(RELEASE_ZIP)"; \
 	else \
 	  $(call missing,$(MINGW_CXX),the Windows build and its tests under wine,apt-get install g++-mingw-w64-x86-64-posix); \
 	fi
@@ -79,13 +80,22 @@ windows:
 # The release folder of the Windows build: what a field engineer copies to the laptop. The
 # sample setup.ini names the sample image (a demonstration image of 300 records, for a trial
 # against firmlift-sim); a real release puts its own setup.ini and image in their place.
+# README.TXT (what the Read Me button opens) is packaging/windows/README.TXT with the program's
+# version and Windows line ends; SHA256SUMS lists every other file's checksum. The folder is
+# also packed as build/release/firmlift-VERSION-win64.zip (cmake's own zip writer: no tool
+# beyond the build's), checked by tests/release/check-zip.sh.
 RELEASE := build/release/firmlift
+VERSION := $(shell sed -n 's/^project.Firmlift VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+RELEASE_ZIP := build/release/firmlift-$(VERSION)-win64.zip
 release:
-	rm -rf $(RELEASE) && mkdir -p $(RELEASE)
+	rm -rf $(RELEASE) $(RELEASE_ZIP) && mkdir -p $(RELEASE)
 	cp build/mingw/firmlift.exe build/mingw/firmlift-console.exe $(RELEASE)/
 	printf '[Setup]\r\nUnit=Keelmark\r\nVersion=16.31\r\nBootVersion=1.12\r\nFile=firmware.hex\r\nDefault Rate=9600\r\nComm Timeout=2000\r\n' > $(RELEASE)/setup.ini
 	sh demo/make-image.sh 300 > $(RELEASE)/firmware.hex
-	printf 'Keelmark firmware 16.31: sample image of 300 records, for a trial run.\r\nfirmlift.exe is the wizard; firmlift-console.exe the same wizard in a console window.\r\n' > $(RELEASE)/README.TXT
+	sed 's/@VERSION@/$(VERSION)/; s/$$/\r/' packaging/windows/README.TXT > $(RELEASE)/README.TXT
+	cd $(RELEASE) && sha256sum firmlift.exe firmlift-console.exe setup.ini firmware.hex README.TXT > SHA256SUMS
+	cd build/release && cmake -E tar cf firmlift-$(VERSION)-win64.zip --format=zip firmlift
+	sh tests/release/check-zip.sh $(RELEASE_ZIP) $(VERSION)
 
 # The Windows unit tests under wine, the Win32 serial device against firmlift-sim included, then
 # firmlift-console.exe driven by scripts and firmlift.exe driven through its windows (on a

@@ -14,6 +14,7 @@
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
 #include "ui/CUserInterface.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ bool IsAlwaysWritten(const char* pszKind)
 
 std::string AbsolutePath(const std::string& strPath)
 {
-    if (strPath.empty() || fs::path(strPath).is_absolute()) return strPath;
+    if (strPath.empty() || PathFromUtf8(strPath).is_absolute()) return strPath;
     CPlatformServices& platform = CRuntime::Platform();
     return platform.GetWorkingDirectory() + platform.PathSeparator() + strPath;
 }
@@ -80,7 +81,7 @@ std::string AbsolutePath(const std::string& strPath)
 std::string UnwritableReason(const std::string& strPath, uint32_t dwError)
 {
     std::error_code ec;
-    const fs::file_status status = fs::symlink_status(fs::path(strPath), ec);
+    const fs::file_status status = fs::symlink_status(PathFromUtf8(strPath), ec);
     if (fs::is_symlink(status)) return "it is a symbolic link, which is never written through";
     if (fs::is_directory(status)) return "it is a folder";
     if (fs::exists(status) && !fs::is_regular_file(status)) return "it is not a plain file";

@@ -8,7 +8,7 @@
 class CSavedDataFolderLock;
 
 // Takes the folder's lock into lock, which holds it for its lifetime. When another run holds
-// the folder, or the system gives no lock there, shows why and ends the process with
-// EXIT_BAD_SETUP: no port has been opened and nothing sent. strPort: the port the run upgrades,
-// empty when it is chosen later (the wizard).
+// the folder, the system gives no lock there, or the folder takes no new file (read-only), shows
+// why and ends the process with EXIT_BAD_SETUP: no port has been opened and nothing sent.
+// strPort: the port the run upgrades, empty when it is chosen later (the wizard).
 void HoldSavedDataFolder(CSavedDataFolderLock& lock, const std::string& strPort);

@@ -10,6 +10,7 @@
 #include "platform/LastSystemReason.h"
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ bool WritePartial(const std::string& strPartial, const std::string& strBytes, st
 bool ReplaceLog(const std::string& strPartial, const std::string& strPath, std::string& strReason)
 {
     std::error_code ec;
-    fs::rename(fs::path(strPartial), fs::path(strPath), ec);
+    fs::rename(PathFromUtf8(strPartial), PathFromUtf8(strPath), ec);
     if (ec) {
         // A system that renames over no existing file: the old log goes first.
         std::error_code ecRemove;
-        fs::remove(fs::path(strPath), ecRemove);
-        fs::rename(fs::path(strPartial), fs::path(strPath), ec);
+        fs::remove(PathFromUtf8(strPath), ecRemove);
+        fs::rename(PathFromUtf8(strPartial), PathFromUtf8(strPath), ec);
     }
     if (!ec) return true;
     strReason = ec.message();
@@ -105,6 +106,6 @@ bool BoundSessionLog(const std::string& strPath, size_t nMaxBytes, std::string& 
     const std::string strPartial = PartialFilePath(strPath);
     if (WritePartial(strPartial, strKept, strReason) && ReplaceLog(strPartial, strPath, strReason)) return true;
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(fs::path(strPath), ec))) fs::remove(fs::path(strPartial), ec);
+    if (fs::exists(fs::symlink_status(PathFromUtf8(strPath), ec))) fs::remove(PathFromUtf8(strPartial), ec);
     return false;
 }

@@ -14,6 +14,7 @@
 #include "engine/TemporaryFileStore.h"
 #include "platform/CPlatformServices.h"
 #include "session/CRuntime.h"
+#include "platform/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ enum EntryType { ENTRY_NOTHING, ENTRY_FOLDER, ENTRY_LINK, ENTRY_OTHER };
 EntryType TypeAt(const std::string& strPath)
 {
     std::error_code error;
-    const fs::file_status status = fs::symlink_status(strPath, error);
+    const fs::file_status status = fs::symlink_status(PathFromUtf8(strPath), error);
     if (error || !fs::exists(status)) return ENTRY_NOTHING;
     if (fs::is_symlink(status)) return ENTRY_LINK;
     return fs::is_directory(status) ? ENTRY_FOLDER : ENTRY_OTHER;
@@ -106,7 +107,7 @@ bool CCalibrationArchive::MakeFolder(const std::string& strPath, std::string& st
     switch (TypeAt(strPath)) {
     case ENTRY_FOLDER: return true;
     case ENTRY_LINK:
-        if (bTop && fs::is_directory(strPath, error)) return true;
+        if (bTop && fs::is_directory(PathFromUtf8(strPath), error)) return true;
         strReason = strPath + " is a link, not a folder of the archive";
         return false;
     case ENTRY_OTHER:
@@ -116,13 +117,13 @@ bool CCalibrationArchive::MakeFolder(const std::string& strPath, std::string& st
     }
     // Several upgrades (one per port) may make the same folder at the same moment: one that
     // another made first is as good as one of its own.
-    if ((bTop ? !fs::create_directories(strPath, error) : !fs::create_directory(strPath, error)) &&
+    if ((bTop ? !fs::create_directories(PathFromUtf8(strPath), error) : !fs::create_directory(PathFromUtf8(strPath), error)) &&
         TypeAt(strPath) != ENTRY_FOLDER) {
         strReason = strPath + " cannot be made: " + (error ? error.message() : std::string("it is in the way"));
         return false;
     }
     // The archive holds calibrations: readable by the user alone, as the temporary files.
-    fs::permissions(strPath, fs::perms::owner_all, fs::perm_options::replace, error);
+    fs::permissions(PathFromUtf8(strPath), fs::perms::owner_all, fs::perm_options::replace, error);
     return true;
 }
 
@@ -164,11 +165,11 @@ bool CCalibrationArchive::AddEntry(ArchiveEntry& entry, std::string& strReason) 
     // 2. The files under the temporary name, each on the disk before the next: the data first,
     //    the description last.
     std::error_code error;
-    if (!fs::create_directory(strUnfinished, error)) {
+    if (!fs::create_directory(PathFromUtf8(strUnfinished), error)) {
         strReason = strUnfinished + " cannot be made: " + (error ? error.message() : std::string("it is in the way"));
         return false;
     }
-    fs::permissions(strUnfinished, fs::perms::owner_all, fs::perm_options::replace, error);
+    fs::permissions(PathFromUtf8(strUnfinished), fs::perms::owner_all, fs::perm_options::replace, error);
     const std::string strInfo = FormatEntryInfo(entry);
     bool bWritten = true;
     if (entry.bCalibration) bWritten = WriteWholeFile(PathIn(strUnfinished, kEntryCalibrationFile), entry.calibration, strReason);
@@ -180,7 +181,7 @@ bool CCalibrationArchive::AddEntry(ArchiveEntry& entry, std::string& strReason) 
 
     // 3. The whole folder under the entry's name, and that name on the disk.
     if (bWritten) {
-        fs::rename(strUnfinished, strEntry, error);
+        fs::rename(PathFromUtf8(strUnfinished), PathFromUtf8(strEntry), error);
         if (error) {
             strReason = strEntry + " cannot be named: " + error.message();
             bWritten = false;
@@ -193,7 +194,7 @@ bool CCalibrationArchive::AddEntry(ArchiveEntry& entry, std::string& strReason) 
     }
     if (!bWritten) {
         // What was written is no entry; the name is free again for the next try.
-        fs::remove_all(strUnfinished, error);
+        fs::remove_all(PathFromUtf8(strUnfinished), error);
         return false;
     }
     entry.strName = strName;
@@ -229,12 +230,12 @@ ArchiveListing CCalibrationArchive::ListInstruments() const
 {
     ArchiveListing listing;
     std::error_code error;
-    if (!fs::is_directory(m_strFolder, error)) return listing;
+    if (!fs::is_directory(PathFromUtf8(m_strFolder), error)) return listing;
     std::vector<std::pair<uint64_t, std::string>> found;
-    for (fs::directory_iterator it(m_strFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string strName = it->path().filename().string();
+    for (fs::directory_iterator it(PathFromUtf8(m_strFolder), error), end; !error && it != end; it.increment(error)) {
+        const std::string strName = Utf8FromPath(it->path().filename());
         if (strName.rfind(kWriteCheckFile, 0) == 0) continue;
-        const EntryType eType = TypeAt(it->path().string());
+        const EntryType eType = TypeAt(Utf8FromPath(it->path()));
         if (eType == ENTRY_FOLDER && IsSerialFolderName(strName)) {
             found.emplace_back(std::stoull(strName), strName);
         } else {
@@ -252,10 +253,10 @@ ArchiveListing CCalibrationArchive::ListEntries(int32_t nSerialNumber) const
     const std::string strFolder = InstrumentFolder(nSerialNumber);
     if (TypeAt(strFolder) != ENTRY_FOLDER) return listing;
     std::error_code error;
-    for (fs::directory_iterator it(strFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string strName = it->path().filename().string();
+    for (fs::directory_iterator it(PathFromUtf8(strFolder), error), end; !error && it != end; it.increment(error)) {
+        const std::string strName = Utf8FromPath(it->path().filename());
         if (strName == kUpgradeLogFile || strName.rfind(kWriteCheckFile, 0) == 0) continue;
-        const EntryType eType = TypeAt(it->path().string());
+        const EntryType eType = TypeAt(Utf8FromPath(it->path()));
         if (eType == ENTRY_FOLDER && IsEntryFolderName(strName)) {
             listing.names.push_back(strName);
         } else if (eType == ENTRY_FOLDER && EndsWith(strName, kUnfinishedSuffix)) {

@@ -13,6 +13,7 @@
 #include "engine/SavedDataOwner.h"
 #include "engine/SetSavedDataAside.h"
 #include "engine/TemporaryFileStore.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::vector<std::string> PortFolders(const std::filesystem::path& ports, const s
     std::filesystem::directory_iterator it(ports, error);
     for (; !error && it != std::filesystem::directory_iterator() && folders.size() < kMaxFoldersLooked;
          it.increment(error)) {
-        if (IsFolder(it->path()) && it->path() != except) folders.push_back(it->path().string());
+        if (IsFolder(it->path()) && it->path() != except) folders.push_back(Utf8FromPath(it->path()));
     }
     std::sort(folders.begin(), folders.end());
     return folders;
@@ -41,7 +42,7 @@ std::vector<std::string> PortFolders(const std::filesystem::path& ports, const s
 
 std::string PathIn(const std::string& strFolder, const std::string& strDataPath)
 {
-    return (std::filesystem::path(strFolder) / std::filesystem::path(strDataPath).filename()).string();
+    return Utf8FromPath(PathFromUtf8(strFolder) / PathFromUtf8(strDataPath).filename());
 }
 
 // A file under the usual name in a folder whose owner file names the instrument.
@@ -97,10 +98,10 @@ bool NameIsFree(const std::string& strPath)
 
 std::vector<std::string> OtherSavedDataFolders(const std::string& strDataPath)
 {
-    const std::filesystem::path folder = std::filesystem::path(strDataPath).parent_path();
+    const std::filesystem::path folder = PathFromUtf8(strDataPath).parent_path();
     // A port's own folder: the plain folder two levels up and the other ports beside it.
     if (folder.parent_path().filename() == kPortFoldersName) {
-        std::vector<std::string> folders{folder.parent_path().parent_path().string()};
+        std::vector<std::string> folders{Utf8FromPath(folder.parent_path().parent_path())};
         const std::vector<std::string> ports = PortFolders(folder.parent_path(), folder);
         folders.insert(folders.end(), ports.begin(), ports.end());
         return folders;
@@ -148,7 +149,7 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
     };
 
     // 1. Set aside in this folder while another instrument was upgraded.
-    const std::string strHere = std::filesystem::path(app.m_strCalFilePath).parent_path().string();
+    const std::string strHere = Utf8FromPath(PathFromUtf8(app.m_strCalFilePath).parent_path());
     bool bFound = false;
     for (const std::string* pPath : wanted) {
         const std::string strFrom = OwnDataIn(strHere, *pPath, nSerialNumber);
@@ -190,7 +191,7 @@ std::string BringOwnSavedData(int32_t nSerialNumber, const CCalibrationArchive& 
 std::vector<std::string> ListSavedDataOfAnyInstrument(const CCalibrationArchive* pArchive)
 {
     CFirmliftApp& app = TheApp();
-    std::vector<std::string> folders{std::filesystem::path(app.m_strCalFilePath).parent_path().string()};
+    std::vector<std::string> folders{Utf8FromPath(PathFromUtf8(app.m_strCalFilePath).parent_path())};
     const std::vector<std::string> others = OtherSavedDataFolders(app.m_strCalFilePath);
     folders.insert(folders.end(), others.begin(), others.end());
 

@@ -7,6 +7,7 @@
 #include "engine/TemporaryFileStore.h"
 #include "platform/LastSystemReason.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::optional<int32_t> SerialNumberInBackup(const std::vector<CalibrationRecord>
 SavedNameState SavedDataNameState(const std::string& strPath, std::string& strReason)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(strPath, error);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(PathFromUtf8(strPath), error);
     if (status.type() == std::filesystem::file_type::not_found) return SAVED_NAME_FREE;
     if (error) {
         strReason = error.message();

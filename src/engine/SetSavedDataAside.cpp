@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/SavedDataOwner.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr const char* kForeignMark = kSetAsideForeignMark;
 bool NameIsTaken(const std::string& strPath)
 {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(strPath, error);
+    const std::filesystem::file_status status = std::filesystem::symlink_status(PathFromUtf8(strPath), error);
     return !error && status.type() != std::filesystem::file_type::not_found;
 }
 
@@ -31,7 +32,7 @@ std::string BaseName(const std::string& strDataPath, SetAsideKind eKind, int32_t
 bool RenameFile(const std::string& strFrom, const std::string& strTo, std::string& strReason)
 {
     std::error_code error;
-    std::filesystem::rename(strFrom, strTo, error);
+    std::filesystem::rename(PathFromUtf8(strFrom), PathFromUtf8(strTo), error);
     if (!error) return true;
     strReason = error.message();
     return false;
@@ -47,7 +48,7 @@ bool MoveWithOwner(const std::string& strFrom, const std::string& strTo, std::st
     if (!RenameFile(strFrom, strTo, strReason)) return false;
     const bool bOwner = NameIsTaken(strOwnerFrom);
     std::error_code error;
-    if (!bOwner) std::filesystem::remove(strOwnerTo, error);
+    if (!bOwner) std::filesystem::remove(PathFromUtf8(strOwnerTo), error);
     if (!bOwner ? !NameIsTaken(strOwnerTo) : RenameFile(strOwnerFrom, strOwnerTo, strReason)) return true;
     // The owner file could not follow: the data go back where they were, so that they never
     // stand under another instrument's name.
@@ -69,21 +70,21 @@ bool IsDigits(const std::string& str)
 // The newest data file set aside for the instrument with serial number nSerialNumber.
 std::string NewestSetAside(const std::string& strDataPath, int32_t nSerialNumber)
 {
-    const std::filesystem::path path(strDataPath);
-    const std::string strPrefix = path.filename().string() + kForeignMark;
+    const std::filesystem::path path = PathFromUtf8(strDataPath);
+    const std::string strPrefix = Utf8FromPath(path.filename()) + kForeignMark;
     std::error_code error;
     std::filesystem::directory_iterator it(path.parent_path(), error);
     std::string strNewest;
     std::filesystem::file_time_type tNewest{};
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        const std::string strName = it->path().filename().string();
+        const std::string strName = Utf8FromPath(it->path().filename());
         if (strName.rfind(strPrefix, 0) != 0) continue;
         if (!IsSetAsideNameOf(strName.substr(strPrefix.size()), nSerialNumber)) continue;
         std::error_code fileError;
         if (it->symlink_status(fileError).type() != std::filesystem::file_type::regular || fileError) continue;
         const std::filesystem::file_time_type t = it->last_write_time(fileError);
         if (fileError || (!strNewest.empty() && t <= tNewest)) continue;
-        strNewest = it->path().string();
+        strNewest = Utf8FromPath(it->path());
         tNewest = t;
     }
     return strNewest;

@@ -7,6 +7,7 @@
 #include "platform/LastSystemReason.h"
 #include "session/CRuntime.h"
 #include "platform/SystemError.h"
+#include "platform/Utf8Path.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ bool CommitTemporaryFileAs(CQuorvaFile& file, const std::string& strPath, const 
     }
     // Replaces what is under the name (on every system: a plain rename does not on Windows).
     std::error_code error;
-    std::filesystem::rename(strPartial, strPath, error);
+    std::filesystem::rename(PathFromUtf8(strPartial), PathFromUtf8(strPath), error);
     if (error) {
         strReason = error.message();
         CQuorvaFile::Remove(strPartial);

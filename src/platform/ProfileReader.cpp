@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/Utf8Path.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -117,9 +119,9 @@ std::string CProfileReader::LoadFile(const std::string& strPath)
 {
     // Only a regular file is read: a FIFO would block and a device might never end.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(strPath), ec)) return std::string();
+    if (!std::filesystem::is_regular_file(PathFromUtf8(strPath), ec)) return std::string();
 
-    std::ifstream file(strPath, std::ios::in | std::ios::binary);
+    std::ifstream file(PathFromUtf8(strPath), std::ios::in | std::ios::binary);
     if (!file) return std::string();
     // Read in chunks, so that a small file costs a small buffer, up to the bound.
     constexpr size_t kChunkBytes = 64u * 1024u;

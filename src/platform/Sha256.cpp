@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/Utf8Path.h"
+
 namespace {
 
 constexpr std::array<uint32_t, 64> kRoundConstants = {
@@ -104,7 +106,7 @@ std::string CSha256::FinishHex()
 
 std::string FileSha256Hex(const std::string& strPath)
 {
-    std::ifstream file(strPath, std::ios::binary);
+    std::ifstream file(PathFromUtf8(strPath), std::ios::binary);
     if (!file) return std::string();
     CSha256 digest;
     char buffer[kFileChunk];

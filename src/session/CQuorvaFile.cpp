@@ -8,6 +8,7 @@
 
 #include "platform/CPlatformServices.h"
 #include "session/CRuntime.h"
+#include "platform/Utf8Path.h"
 
 bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
 {
@@ -28,10 +29,10 @@ bool CQuorvaFile::Open(const std::string& strPath, unsigned nFlags)
         // Only a regular file is read: a directory opens on some systems and then reads
         // nothing forever, a FIFO blocks the open.
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(strPath), ec)) return false;
+        if (!std::filesystem::is_regular_file(PathFromUtf8(strPath), ec)) return false;
         mode |= std::ios::in;
     }
-    if (!m_file.is_open() && m_file.open(strPath, mode) == nullptr) return false;
+    if (!m_file.is_open() && m_file.open(PathFromUtf8(strPath), mode) == nullptr) return false;
 
     // The length is where the end lies now; then back to the start.
     const std::streampos posEnd = m_file.pubseekoff(0, std::ios::end);
@@ -153,5 +154,6 @@ int64_t CQuorvaFile::GetPosition()
 
 bool CQuorvaFile::Remove(const std::string& strPath)
 {
-    return std::remove(strPath.c_str()) == 0;
+    std::error_code error;
+    return std::filesystem::remove(PathFromUtf8(strPath), error) && !error;
 }

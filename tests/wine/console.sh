@@ -18,7 +18,13 @@
 #     each ends as cancelled (exit status 3) with nothing loaded.
 #  6. The check before an upgrade (--check --port COM5): the report, exit status 0, and an
 #     instrument left as it was (no engineering mode, no setting kept).
-# Cases 2 to 6 run in real time and get a second attempt after a first failure, which is shown.
+#  7. A folder and a user outside the ANSI code page: from a setup folder named in Cyrillic, for
+#     a user "Łukasz Wójcik" (the profile, the temporary folder and the local application data
+#     under that name), --check and a whole upgrade (--json) with exit status 0, the session log,
+#     the saved data and the archive in that user's folders, the setup folder also given by name
+#     on the command line (--setup); then, with the temporary folder read-only, a clear message
+#     naming it and exit status 5, nothing sent to the instrument.
+# Cases 2 to 7 run in real time and get a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh, with WINEPREFIX set and the run's wine server up; a case that
 # passes only on its second attempt is noted in the file FIRMLIFT_TEST_NOTES names.
 # Usage: tests/wine/console.sh EXE SIM
@@ -36,6 +42,8 @@ failures=0
 cleanup() {
   stop_sim
   stop_second_sim
+  # A folder made read-only by case 7 (the attribute binds root too) is made removable again.
+  [ -z "${readonly_folder:-}" ] || chattr -i "$readonly_folder" 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -370,5 +378,100 @@ if command -v script >/dev/null 2>&1; then
 else
   echo "firmlift-console.exe under wine: $case_name: skipped (script(1) of util-linux is missing)"
 fi
+
+# Case 7: a folder and a user outside the code page (the ANSI code page of this prefix is 1252,
+# which has neither Cyrillic nor the Polish "Ł"). The user's profile, local application data and
+# temporary folder are named in the prefix's registry, where a logon would put them; it runs
+# last, as it leaves them so. wine reads the command line in the locale's character set: UTF-8.
+user_name="Łukasz Wójcik"
+profile="$WINEPREFIX/drive_c/users/$user_name"
+windows_profile="C:\\users\\$user_name"
+setup_folder="$dir/Прошивка ADCP"
+mkdir -p "$setup_folder" "$profile/Temp" "$profile/AppData/Local"
+cp "$dir/work/setup.ini" "$dir/work/firmware.hex" "$dir/work/README.TXT" "$setup_folder/"
+for variable in TEMP TMP; do
+  LC_ALL=C.UTF-8 wine reg add 'HKCU\Environment' /v "$variable" /d "$windows_profile\\Temp" /f >/dev/null 2>&1
+done
+LC_ALL=C.UTF-8 wine reg add 'HKCU\Volatile Environment' /v USERPROFILE /d "$windows_profile" /f >/dev/null 2>&1
+LC_ALL=C.UTF-8 wine reg add 'HKCU\Volatile Environment' /v LOCALAPPDATA /d "$windows_profile\\AppData\\Local" /f \
+  >/dev/null 2>&1
+
+# Runs firmlift-console.exe as that user in the folder given first, with the exit status it must
+# end with second and its arguments after; output as run_program's.
+run_as_user() {
+  folder="$1"
+  expected="$2"
+  shift 2
+  status=0
+  (cd "$folder" && LC_ALL=C.UTF-8 timeout 300 wine "$EXE" "$@" \
+     < /dev/null > "$dir/out.txt" 2> "$dir/err.txt") || status=$?
+  tr -d '\r' < "$dir/out.txt" > "$dir/out.tmp" && mv "$dir/out.tmp" "$dir/out.txt"
+  if [ "$status" -ne "$expected" ]; then
+    fail "firmlift-console.exe $* in $folder as $user_name ended with status $status, not $expected"
+    cat "$dir/err.txt" >&2
+  fi
+}
+
+any_script_check_attempt() {
+  start_sim --fast --firmware 16.05
+  run_as_user "$setup_folder" 0 --check --port COM5
+  stop_sim
+  expect_output "target version: 16.31"
+  expect_output "may take this firmware: yes"
+  expect_state "records-accepted: 0"
+}
+
+any_script_upgrade_attempt() {
+  find "$profile/Temp" -name 'quorva_*.tmp*' -exec rm -f {} + 2>/dev/null || true
+  rm -rf "$profile/AppData/Local/Firmlift/archive"
+  start_sim --fast --firmware 16.05
+  stop_sim
+  cp "$dir/nvram.txt" "$dir/nvram-before.txt"
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31
+  # Started elsewhere, given the setup folder by its name: the name goes through the command line.
+  run_as_user "$dir/work" 0 --port COM5 --upgrade-rate 115200 --json --setup "$(winepath -w "$setup_folder")"
+  stop_sim
+  expect_json '"outcome":"completed"' '"exit_status":0' '"firmware_after":"16.31"' '"verified":{"firmware":true'
+  expect_state "firmware: 16.31"
+  expect_flash_holds_image "$dir/flash.bin"
+  cmp -s "$dir/nvram-before.txt" "$dir/nvram.txt" || fail "the NVRAM differs from before the upgrade"
+  # The session log in the user's temporary folder names the image in the Cyrillic folder (its
+  # bytes beyond ASCII escaped, as the log writes them).
+  grep -qF '\xD0\x9F\xD1\x80\xD0\xBE\xD1\x88\xD0\xB8\xD0\xB2\xD0\xBA\xD0\xB0 ADCP\\firmware.hex' "$profile/Temp/firmlift.log" 2>/dev/null ||
+    fail "no session log naming the image in the setup folder in $profile/Temp"
+  # The backup and the read-back in the archive under the user's local application data.
+  for kind in backup readback; do
+    ls -d "$profile/AppData/Local/Firmlift/archive/4471/"*"-$kind" >/dev/null 2>&1 ||
+      fail "no $kind entry in the archive of $user_name"
+  done
+  left="$(find "$profile/Temp" -name 'quorva_*.tmp' 2>/dev/null)"
+  [ -z "$left" ] || fail "temporary files left: $left"
+}
+
+# The temporary folder, where the saved data would go, read-only (an attribute that holds for
+# root too): the run stops before anything changes, naming the folder; every file stays.
+any_script_readonly_attempt() {
+  start_sim --fast --firmware 16.05 --loaded-firmware 16.31
+  run_as_user "$setup_folder" 5 --port COM5 --json
+  stop_sim
+  grep -qF "$user_name" "$dir/out.txt" "$dir/err.txt" || fail "the message does not name the folder of $user_name"
+  expect_json '"exit_status":5'
+  expect_not_received ENGRON CB PS3
+  expect_state "records-accepted: 0"
+}
+
+case_name="a folder and a user outside the code page"
+with_second_attempt any_script_check_attempt
+with_second_attempt any_script_upgrade_attempt
+if chattr +i "$profile/Temp" 2>/dev/null; then
+  readonly_folder="$profile/Temp"
+  with_second_attempt any_script_readonly_attempt
+  chattr -i "$profile/Temp"
+  readonly_folder=""
+else
+  echo "firmlift-console.exe under wine: $case_name: the read-only folder is skipped (chattr +i is refused here)"
+fi
+show_on_failure
+[ "$failures" -eq 0 ] && echo "firmlift-console.exe under wine: $case_name: OK"
 
 [ "$failures" -eq 0 ]

@@ -11,6 +11,7 @@
 #include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
 #include "platform/CTempDirectoryOverride.h"
+#include "platform/Utf8Path.h"
 #include "ui/console/BatchOptions.h"
 #include "ui/console/BatchResult.h"
 #include "ui/console/CBatchFrontEnd.h"
@@ -56,22 +57,22 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
     std::optional<CTempDirectoryOverride> tempDirectory;
     if (!options.strTempDir.empty()) {
         std::error_code error;
-        const std::filesystem::path folder = std::filesystem::absolute(options.strTempDir, error);
+        const std::filesystem::path folder = std::filesystem::absolute(PathFromUtf8(options.strTempDir), error);
         std::string strReason = error ? error.message() : std::string();
-        if (error || !MakePrivateFolder(folder.string(), strReason)) {
+        if (error || !MakePrivateFolder(Utf8FromPath(folder), strReason)) {
             ui.ShowError("The folder for the saved data " + options.strTempDir + " cannot be used: " + strReason +
                          "\n\nThe upgrade does not start without a place to keep the calibration. Nothing has "
                          "been sent to the instrument.");
             ui.ReportEnd(EXIT_BAD_SETUP);
             return EXIT_BAD_SETUP;
         }
-        tempDirectory.emplace(ConsolePlatformServices(), folder.string());
+        tempDirectory.emplace(ConsolePlatformServices(), Utf8FromPath(folder));
     }
 
     // 3. The setup folder is where start-up finds setup.ini, the image and README.TXT.
     if (!options.strSetupDir.empty()) {
         std::error_code error;
-        std::filesystem::current_path(options.strSetupDir, error);
+        std::filesystem::current_path(PathFromUtf8(options.strSetupDir), error);
         if (error) {
             ui.ShowError("The setup folder " + options.strSetupDir + " cannot be used: " + error.message() +
                          ".\n\nNothing has been sent to the instrument.");

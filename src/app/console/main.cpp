@@ -10,6 +10,8 @@
 #include "app/InitInstance.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/CSavedDataFolderLock.h"
+#include "platform/Utf8Arguments.h"
+#include "platform/Utf8Path.h"
 #include "session/CRuntime.h"
 #include "app/console/ArchiveMode.h"
 #include "ui/console/CConsoleInput.h"
@@ -34,14 +36,16 @@ std::string AbsoluteFolder(const std::string& strFolder)
 {
     if (strFolder.empty()) return strFolder;
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(strFolder, error);
-    return error ? strFolder : path.string();
+    const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(strFolder), error);
+    return error ? strFolder : Utf8FromPath(path);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Every argument as UTF-8, as every path inside the program is (a folder in any script).
+    UseUtf8Arguments(argc, argv);
     std::string strError;
     ProgramOptions options;
     std::string strLogPath;

@@ -16,14 +16,16 @@ constexpr DWORD kLockedByteCount = 1;
 // Every other opener may read, write and delete alike: the lock alone decides who holds it.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// The program's narrow paths are in the system's code page, as its other file calls take them.
+// The program's narrow paths are UTF-8, as its other file calls take them; text that is not
+// UTF-8 gives no path at all.
 std::wstring WidePath(const std::string& strPath)
 {
     if (strPath.empty()) return std::wstring();
-    const int nLength = ::MultiByteToWideChar(CP_ACP, 0, strPath.data(), static_cast<int>(strPath.size()), nullptr, 0);
+    const int nBytes = static_cast<int>(strPath.size());
+    const int nLength = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(), nBytes, nullptr, 0);
     if (nLength <= 0) return std::wstring();
     std::wstring strWide(static_cast<size_t>(nLength), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, strPath.data(), static_cast<int>(strPath.size()), strWide.data(), nLength);
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, strPath.data(), nBytes, strWide.data(), nLength);
     return strWide;
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // The platform services on Windows.
 //
-// - Setup file: GetPrivateProfileStringA and GetPrivateProfileIntA (the system's own rules:
+// Every path and text is UTF-8 in the program and UTF-16 at the system (the wide calls), so that
+// folders and user names in any script work on any Windows language.
+//
+// - Setup file: GetPrivateProfileStringW and GetPrivateProfileIntW (the system's own rules:
 //   section and key without regard to case, value trimmed, at most the buffer's length kept).
-// - Working directory: GetCurrentDirectoryA; a drive root keeps its backslash ("C:\").
-// - Temporary directory: GetTempPathA, ending with a backslash.
-// - Own version: the version resource of the program's own executable (GetModuleFileNameA,
-//   GetFileVersionInfoA, VerQueryValueA): the fixed part's product version and the
+// - Working directory: GetCurrentDirectoryW; a drive root keeps its backslash ("C:\").
+// - Temporary directory: GetTempPathW, ending with a backslash.
+// - Own version: the version resource of the program's own executable (GetModuleFileNameW,
+//   GetFileVersionInfoW, VerQueryValueW): the fixed part's product version and the
 //   "ProductName" text of the first translation.
 // - Temporary backup files: pushed to the disk with FlushFileBuffers (the file's data and the
 //   metadata that names it), never through a link or other reparse point.
-// - Read-me viewer: Notepad from the Windows directory, started with CreateProcessA on a
+// - Read-me viewer: Notepad from the Windows directory, started with CreateProcessW on a
 //   command line that quotes both the program and the file, never through a shell.
 
 #include <string>

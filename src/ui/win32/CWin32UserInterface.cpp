@@ -7,6 +7,7 @@
 #include "session/CFirmliftApp.h"
 #include "ui/FailureNamesSavedData.h"
 #include "platform/win32/DispatchThreadMessages.h"
+#include "platform/win32/WideText.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
 #include "ui/SavedDataPathsShown.h"
@@ -33,8 +34,9 @@ int CWin32UserInterface::Box(const std::string& strText, UINT nStyle)
     const std::string strCaption = pApp != nullptr && !pApp->m_strTitle.empty() ? pApp->m_strTitle : kBoxCaption;
     // The box is modal to the sheet and keeps it painted; it names the program when the sheet
     // is not up (a setup file that cannot be used).
-    return ::MessageBoxA(hOwner, ToWindowText(WithSavedDataPathsShown(strText)).c_str(), strCaption.c_str(),
-                         nStyle | (hOwner == nullptr ? MB_SETFOREGROUND : 0u));
+    // Wide, so that a path in any script is shown as it is named.
+    return ::MessageBoxW(hOwner, WideTextFromUtf8(ToWindowText(WithSavedDataPathsShown(strText))).c_str(),
+                         WideTextFromUtf8(strCaption).c_str(), nStyle | (hOwner == nullptr ? MB_SETFOREGROUND : 0u));
 }
 
 void CWin32UserInterface::ShowError(const std::string& strText)

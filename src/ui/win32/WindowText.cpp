@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/win32/WideText.h"
+
 std::string ToWindowText(const std::string& strText)
 {
     std::string strOut;
@@ -22,22 +24,31 @@ std::string ToWindowText(const std::string& strText)
     return strOut;
 }
 
-std::string GetControlText(HWND hDialog, int nId)
+namespace {
+
+// The control's text as the system holds it (wide); empty for a missing control.
+std::wstring GetControlWideText(HWND hDialog, int nId)
 {
     const HWND hControl = ::GetDlgItem(hDialog, nId);
-    if (hControl == nullptr) return std::string();
-    const int nLength = ::GetWindowTextLengthA(hControl);
-    if (nLength <= 0) return std::string();
-    std::vector<char> buffer(static_cast<size_t>(nLength) + 1);
-    const int nCopied = ::GetWindowTextA(hControl, buffer.data(), nLength + 1);
-    return std::string(buffer.data(), static_cast<size_t>(nCopied > 0 ? nCopied : 0));
+    if (hControl == nullptr) return std::wstring();
+    const int nLength = ::GetWindowTextLengthW(hControl);
+    if (nLength <= 0) return std::wstring();
+    std::vector<wchar_t> buffer(static_cast<size_t>(nLength) + 1);
+    const int nCopied = ::GetWindowTextW(hControl, buffer.data(), nLength + 1);
+    return std::wstring(buffer.data(), static_cast<size_t>(nCopied > 0 ? nCopied : 0));
 }
+
+} // namespace
+
+// Texts are UTF-8 in the page logic (a path in any script) and wide in the controls.
+std::string GetControlText(HWND hDialog, int nId) { return Utf8FromWide(GetControlWideText(hDialog, nId)); }
 
 void SetControlText(HWND hDialog, int nId, const std::string& strText)
 {
-    const std::string strShown = ToWindowText(strText);
-    if (GetControlText(hDialog, nId) == strShown) return;
-    ::SetDlgItemTextA(hDialog, nId, strShown.c_str());
+    // Compared as shown: a reply byte that is no UTF-8 shows as U+FFFD and is not set again.
+    const std::wstring strShown = WideTextFromUtf8(ToWindowText(strText));
+    if (GetControlWideText(hDialog, nId) == strShown) return;
+    ::SetDlgItemTextW(hDialog, nId, strShown.c_str());
 }
 
 void EnableControl(HWND hDialog, int nId, bool bEnable)

@@ -3,10 +3,16 @@
 #include <io.h>
 #include <windows.h>
 
+#include <string>
+
+#include "platform/win32/WideText.h"
 #include "ui/console/win32/CConsoleReader.h"
 #include "ui/console/win32/ConsoleWake.h"
 
 namespace {
+
+// The most bytes written to a console window in one wide write; a longer text (none is) goes as bytes.
+constexpr size_t kMaxConsoleChunk = 1u << 20;
 
 // The system's handle behind a C runtime descriptor; null when there is none.
 HANDLE StreamHandle(int fd)
@@ -66,7 +72,18 @@ long ConsoleWriteBytes(int fd, const char* pBytes, size_t nSize)
 {
     HANDLE hStream = StreamHandle(fd);
     if (hStream == nullptr) return -1;
-    // Written as bytes, without the C runtime's line-end translation.
+    // A console window shows its text in its own code page: the program's UTF-8 (a path in any
+    // script) goes to it as wide characters, whole.
+    DWORD dwMode = 0;
+    if (::GetConsoleMode(hStream, &dwMode) && nSize > 0 && nSize <= kMaxConsoleChunk) {
+        const std::wstring strWide = WideTextFromUtf8(std::string(pBytes, nSize));
+        DWORD dwChars = 0;
+        if (!strWide.empty() &&
+            ::WriteConsoleW(hStream, strWide.data(), static_cast<DWORD>(strWide.size()), &dwChars, nullptr)) {
+            return static_cast<long>(nSize);
+        }
+    }
+    // Otherwise (a file, a pipe) written as bytes, without the C runtime's line-end translation.
     const DWORD dwSize = nSize > MAXDWORD ? MAXDWORD : static_cast<DWORD>(nSize);
     DWORD dwWritten = 0;
     if (!::WriteFile(hStream, pBytes, dwSize, &dwWritten, nullptr) || dwWritten == 0) return -1;

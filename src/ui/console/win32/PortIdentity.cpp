@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "platform/SystemError.h"
+#include "platform/win32/WideText.h"
 #include "serial/DeviceNamespacePrefix.h"
 
 std::string PortIdentity(const std::string& strPort)
@@ -19,12 +20,13 @@ std::string PortStableName(const std::string& strPort) { return PortIdentity(str
 
 bool MakePrivateFolder(const std::string& strPath, std::string& strReason)
 {
-    if (!::CreateDirectoryA(strPath.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    const std::wstring strWidePath = WideFromUtf8(strPath);
+    if (!::CreateDirectoryW(strWidePath.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
         strReason = SystemErrorText(::GetLastError());
         return false;
     }
     // A folder, and not a link to one elsewhere.
-    const DWORD dwAttributes = ::GetFileAttributesA(strPath.c_str());
+    const DWORD dwAttributes = ::GetFileAttributesW(strWidePath.c_str());
     if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         strReason = "it is a file or a link, not a folder";

@@ -268,11 +268,11 @@ std::string OwnProgramPath(const char* pszArgv0)
         if (strPath.size() >= kMaxModulePath) break;
         strPath.resize(strPath.size() * 2);
     }
-    return Narrow(Widen(pszArgv0 != nullptr ? pszArgv0 : "firmlift-console.exe", CP_ACP), CP_UTF8);
+    return pszArgv0 != nullptr ? pszArgv0 : "firmlift-console.exe";
 }
 
-// The arguments are in the ANSI code page, as the C runtime gave them to main, and reach the
-// worker's main the same way.
+// The arguments are UTF-8, as main took them from the wide command line, and reach the worker's
+// main the same way.
 std::unique_ptr<CWorkerChannel> StartWorker(const std::string& strProgram, const std::vector<std::string>& args,
                                             std::string& strError)
 {
@@ -301,7 +301,7 @@ std::unique_ptr<CWorkerChannel> StartWorker(const std::string& strProgram, const
     //    path holds no quote and does not end in a backslash, so the one quoting serves both.
     const std::wstring strWideProgram = Widen(strProgram, CP_UTF8);
     std::wstring strCommandLine = QuoteCommandLineArgument(strWideProgram);
-    for (const std::string& strArg : args) strCommandLine += L' ' + QuoteCommandLineArgument(Widen(strArg, CP_ACP));
+    for (const std::string& strArg : args) strCommandLine += L' ' + QuoteCommandLineArgument(Widen(strArg, CP_UTF8));
 
     // 3. Started on this console, in a process group of its own (see the top of this file).
     const HANDLE inherited[3] = {hInput, hOutputWrite, hErrorsWrite};
