@@ -20,6 +20,7 @@ bool CInstrumentConnection::Connect()
 {
     m_strNotes.clear();
     m_bOpenFailed = false;
+    m_dwOpenError = 0;
 
     // 1. Not connected until the instrument has answered and taken its settings.
     m_bConnected = false;
@@ -92,6 +93,7 @@ void CInstrumentConnection::ChangeSettings(const SerialSettings& settings)
     m_settings.nStopBits = settings.nStopBits;
     m_strNotes.clear();
     m_bOpenFailed = false;
+    m_dwOpenError = 0;
 
     // 3. Not connected, or another port: nothing is sent; a held connection is dropped and the
     //    page goes back to its initial status.
@@ -164,7 +166,8 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
     if (m_command.IsOpen()) return;
     m_bOpenFailed = true;
     // The reason is taken at once, before another call replaces the system's last error.
-    const std::string strReason = SystemErrorText(GetLastSystemError());
+    m_dwOpenError = GetLastSystemError();
+    const std::string strReason = SystemErrorText(m_dwOpenError);
     AddNote("The port " + settings.strPort + " could not be opened" + (strReason.empty() ? "" : ": " + strReason));
 }
 

@@ -114,6 +114,10 @@ void CConnectDlg::OnConnect()
         m_nRateSel = ListSelectionOfRate(m_connection.GetSettings().nBaudRate);
     }
     if (!strTried.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strTried;
+    // 3b. Not connected: the next step for the cause (the rates of saved data, when tried,
+    //     already said to cycle the power and detect).
+    const std::string strNextStep = strTried.empty() ? ConnectNextStep(m_connection, *m_pNextStepWords) : "";
+    if (!strNextStep.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strNextStep;
     m_strReplyBox = strReplyBox;
     // 4.-5. The result in the message box, then the controls enabled again.
     ShowMessage(strMessage);
