@@ -9,12 +9,14 @@ const NextStepWords kWizardNextStepWords = {
     "click Connect again",
     "click Auto Detect",
     "Choose a port from the list, or check the name typed.",
+    "Cycle the ADCP's power and click Connect again, or click Auto Detect.",
 };
 
 const NextStepWords kBatchNextStepWords = {
     "run again",
     "run again with --detect",
     "Run firmlift --list-ports to see the ports there are.",
+    "Cycle the ADCP's power and run again, or run again with --detect.",
 };
 
 namespace {

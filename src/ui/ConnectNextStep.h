@@ -13,6 +13,7 @@ struct NextStepWords {
     const char* pszConnectAgain;   // how to try the same settings again
     const char* pszDetect;         // how to have the settings found
     const char* pszListPorts;      // how to see the ports there are
+    const char* pszAfterSavedRates;   // nothing answered at the rates of an interrupted upgrade either
 };
 
 // "click Connect again", "click Auto Detect", the port list on the page.
