@@ -365,6 +365,7 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     EXPECT_TRUE(ErrorsHave("error: Another program holds the port for itself: ")) << Errors();
     EXPECT_TRUE(ErrorsHave(" (process " + std::to_string(getpid()) + ")")) << Errors();
     EXPECT_TRUE(ErrorsHave("or close it, then run again.")) << Errors();
+    EXPECT_TRUE(ErrorsHave("error: The session log is " + TempDir() + "/firmlift.log.")) << Errors();
     const JsonValue result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
     EXPECT_EQ(JsonField(result, "stopped_in").strValue, "connect");

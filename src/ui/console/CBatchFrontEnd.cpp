@@ -212,8 +212,10 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
     //    A detection without an answer has no message of the page's: it says what it tried.
     std::string strWhy = !page.MessageBox().empty() ? page.MessageBox() : std::string(kNotConnected);
     if (!m_strDetectionFailure.empty()) strWhy = m_strDetectionFailure;
-    m_ui.ShowError("The instrument could not be connected at " + SerialSettingsInWords(page.Connection().GetSettings()) +
-                   ".\n" + strWhy);
+    //    Shown through the session's user interface, so that the session log records it and the
+    //    message ends with the log's name, as the engine's failures do.
+    CRuntime::UserInterface().ShowError("The instrument could not be connected at " +
+                                        SerialSettingsInWords(page.Connection().GetSettings()) + ".\n" + strWhy);
     EndAs(sheet, EXIT_FAILED);
 }
 
