@@ -120,8 +120,8 @@ SetupFileForm ReadSetupFileForm(std::string_view text, const std::string& strSet
 
     // 1. A byte-order mark: some editors write one; the program reads plain text.
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        form.faults.push_back(strFile +
-                              " begins with a byte-order mark (the bytes EF BB BF). Save it as plain text without one.");
+        form.faults.push_back(strFile + " begins with a byte-order mark (the bytes EF BB BF). Save it as plain "
+                                        "text without one.");
         text.remove_prefix(3);
     }
 
@@ -153,8 +153,8 @@ SetupFileForm ReadSetupFileForm(std::string_view text, const std::string& strSet
         if (line.front() == '[') {
             bInSetup = line == strSection;
             if (bInSetup && form.bSetupSection) {
-                form.faults.push_back(strAt + "starts a second " + strSection + " section. Give each key once, in one " +
-                                      strSection + " section.");
+                form.faults.push_back(strAt + "starts a second " + strSection +
+                                      " section. Give each key once, in one " + strSection + " section.");
             } else if (bInSetup) {
                 form.bSetupSection = true;
             } else {
@@ -174,8 +174,9 @@ SetupFileForm ReadSetupFileForm(std::string_view text, const std::string& strSet
         const char* pszKnown = KnownKeyIgnoringCase(key);
         if (pszKnown == nullptr) {
             const char* pszNearest = NearestKey(key);
-            form.faults.push_back(strAt + "gives the key " + Quoted(key) + ", which is not one of " + strSection + "'s keys." +
-                                  (pszNearest != nullptr ? std::string(" Did you mean \"") + pszNearest + "\"?" : ""));
+            const std::string strGuess = pszNearest != nullptr ? std::string(" Did you mean \"") + pszNearest + "\"?" : "";
+            form.faults.push_back(strAt + "gives the key " + Quoted(key) + ", which is not one of " + strSection +
+                                  "'s keys." + strGuess);
             continue;
         }
         if (key != pszKnown) {

@@ -137,10 +137,12 @@ void CConsoleConnectView::Draw(CConsoleOutput& output)
     const std::vector<SerialPortEntry>& ports = m_page.Ports();
     const size_t nRows = PortRows(strSettings + strMessage, nColumns);
     const size_t nPerPage = ports.size() <= nRows ? 0 : nRows - 1;
-    if (nPerPage != m_nPortsPerPage) {
+    const int nSelected = m_page.PortSelection();
+    if (nPerPage != m_nPortsPerPage || nSelected != m_nShownSelection) {
+        // A new layout, or another port chosen: the page that holds the chosen port.
         m_nPortsPerPage = nPerPage;
+        m_nShownSelection = nSelected;
         m_bTurnPage = false;
-        const int nSelected = m_page.PortSelection();
         m_nFirstPort = nPerPage == 0 || nSelected < 0 ? 0 : static_cast<size_t>(nSelected) / nPerPage * nPerPage;
     } else if (m_bTurnPage && nPerPage > 0) {
         m_bTurnPage = false;

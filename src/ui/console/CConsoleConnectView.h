@@ -32,5 +32,6 @@ private:
     size_t m_nFirstPort = 0;      // the first port of the page shown
     size_t m_nPortsPerPage = 0;   // ports per page; 0 while the whole list fits
     bool m_bTurnPage = false;     // more was typed: the next draw shows the next page
+    int m_nShownSelection = -1;   // the port chosen when the page was last laid out
 };
 

@@ -92,8 +92,13 @@ void CConsoleOutput::DrawInPlace(const std::string& strText, OpenLine eKind)
     } else {
         // Without escape sequences: back to the start of the line, and spaces over whatever of
         // the last in-place text the new one does not cover.
+        //    Built in steps: GCC 12 warns wrongly about a literal added to a string once inlined.
         const size_t nPad = m_nInPlaceChars > strText.size() ? m_nInPlaceChars - strText.size() : 0;
-        WriteRaw("\r" + strText + std::string(nPad, ' ') + std::string(nPad, '\b'));
+        std::string strLine(1, '\r');
+        strLine += strText;
+        strLine.append(nPad, ' ');
+        strLine.append(nPad, '\b');
+        WriteRaw(strLine);
     }
     m_nInPlaceChars = strText.size();
     m_eOpenLine = eKind;
@@ -104,7 +109,7 @@ void CConsoleOutput::EndOpenLine()
     if (m_eOpenLine == LINE_NONE) return;
     if (m_eOpenLine == LINE_KEPT) WriteRaw("\n");
     else if (m_bColour) WriteRaw(kEraseTransientLine);
-    else WriteRaw("\r" + std::string(m_nInPlaceChars, ' ') + "\r");
+    else WriteRaw(std::string(1, '\r').append(m_nInPlaceChars, ' ').append(1, '\r'));
     m_nInPlaceChars = 0;
     m_eOpenLine = LINE_NONE;
     m_position = WrapPosition{};
