@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "dialogue/ConnectionFixture.h"
@@ -16,6 +17,18 @@ namespace {
 class ConnectNextStepTest : public ConnectionFixture {};
 
 enum Instrument { INSTRUMENT_NONE, INSTRUMENT_AT_9600 };
+
+// The system's codes for a failed open: no such device, a device another program holds, and
+// a refusal of another kind.
+#ifdef _WIN32
+constexpr uint32_t kNoSuchDevice = 2;     // ERROR_FILE_NOT_FOUND
+constexpr uint32_t kDeviceInUse = 5;      // ERROR_ACCESS_DENIED: a COM port opens for one program
+constexpr uint32_t kOtherRefusal = 31;    // ERROR_GEN_FAILURE
+#else
+constexpr uint32_t kNoSuchDevice = ENOENT;
+constexpr uint32_t kDeviceInUse = EBUSY;
+constexpr uint32_t kOtherRefusal = EACCES;
+#endif
 
 } // namespace
 
@@ -29,17 +42,17 @@ TEST_F(ConnectNextStepTest, EachCauseEndsWithItsNextStep)
         std::string strBatch;
     } cases[] = {
         {"connected: nothing to add", INSTRUMENT_AT_9600, 0, "", ""},
-        {"no such device", INSTRUMENT_AT_9600, ENOENT,
+        {"no such device", INSTRUMENT_AT_9600, kNoSuchDevice,
          "No device has that name. Choose a port from the list, or check the name typed.",
          "No device has that name. Run firmlift --list-ports to see the ports there are."},
-        {"a port held for another program (another run)", INSTRUMENT_AT_9600, EBUSY,
+        {"a port held for another program (another run)", INSTRUMENT_AT_9600, kDeviceInUse,
          "Another program holds the port for itself, most likely another run of Firmlift. One program at a time can "
          "use a port: let that one end (another Firmlift's session log names its port and its last step), or close "
          "it, then click Connect again.",
          "Another program holds the port for itself, most likely another run of Firmlift. One program at a time can "
          "use a port: let that one end (another Firmlift's session log names its port and its last step), or close "
          "it, then run again."},
-        {"a port refused for another reason: the system's text says it all", INSTRUMENT_AT_9600, EACCES, "", ""},
+        {"a port refused for another reason: the system's text says it all", INSTRUMENT_AT_9600, kOtherRefusal, "", ""},
         {"silence: power and cable, then the settings", INSTRUMENT_NONE, 0,
          "Check that the ADCP has power and that its cable is in COM1, then click Connect again.\n"
          "If its rate, parity or stop bits are not known, click Auto Detect.",
