@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/SetupFileForm.h"
+#include "platform/ProfileReader.h"
 #include "session/CFirmliftApp.h"
 #include "session/CSetupText.h"
 #include "session/SetupKeys.h"
@@ -16,16 +18,23 @@ namespace {
 constexpr const char* kNothingSent = "Nothing has been sent to the instrument.";
 
 // What a usable value of each checked key looks like, as the message explains it.
-constexpr const char* kVersionExpected = "the version of the firmware in the image, two numbers such as 16.31";
-constexpr const char* kBootVersionExpected = "the boot-code version the firmware needs, two numbers such as 1.12";
+constexpr const char* kVersionExpected =
+    "the version of the firmware in the image, two whole numbers and one dot between them, such as 16.31";
+constexpr const char* kBootVersionExpected =
+    "the boot-code version the firmware needs, two whole numbers and one dot between them, such as 1.12";
+constexpr const char* kFileExpected = "the name of the firmware image in this folder";
 constexpr const char* kRateExpected =
     "the baud rate to connect at, one of 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200";
 
 bool IsVersion(const std::string& strText)
 {
-    uint8_t nMajor = 0;
-    uint8_t nMinor = 0;
-    return CSetupText::ScanVersion(strText, nMajor, nMinor);
+    return CSetupText::IsStrictVersion(strText);
+}
+
+std::string MissingKey(const std::string& strSetupPath, const char* pszKey, const char* pszExpected)
+{
+    return "The setup file " + strSetupPath + " has no \"" + pszKey + "\" key in its [" + CFirmliftApp::kSetupSection +
+           "] section. Add a line " + pszKey + "=VALUE, the value being " + pszExpected + ".";
 }
 
 std::string ValueFault(const std::string& strSetupPath, const char* pszKey, const std::string& strValue,
@@ -53,11 +62,18 @@ std::string CheckSetup(const CFirmliftApp& app)
                CFirmliftApp::kSetupFileName + " and the firmware image it names.\n\n" + kNothingSent;
     }
 
-    // 2. The values: the target version decides which instruments may take the image; the boot
+    // 2. The form of the file: a misspelt section or key, or one given twice, would leave a
+    //    value the user never wrote in its place. No [Setup] section is reported alone.
+    const SetupFileForm form = ReadSetupFileForm(CProfileReader::LoadFile(strSetupPath), strSetupPath);
+    std::vector<std::string> faults = form.faults;
+    if (!form.bSetupSection) return faults.front() + "\n\n" + kNothingSent;
+
+    // 3. The values: the target version decides which instruments may take the image; the boot
     //    version is compared with the instrument's (a missing one counts as none required); the
     //    rate must be one the instrument and its boot code take.
-    std::vector<std::string> faults;
-    if (!IsVersion(app.m_strVersion)) {
+    if (!form.Gives(SetupKeys::kKeyVersion)) {
+        faults.push_back(MissingKey(strSetupPath, SetupKeys::kKeyVersion, kVersionExpected));
+    } else if (!IsVersion(app.m_strVersion)) {
         faults.push_back(ValueFault(strSetupPath, SetupKeys::kKeyVersion, app.m_strVersion, kVersionExpected));
     }
     if (app.m_strBootVersion != SetupKeys::kDefaultBootVersion && !IsVersion(app.m_strBootVersion)) {
@@ -68,9 +84,14 @@ std::string CheckSetup(const CFirmliftApp& app)
         faults.push_back(ValueFault(strSetupPath, SetupKeys::kKeyDefaultRate, app.m_strDefaultRate, kRateExpected));
     }
 
-    // 3. The image, whole, as the download will read it.
+    // 4. The image, whole, as the download will read it. Without a "File" key the fault names
+    //    the missing key, not the image name the program would have taken in its place.
     const FirmwareImageCheck image = CheckFirmwareImage(app.m_strFirmwareFile);
-    if (!image.strFault.empty()) faults.push_back(image.strFault);
+    if (!image.strFault.empty() && !form.Gives(SetupKeys::kKeyFile)) {
+        faults.push_back(MissingKey(strSetupPath, SetupKeys::kKeyFile, kFileExpected));
+    } else if (!image.strFault.empty()) {
+        faults.push_back(image.strFault);
+    }
 
     if (faults.empty()) return {};
     std::string strMessage;

@@ -54,6 +54,31 @@ int CAutoConnectSearch::TrialPeriodMs(int nBaudRate)
     return kSlowestTrialPeriodMs;
 }
 
+int CAutoConnectSearch::PassDurationMs()
+{
+    // Every rate with every parity and both stop-bit settings, two periods each.
+    constexpr int kCombinationsPerRate = (kLastParity + 1) * 2;
+    constexpr int kPeriodsPerCombination = 2;
+    int nTotal = 0;
+    for (const int nRate : kTrialRates) nTotal += TrialPeriodMs(nRate) * kCombinationsPerRate * kPeriodsPerCombination;
+    return nTotal;
+}
+
+std::string CAutoConnectSearch::PassText()
+{
+    std::string strRates;
+    for (size_t i = 0; i < std::size(kTrialRates); ++i) {
+        strRates += (i == 0 ? "" : ", ") + std::to_string(kTrialRates[i]);
+    }
+    std::string strParities;
+    for (size_t i = 0; i < std::size(kParityNames); ++i) {
+        std::string strName = kParityNames[i];
+        strName[0] = static_cast<char>(strName[0] - 'A' + 'a');
+        strParities += (i == 0 ? "" : i + 1 == std::size(kParityNames) ? " and " : ", ") + strName;
+    }
+    return "rates " + strRates + " baud; parities " + strParities + "; 1 and 2 stop bits";
+}
+
 bool CAutoConnectSearch::StartSearch()
 {
     m_trialTimer = CTimeout(kInitialTrialPeriodMs);

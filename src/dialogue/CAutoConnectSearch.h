@@ -87,6 +87,12 @@ public:
 
     // The length of a trial period at a rate, in ms.
     static int TrialPeriodMs(int nBaudRate);
+    // The length of one whole pass, every combination's two trial periods, in ms: a front end
+    // states it before the search starts (the slow rates make it minutes).
+    static int PassDurationMs();
+    // What one pass tries, in one line: "rates 9600, 115200, ..., 300 baud; parities none,
+    // odd, even, mark and space; 1 and 2 stop bits".
+    static std::string PassText();
 
 private:
     // Starts a trial period at the trial settings: reopen, probe, start the trial timer.

@@ -21,6 +21,7 @@ bool CInstrumentConnection::Connect()
 {
     m_strNotes.clear();
     m_bOpenFailed = false;
+    m_dwOpenError = 0;
 
     // 1. Not connected until the instrument has answered and taken its settings.
     m_bConnected = false;
@@ -93,6 +94,7 @@ void CInstrumentConnection::ChangeSettings(const SerialSettings& settings)
     m_settings.nStopBits = settings.nStopBits;
     m_strNotes.clear();
     m_bOpenFailed = false;
+    m_dwOpenError = 0;
 
     // 3. Not connected, or another port: nothing is sent; a held connection is dropped and the
     //    page goes back to its initial status.
@@ -165,7 +167,8 @@ void CInstrumentConnection::OpenAt(const SerialSettings& settings)
     if (m_command.IsOpen()) return;
     m_bOpenFailed = true;
     // The reason is taken at once, before another call replaces the system's last error.
-    AddNote(PortOpenFailureText(settings.strPort, GetLastSystemError()));
+    m_dwOpenError = GetLastSystemError();
+    AddNote(PortOpenFailureText(settings.strPort, m_dwOpenError));
 }
 
 void CInstrumentConnection::NoteConnected()

@@ -25,6 +25,7 @@
 // Everything runs on the calling thread and blocks until the instrument has answered or the
 // reply time-outs have passed; all waits go through the program's clock.
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <string>
@@ -106,6 +107,8 @@ public:
     int GetResultCode() const { return m_nResult; }
     // The port could not be opened in the last operation: no setting could have answered.
     bool HasOpenFailed() const { return m_bOpenFailed; }
+    // The system's code for the failed open (0 when the port opened).
+    uint32_t OpenError() const { return m_dwOpenError; }
 
     // ---- Setters for start-up -------------------------------------------------------------
     void SetBaudRate(int nBaudRate) { m_settings.nBaudRate = nBaudRate; }
@@ -156,6 +159,7 @@ private:
     int m_nResult = RESPONSE_OK;
     std::string m_strNotes;   // lines ResultMessage adds, for the last operation
     bool m_bOpenFailed = false;   // the port would not open in the last operation
+    uint32_t m_dwOpenError = 0;   // and the system's code for why
     std::function<void(const std::string&)> m_onStep;
     CNautrecSerialCommand m_command;
 };

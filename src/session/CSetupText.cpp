@@ -1,5 +1,6 @@
 #include "session/CSetupText.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "session/ScanCharacters.h"
@@ -59,6 +60,27 @@ bool CSetupText::ScanVersion(std::string_view text, uint8_t& nMajor, uint8_t& nM
     nMajor = bBoth ? static_cast<uint8_t>(nFirst & 0xFFu) : 0;
     nMinor = bBoth ? static_cast<uint8_t>(nSecond & 0xFFu) : 0;
     return bBoth;
+}
+
+bool CSetupText::IsStrictVersion(std::string_view text)
+{
+    // The major part fits the byte the instrument reports it in; the minor part is shown with
+    // two digits, so a third digit would make "16.031" read as 16.03 or 16.31 by guess.
+    constexpr size_t kMaxMajorDigits = 3;
+    constexpr size_t kMaxMinorDigits = 2;
+    constexpr uint32_t kMaxMajor = 255;
+    const size_t nDot = text.find('.');
+    if (nDot == std::string_view::npos) return false;
+    const std::string_view major = text.substr(0, nDot);
+    const std::string_view minor = text.substr(nDot + 1);
+    auto allDigits = [](std::string_view part, size_t nMaxDigits) {
+        if (part.empty() || part.size() > nMaxDigits) return false;
+        return std::all_of(part.begin(), part.end(), [](char c) { return IsDecimalDigit(c); });
+    };
+    if (!allDigits(major, kMaxMajorDigits) || !allDigits(minor, kMaxMinorDigits)) return false;
+    uint32_t nMajor = 0;
+    for (char c : major) nMajor = nMajor * 10u + static_cast<uint32_t>(c - '0');
+    return nMajor <= kMaxMajor;
 }
 
 std::string CSetupText::ToUpper(std::string_view text)

@@ -19,6 +19,11 @@ public:
     // bits. When fewer than two are read, both parts are 0 and the result is false.
     static bool ScanVersion(std::string_view text, uint8_t& nMajor, uint8_t& nMinor);
 
+    // True when the text is a version as a setup file must write it: one to three digits
+    // (at most 255), one dot, one or two digits, and nothing else. ScanVersion reads more
+    // ("16.3a", "16.31.2", "16.031" all give two numbers), which is why it is not the check.
+    static bool IsStrictVersion(std::string_view text);
+
     // The text with ASCII letters in upper case.
     static std::string ToUpper(std::string_view text);
 };

@@ -114,6 +114,12 @@ void CConnectDlg::OnConnect()
         m_nRateSel = ListSelectionOfRate(m_connection.GetSettings().nBaudRate);
     }
     if (!strTried.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strTried;
+    // 3b. Not connected: the next step for the cause; after the rates of saved data were tried
+    //     as well, the instrument may be stuck half way: its power is cycled first.
+    const std::string strNextStep = m_connection.IsConnected() ? std::string()
+                                    : strTried.empty()         ? ConnectNextStep(m_connection, *m_pNextStepWords)
+                                                               : std::string(m_pNextStepWords->pszAfterSavedRates);
+    if (!strNextStep.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strNextStep;
     m_strReplyBox = strReplyBox;
     // 4.-5. The result in the message box, then the controls enabled again.
     ShowMessage(strMessage);

@@ -13,6 +13,7 @@
 #include "dialogue/CInstrumentConnection.h"
 #include "serial/EnumeratePorts.h"
 #include "ui/CWizardPage.h"
+#include "ui/ConnectNextStep.h"
 
 class CDetectionFrontEnd;
 
@@ -34,6 +35,8 @@ public:
     const CInstrumentConnection& Connection() const { return m_connection; }
     void SetCaption(const std::string& strCaption) { m_strCaption = strCaption; }
     void SetShowReadMe(bool bShow) { m_bShowReadMe = bShow; }
+    // The words a failed connection's next step is given in (the wizard's buttons by default).
+    void SetNextStepWords(const NextStepWords& words) { m_pNextStepWords = &words; }
     void SetReadMeFile(const std::string& strFile) { m_strReadMeFile = strFile; }
 
     // ---- The user's choices ---------------------------------------------------------------
@@ -107,4 +110,5 @@ private:
     std::string m_strStatusLine;
     std::string m_strReplyBox;
     std::string m_strMessageBox;
+    const NextStepWords* m_pNextStepWords = &kWizardNextStepWords;
 };

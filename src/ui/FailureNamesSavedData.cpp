@@ -2,6 +2,8 @@
 
 #include "engine/SavedDataKept.h"
 #include "session/CFirmliftApp.h"
+#include "session/CRuntime.h"
+#include "ui/CUserInterface.h"
 
 std::string FailureNamingSavedData(const std::string& strText)
 {
@@ -10,5 +12,6 @@ std::string FailureNamingSavedData(const std::string& strText)
     if (strKept.empty()) return strText;
     std::string strNamed = strText;
     while (!strNamed.empty() && strNamed.back() == '\n') strNamed.pop_back();
-    return strNamed + "\n\n" + strKept;
+    const bool bUnattended = CRuntime::UserInterface().IsUnattended();
+    return strNamed + "\n\n" + strKept + (bUnattended ? kSavedDataNextStepUnattended : kSavedDataNextStepPerson) + "\n";
 }

@@ -5,7 +5,13 @@
 
 #include <string>
 
-// strText followed by a blank line and "The saved data are kept in: ..." when a session is
-// running, one of its temporary backup files exists and strText does not list them already;
-// otherwise strText unchanged.
+// The step after a failure that left saved data: the next run writes them back.
+inline constexpr const char* kSavedDataNextStepPerson =
+    "Cycle the ADCP's power, run Firmlift again and answer y when it offers these saved data.";
+inline constexpr const char* kSavedDataNextStepUnattended =
+    "Cycle the ADCP's power and run again with --use-saved: the run writes these saved data back.";
+
+// strText followed by a blank line, "The saved data are kept in: ..." and the next step (for a
+// person, or for a run without one) when a session is running, one of its temporary backup
+// files exists and strText does not list them already; otherwise strText unchanged.
 std::string FailureNamingSavedData(const std::string& strText);

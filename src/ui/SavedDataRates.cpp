@@ -66,5 +66,5 @@ std::string ConnectAtSavedDataRates(CInstrumentConnection& connection)
         if (connection.Connect()) return strWhy + "the ADCP answered at " + std::to_string(nRate) + " baud.";
     }
     connection.SetSettings(chosen);
-    return strWhy + "no answer there either. Cycle the ADCP's power and connect again, or click Auto Detect.";
+    return strWhy + "no answer there either.";
 }

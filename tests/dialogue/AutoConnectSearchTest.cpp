@@ -102,6 +102,10 @@ TEST_F(AutoConnectSearchTest, AnInstrumentAt600IsNeverFoundAndThePassStartsOver)
     }
     EXPECT_EQ(nHighest, 179);
     EXPECT_TRUE(bWrapped);
+    // What a front end states before the search is what one pass takes and tries.
+    EXPECT_EQ(static_cast<uint64_t>(CAutoConnectSearch::PassDurationMs()), nPassMs);
+    EXPECT_EQ(CAutoConnectSearch::PassText(), "rates 9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 300 baud; "
+                                              "parities none, odd, even, mark and space; 1 and 2 stop bits");
     EXPECT_EQ(search.GetSettings(), Settings(9600));
     EXPECT_EQ(search.TrialNumber(), 1);
     EXPECT_EQ(ReadableText(), "") << "nothing was ever read at 600 baud";

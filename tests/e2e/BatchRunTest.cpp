@@ -15,6 +15,8 @@
 #include "support/JsonField.h"
 #include "e2e/LastJsonLine.h"
 #include "e2e/SimE2eFixture.h"
+#include "support/posix/CHoldingChild.h"
+#include "support/posix/CTestPseudoTerminal.h"
 
 namespace {
 
@@ -319,7 +321,7 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
         {"detection with settings", {"--port", strPort, "--detect", "--stop", "2"}, EXIT_USAGE,
          "--detect finds the rate, parity and stop bits itself"},
         {"a port that does not exist", {"--port", WorkDir() + "/ttyGone"}, EXIT_USAGE,
-         "/ttyGone: No such file or directory"},
+         "/ttyGone: No such file or directory. firmlift --list-ports lists the serial ports there are."},
         {"a file that is no serial device", {"--port", WorkDir() + "/setup.ini"}, EXIT_USAGE,
          "/setup.ini is not a serial device."},
         {"a setup folder without setup.ini", {"--port", strPort, "--setup", WorkDir() + "/empty"}, EXIT_BAD_SETUP,
@@ -359,6 +361,11 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
     EXPECT_TRUE(ErrorsHave("could not be opened: ")) << Errors();
     EXPECT_FALSE(ErrorsHave("missing")) << Errors();
     EXPECT_FALSE(ErrorsHave("--detect")) << Errors();
+    // The holder is named (this test's process), and the step after it.
+    EXPECT_TRUE(ErrorsHave("error: Another program holds the port for itself: ")) << Errors();
+    EXPECT_TRUE(ErrorsHave(" (process " + std::to_string(getpid()) + ")")) << Errors();
+    EXPECT_TRUE(ErrorsHave("or close it, then run again.")) << Errors();
+    EXPECT_TRUE(ErrorsHave("error: The session log is " + TempDir() + "/firmlift.log.")) << Errors();
     const JsonValue result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "failed");
     EXPECT_EQ(JsonField(result, "stopped_in").strValue, "connect");
@@ -366,6 +373,36 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
 
     // Not one byte reached the instrument, not even a break.
     EXPECT_EQ(ReadFile(StatePath("transcript.txt")), "");
+}
+
+TEST_F(BatchRunTest, SilentPortsNameTheirNextStep)
+{
+    // A pseudo-terminal whose far end never answers: a silent instrument on a port that opens.
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    CTestPseudoTerminal terminal;
+    ASSERT_TRUE(terminal.Ready());
+    EXPECT_EQ(RunBatch({"--port", terminal.SlavePath(), "--json"}), EXIT_FAILED) << Output() << Errors();
+    const std::string strPowerAndCable =
+        "Check that the ADCP has power and that its cable is in " + terminal.SlavePath() + ", then run again.";
+    EXPECT_TRUE(ErrorsHave("error: " + strPowerAndCable)) << Errors();
+    EXPECT_TRUE(ErrorsHave("error: If its rate, parity or stop bits are not known, run again with --detect."))
+        << Errors();
+    EXPECT_FALSE(ErrorsHave("click")) << Errors();
+    EXPECT_FALSE(Output().find("click") != std::string::npos) << Output();
+    const JsonValue silent = Result();
+    ASSERT_FALSE(JsonField(silent, "messages").items.empty());
+    EXPECT_NE(JsonField(silent, "messages").items.back().strValue.find(strPowerAndCable), std::string::npos);
+
+    // The same port also open in another program (a forgotten terminal program): it is named,
+    // since it would take the replies.
+    CHoldingChild other(terminal.SlavePath(), terminal.Master());
+    ASSERT_TRUE(other.Holding());
+    EXPECT_EQ(RunBatch({"--port", terminal.SlavePath(), "--json"}), EXIT_FAILED) << Output() << Errors();
+    EXPECT_TRUE(ErrorsHave("error: The port is open in another program as well: ")) << Errors();
+    EXPECT_TRUE(ErrorsHave(" (process " + std::to_string(other.ProcessId()) +
+                           "). It takes the ADCP's replies: close it, then run again."))
+        << Errors();
+    EXPECT_FALSE(ErrorsHave(strPowerAndCable)) << Errors();
 }
 
 TEST_F(BatchRunTest, PortThatVanishesDuringTheUpgradeFailsWithTheSavedDataKept)

@@ -103,8 +103,8 @@ TEST_F(ProgramTest, SetupOrImageThatCannotBeUsedEndsWithStatus5BeforeTheWizard)
         std::string strFault;   // after the working directory and "/"
     } cases[] = {
         {"no setup.ini", nullptr, strImage, "setup.ini was not found."},
-        {"Version left at its default", "[Setup]\nFile=os.a0\nDefault Rate=9600\n", strImage,
-         "setup.ini gives \"Version\" the value \"xx.xx\"."},
+        {"no Version: named as missing, not by a value never written", "[Setup]\nFile=os.a0\nDefault Rate=9600\n",
+         strImage, "setup.ini has no \"Version\" key in its [Setup] section."},
         {"a digit of the image changed", kSetup16, strChanged, "os.a0 cannot be loaded.\nLine 3: checksum "},
         {"the image ends after a data line", kSetup16, strImage.substr(0, strImage.rfind("S8")),
          "os.a0 cannot be loaded.\nIt ends after line 9 without an end record (S5, S8 or S9)"},

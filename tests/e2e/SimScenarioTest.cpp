@@ -47,7 +47,7 @@ TEST_F(SimScenarioTest, BadInputAtTheConnectionPageGetsAShortAnswer)
     EXPECT_EQ(Run("next\nport 999\nport " + WorkDir() + "/plain.txt\nport /no/such/tty\nbaud 14400\nparity weird\n"
                   "stop 3\ndata 7\nconnect\nnext\nfrobnicate\n"),
               EXIT_CANCELLED);
-    for (const char* pszText : {"No port 999 in the list", "plain.txt is not a serial device.", "/no/such/tty: ",
+    for (const char* pszText : {"The list has no port 999: ", "plain.txt is not a serial device.", "/no/such/tty: ",
                                 "\"14400\" is not in the list", "Type parity and one of", "Type stop 1 or stop 2.",
                                 "Only 8 data bits", "Choose a port first", "Next is available once the instrument",
                                 "Unknown command \"frobnicate\""}) {

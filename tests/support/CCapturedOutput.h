@@ -1,5 +1,6 @@
 #pragma once
-// Console output captured in a temporary file: not a terminal, so 80 columns and no colour.
+// Console output captured in a temporary file: not a terminal, so 80 columns and no colour;
+// or taken as a terminal (in-place lines drawn) with or without colour.
 
 #include <cstdio>
 #include <string>
@@ -8,7 +9,11 @@
 
 class CCapturedOutput {
 public:
-    CCapturedOutput() : m_file(std::tmpfile()), m_output(fileno(m_file), false, false) {}
+    CCapturedOutput() : CCapturedOutput(false, false) {}
+    CCapturedOutput(bool bTerminal, bool bColour)
+        : m_file(std::tmpfile()), m_output(fileno(m_file), bTerminal, bColour)
+    {
+    }
     ~CCapturedOutput() { std::fclose(m_file); }
     CCapturedOutput(const CCapturedOutput&) = delete;
     CCapturedOutput& operator=(const CCapturedOutput&) = delete;

@@ -8,6 +8,7 @@
 #include "engine/SavedDataKept.h"
 #include "session/CFirmliftApp.h"
 #include "session/CRuntime.h"
+#include "session/CSilentUserInterface.h"
 #include "support/CScratchDirectory.h"
 #include "support/CTestPlatformServices.h"
 #include "ui/FailureNamesSavedData.h"
@@ -25,7 +26,10 @@ TEST(FailureNamesSavedDataTest, TheFilesAreNamedOnceAndOnlyWhenThere)
     EXPECT_EQ(FailureNamingSavedData("Upgrade aborted\n"), "Upgrade aborted\n");   // nothing saved
 
     std::ofstream(app.m_strCalFilePath) << "15 0102\n";
-    const std::string strKept = std::string(kSavedDataKeptHeading) + "    " + app.m_strCalFilePath + "\n";
+    // The files, then the step that writes them back.
+    const std::string strKept = std::string(kSavedDataKeptHeading) + "    " + app.m_strCalFilePath + "\n" +
+                                "Cycle the ADCP's power, run Firmlift again and answer y when it offers these saved "
+                                "data.\n";
     const struct {
         const char* pszMessage;
         std::string strShown;
@@ -40,4 +44,14 @@ TEST(FailureNamesSavedDataTest, TheFilesAreNamedOnceAndOnlyWhenThere)
 
     const std::string strListed = "The matrix may not have been restored.\n" + SavedDataKeptText() + "Run again.";
     EXPECT_EQ(FailureNamingSavedData(strListed), strListed);
+
+    // Without a person to answer, the next run is told by its option.
+    class CUnattended : public CSilentUserInterface {
+    public:
+        bool IsUnattended() const override { return true; }
+    } unattended;
+    CRuntimeScope unattendedScope(nullptr, nullptr, &unattended);
+    EXPECT_EQ(FailureNamingSavedData("Upgrade aborted"),
+              "Upgrade aborted\n\n" + SavedDataKeptText() +
+                  "Cycle the ADCP's power and run again with --use-saved: the run writes these saved data back.\n");
 }

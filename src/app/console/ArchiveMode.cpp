@@ -241,6 +241,7 @@ int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogP
     const ArchiveRestoreResult result = RunArchiveRestore({command.nSerialNumber, command.strEntry, command.line.strPort,
                                                            command.line.nBaudRate, command.line.nParity,
                                                            command.line.nStopBits});
+    ui.EndMotion();
     if (result.nExitStatus == EXIT_COMPLETED) {
         std::printf("%s\n", result.strMessage.c_str());
     } else {

@@ -38,6 +38,7 @@ int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
     // The check, then its report.
     const CheckReport report =
         RunCheck({options.strPort, options.nBaudRate, options.nParity, options.nStopBits});
+    ui.EndMotion();
     const std::string strReport = CheckReportText(report);
     sessionLog.Log().Note("report", strReport);
     std::fputs(strReport.c_str(), stdout);

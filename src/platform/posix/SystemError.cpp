@@ -9,6 +9,18 @@ uint32_t GetLastSystemError() { return static_cast<uint32_t>(errno); }
 
 void SetLastSystemError(uint32_t dwCode) { errno = static_cast<int>(dwCode); }
 
+bool IsNoSuchDeviceError(uint32_t dwCode)
+{
+    // No such file; a device node whose driver or hardware is gone.
+    return dwCode == ENOENT || dwCode == ENXIO || dwCode == ENODEV;
+}
+
+bool IsDeviceInUseError(uint32_t dwCode)
+{
+    // The exclusive lock of another run, or TIOCEXCL set by another program.
+    return dwCode == EBUSY;
+}
+
 std::string SystemErrorText(uint32_t dwCode)
 {
     // The C library names codes it does not know "Unknown error N" (musl: "No error

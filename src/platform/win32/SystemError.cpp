@@ -8,6 +8,17 @@ uint32_t GetLastSystemError() { return static_cast<uint32_t>(::GetLastError()); 
 
 void SetLastSystemError(uint32_t dwCode) { ::SetLastError(static_cast<DWORD>(dwCode)); }
 
+bool IsNoSuchDeviceError(uint32_t dwCode)
+{
+    return dwCode == ERROR_FILE_NOT_FOUND || dwCode == ERROR_PATH_NOT_FOUND;
+}
+
+bool IsDeviceInUseError(uint32_t dwCode)
+{
+    // Windows opens a COM port for one program at a time; the next one is denied access.
+    return dwCode == ERROR_ACCESS_DENIED || dwCode == ERROR_SHARING_VIOLATION;
+}
+
 std::string SystemErrorText(uint32_t dwCode)
 {
     const DWORD dwSaved = ::GetLastError();

@@ -29,8 +29,8 @@ constexpr const char* kBootFirmwareDecision =
     "The instrument runs its boot firmware and cannot tell its serial number before the download, and saved "
     "data were found that may be its own; neither --use-saved nor --discard-saved was given:";
 
-// What to try when the instrument did not answer at the settings given.
-constexpr const char* kDetectHint = "\nIf its rate, parity or stop bits are not known, run again with --detect.";
+// The connection page's status while not connected, without its button.
+constexpr const char* kNotConnected = "Not connected.";
 
 // The instrument's replies as lines of the transcript: line ends made uniform, other control
 // bytes shown as '.'.
@@ -183,6 +183,7 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
     if (m_options.nRateEntry >= 0) page.SelectRate(m_options.nRateEntry);
     if (m_options.nParityEntry >= 0) page.SelectParity(m_options.nParityEntry);
     page.SelectPortPath(m_strPort);
+    page.SetNextStepWords(kBatchNextStepWords);
 
     // 2. Connect at those settings, or find them.
     if (m_options.bDetect) {
@@ -194,7 +195,9 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
     }
     if (!page.ReplyBox().empty()) m_ui.Say("Reply:\n" + ReplyLines(page.ReplyBox()));
     if (!page.MessageBox().empty()) m_ui.Say("Message: " + page.MessageBox());
-    m_ui.Say(page.StatusLine());
+    // No button to click in a run without a person: the page's "click Connect" is not repeated.
+    const bool bAsksForClick = page.StatusLine() == CInstrumentConnection::kStatusNotConnected;
+    m_ui.Say(bAsksForClick ? std::string(kNotConnected) : page.StatusLine());
 
     // 3. Connected: on to the configuration page. A quit request meanwhile ends the wizard in
     //    the loop; anything else leaves the run with nothing to upgrade.
@@ -205,11 +208,14 @@ void CBatchFrontEnd::Connect(CFirmliftDlg& sheet, CConnectDlg& page)
         return;
     }
     if (CConsoleSignals::QuitRequested()) return;
-    const std::string strWhy = !page.MessageBox().empty() ? page.MessageBox() : page.StatusLine();
-    // A port that opened but got no answer may be set to other line settings than were given.
-    const bool bDetectMayHelp = !m_options.bDetect && !page.Connection().HasOpenFailed();
-    m_ui.ShowError("The instrument could not be connected at " + SerialSettingsInWords(page.Connection().GetSettings()) +
-                   ".\n" + strWhy + (bDetectMayHelp ? kDetectHint : ""));
+    // The page's message ends with the next step for the cause, in the options of this run.
+    //    A detection without an answer has no message of the page's: it says what it tried.
+    std::string strWhy = !page.MessageBox().empty() ? page.MessageBox() : std::string(kNotConnected);
+    if (!m_strDetectionFailure.empty()) strWhy = m_strDetectionFailure;
+    //    Shown through the session's user interface, so that the session log records it and the
+    //    message ends with the log's name, as the engine's failures do.
+    CRuntime::UserInterface().ShowError("The instrument could not be connected at " +
+                                        SerialSettingsInWords(page.Connection().GetSettings()) + ".\n" + strWhy);
     EndAs(sheet, EXIT_FAILED);
 }
 
@@ -244,6 +250,10 @@ void CBatchFrontEnd::Configure(CFirmliftDlg& sheet, CSplashDlg& page)
 bool CBatchFrontEnd::RunModal(CDlgAutoConnect& dialog)
 {
     m_ui.Say(CDlgAutoConnect::kCaption);
+    // A pass at the slow rates takes minutes: how long, and what it tries, is said up front.
+    const std::string strPassSeconds = std::to_string((CAutoConnectSearch::PassDurationMs() + 999) / 1000);
+    m_ui.Say("After a wake-up at 9600 baud, one pass of about " + strPassSeconds + " s tries " +
+             CAutoConnectSearch::PassText() + ".");
     if (dialog.OnInitDialog()) {
         m_ui.Say("The instrument answered at 9600 baud.");
         return true;
@@ -259,6 +269,9 @@ bool CBatchFrontEnd::RunModal(CDlgAutoConnect& dialog)
         const int nPosition = dialog.ProgressPosition();
         if (nPosition < nLastPosition) {
             dialog.OnCancel();
+            m_strDetectionFailure = "No answer in a whole pass of the detection (" + strPassSeconds + " s), which tried " +
+                                    CAutoConnectSearch::PassText() + ".\nCheck that the ADCP has power and that its "
+                                    "cable is in " + m_strPort + ", then run again.";
             m_ui.Say("No answer in a whole pass of the detection.");
             return false;
         }

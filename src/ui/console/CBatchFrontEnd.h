@@ -54,6 +54,7 @@ private:
 
     const BatchOptions& m_options;
     std::string m_strPort;
+    std::string m_strDetectionFailure;   // what a detection without an answer tried
     CBatchUserInterface& m_ui;
     int m_nEndStatus = -1;
 };

@@ -181,6 +181,15 @@ bool CBatchUserInterface::DispatchPendingEvents()
         m_bHeldNoticeShown = true;
         m_output.WriteLine(CConsoleUserInterface::kHeldNotice);
     }
+    // A stage that waits long on the instrument says now and then that it still runs, so that
+    // a script or a supervisor can tell a slow stage from a hung one (the download's own
+    // percentage does this for the download).
+    const uint64_t tNow = CRuntime::Clock().NowMs();
+    if (m_bStageOpen && !m_bProgressShown && tNow - m_tLastProgress >= kProgressRepeatMs) {
+        m_tLastProgress = tNow;
+        Progress(std::string(StageName(m_seen.stages.back().eStage)) + " running, " +
+                 std::to_string((tNow - m_tStageStart) / 1000) + " s");
+    }
     return !CConsoleSignals::QuitRequested();
 }
 
@@ -197,6 +206,7 @@ void CBatchUserInterface::BeginStage(RunStage eStage)
     CloseStage();
     m_seen.stages.push_back({eStage, 0});
     m_tStageStart = CRuntime::Clock().NowMs();
+    m_tLastProgress = m_tStageStart;
     m_bStageOpen = true;
     m_errors.WriteLine(std::string(kStagePrefix) + StageName(eStage));
 }

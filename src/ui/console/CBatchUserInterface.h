@@ -3,7 +3,8 @@
 // message is printed with the answer taken (OK), every question with the answer the options
 // give, and the activity, unit and status lines as they change, on standard output. Standard
 // error gets lines a script can read: "stage: NAME" as each stage begins, "progress: download
-// N%" at each whole percent (again when a slow download stays 5 s at one), "error: ..." for
+// N%" at each whole percent (again when a slow download stays 5 s at one), "progress: NAME
+// running, N s" when any other stage goes 5 s without a line, "error: ..." for
 // each line of an error message and, at the end,
 // "outcome: NAME (exit status N)".
 //
@@ -87,7 +88,7 @@ private:
     std::string m_strActivity;
 
     // The download's percentage, reported at each whole step, and again after kProgressRepeatMs
-    // without one.
+    // without one; any other stage says it still runs after kProgressRepeatMs without a line.
     static constexpr uint64_t kProgressRepeatMs = 5000;
     bool m_bProgressShown = false;
     uint64_t m_tLastProgress = 0;

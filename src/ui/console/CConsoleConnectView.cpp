@@ -1,5 +1,7 @@
 #include "ui/console/CConsoleConnectView.h"
 
+#include <algorithm>
+
 #include "ui/CConnectDlg.h"
 #include "ui/ConnectListTables.h"
 #include "ui/console/CConsoleOutput.h"
@@ -23,6 +25,27 @@ constexpr const char* kByIdFolder = "/dev/serial/by-id/";
 constexpr const char* kByIdShown = "by-id/";
 // The instrument's replies keep at least this many lines however long the rest of the page is.
 constexpr size_t kMinReplyLines = 3;
+// A paged port list shows at least this many ports, and a line telling which they are.
+constexpr size_t kMinPortRows = 2;
+
+// A status text laid out for the window's two-line field ("Connected. Change parameters\n
+// or click Next ...") as one paragraph: its line ends and the blanks around them become one
+// blank, so that the terminal wraps it at the width it has, never mid-sentence.
+std::string OneParagraph(const std::string& strText)
+{
+    std::string strOut;
+    bool bBlank = false;
+    for (const char c : strText) {
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t') {
+            bBlank = true;
+            continue;
+        }
+        if (bBlank && !strOut.empty()) strOut += ' ';
+        bBlank = false;
+        strOut += c;
+    }
+    return strOut;
+}
 
 // The entries of a list in a row, the selected one in brackets.
 std::string ListRow(const char* const* names, int nCount, int nSelection)
@@ -86,34 +109,67 @@ CConsoleConnectView::CConsoleConnectView(CConnectDlg& page, CConsoleInput& input
 {
 }
 
+size_t CConsoleConnectView::PortRows(const std::string& strRest, size_t nColumns) const
+{
+    // The rest of the page, the heading, and the replies' least room when there are replies.
+    const size_t nReplyRows = m_page.ReplyBox().empty() ? 0 : 1 + kMinReplyLines;
+    const size_t nUsed = 1 + WrappedLineCount(strRest, nColumns) + nReplyRows;
+    return nUsed + kMinPortRows < kPageBodyRows ? kPageBodyRows - nUsed : kMinPortRows;
+}
+
 void CConsoleConnectView::Draw(CConsoleOutput& output)
 {
-    // 1. The page without the instrument's replies.
-    std::string strPage = "Serial port\n";
-    const std::vector<SerialPortEntry>& ports = m_page.Ports();
-    if (ports.empty()) strPage += "    (no serial port found: type port PATH)\n";
-    for (size_t i = 0; i < ports.size(); ++i) {
-        SerialPortEntry shown = ports[i];
-        shown.strDescription = ShortDescription(shown.strDescription);
-        const std::string strEntry = PortEntryText(i, shown);
-        const bool bSelected = static_cast<int>(i) == m_page.PortSelection();
-        strPage += (bSelected ? "  * " : "    ") + strEntry + "\n";
-    }
-    strPage += "BAUD rate    " + RateListText(m_page.RateSelection()) + "\n";
-    strPage += "Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()) + "\n";
-    strPage += "Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()) +
-               "    Stop bits  " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()) + "\n";
+    // 1. The page without the port list and the instrument's replies.
+    const size_t nColumns = output.Columns();
+    std::string strSettings = "BAUD rate    " + RateListText(m_page.RateSelection()) + "\n";
+    strSettings += "Parity       " + ListRow(kParityNames, kParityEntries, m_page.ParitySelection()) + "\n";
+    strSettings += "Data bits    " + ListRow(kDataBitsNames, kDataBitsEntries, m_page.DataBitsSelection()) +
+                   "    Stop bits  " + ListRow(kStopBitsNames, kStopBitsEntries, m_page.StopBitsSelection()) + "\n";
     const int nLamp = static_cast<int>(m_page.Lamp());
-    strPage += "Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " +
-               WithWordsToType(m_page.StatusLine()) + "\n";
+    strSettings += "Lamp: " + output.Coloured(kLampWords[nLamp], kLampColours[nLamp]) + "  " +
+                   WithWordsToType(OneParagraph(m_page.StatusLine())) + "\n";
     const std::string strMessage =
         m_page.MessageBox().empty() ? std::string() : "Message: " + WithWordsToType(m_page.MessageBox()) + "\n";
+
+    // 2. The port list, under the heading: whole when it fits, else one page of it and a line
+    //    that says which ports these are. The page holding the selected port comes first;
+    //    more turns to the next page, after the last back to the first.
+    const std::vector<SerialPortEntry>& ports = m_page.Ports();
+    const size_t nRows = PortRows(strSettings + strMessage, nColumns);
+    const size_t nPerPage = ports.size() <= nRows ? 0 : nRows - 1;
+    const int nSelected = m_page.PortSelection();
+    if (nPerPage != m_nPortsPerPage || nSelected != m_nShownSelection) {
+        // A new layout, or another port chosen: the page that holds the chosen port.
+        m_nPortsPerPage = nPerPage;
+        m_nShownSelection = nSelected;
+        m_bTurnPage = false;
+        m_nFirstPort = nPerPage == 0 || nSelected < 0 ? 0 : static_cast<size_t>(nSelected) / nPerPage * nPerPage;
+    } else if (m_bTurnPage && nPerPage > 0) {
+        m_bTurnPage = false;
+        m_nFirstPort = m_nFirstPort + nPerPage < ports.size() ? m_nFirstPort + nPerPage : 0;
+    }
+    const size_t nFirst = nPerPage == 0 ? 0 : m_nFirstPort;
+    const size_t nEnd = nPerPage == 0 ? ports.size() : std::min(ports.size(), nFirst + nPerPage);
+    std::string strPage = "Serial port\n";
+    if (ports.empty()) strPage += "    (no serial port found: type port PATH)\n";
+    for (size_t i = nFirst; i < nEnd; ++i) {
+        SerialPortEntry shown = ports[i];
+        shown.strDescription = ShortDescription(shown.strDescription);
+        std::string strEntry = (static_cast<int>(i) == m_page.PortSelection() ? "  * " : "    ") + PortEntryText(i, shown);
+        // A paged list keeps one line per port: a long description is cut, not wrapped.
+        if (nPerPage > 0 && strEntry.size() >= nColumns) strEntry = strEntry.substr(0, nColumns - 4) + "...";
+        strPage += strEntry + "\n";
+    }
+    if (nPerPage > 0) {
+        strPage += "    (ports " + std::to_string(nFirst + 1) + " to " + std::to_string(nEnd) + " of " +
+                   std::to_string(ports.size()) + ": more shows the next ones)\n";
+    }
+    strPage += strSettings;
 
     // 2. The replies in the lines the rest leaves on a 24-line screen.
     std::string strReply;
     const std::vector<std::string> replyLines = ReplyBoxLines(m_page.ReplyBox());
     if (!replyLines.empty()) {
-        const size_t nColumns = output.Columns();
         const size_t nUsed = WrappedLineCount(strPage, nColumns) + WrappedLineCount(strMessage, nColumns) + 1;
         const size_t nRoom = nUsed + kMinReplyLines < kPageBodyRows ? kPageBodyRows - nUsed : kMinReplyLines;
         strReply = "Reply:\n" + ReplyBox(replyLines, nRoom, nColumns);
@@ -133,6 +189,7 @@ std::vector<ConsoleCommand> CConsoleConnectView::Commands()
         {"stop", "stop 1|2", bLists, kListsLocked},
         {"connect", "connect", bButtons, kNoPort},
         {"detect", "detect", bButtons, kNoPort},
+        {"more", "more", m_nPortsPerPage > 0, "The whole port list is shown."},
     };
 }
 
@@ -153,8 +210,10 @@ bool CConsoleConnectView::ChoosePort(const std::vector<std::string>& args, CCons
         const size_t nCount = m_page.Ports().size();
         const int nNumber = std::stoi(strArg);
         if (nNumber < 1 || static_cast<size_t>(nNumber) > nCount) {
+            const std::string strChoose = nCount == 1 ? std::string("the only one is port 1")
+                                                      : "choose a number from 1 to " + std::to_string(nCount);
             output.WriteLine(nCount == 0 ? "No port is listed: type port PATH."
-                                         : "No port " + strArg + " in the list: choose 1 to " + std::to_string(nCount) +
+                                         : "The list has no port " + strArg + ": " + strChoose +
                                                ", or type port PATH.");
             return false;
         }
@@ -217,6 +276,10 @@ bool CConsoleConnectView::Execute(const std::string& strWord, const std::vector<
                                   CConsoleOutput& output)
 {
     if (strWord == "port") return ChoosePort(args, output);
+    if (strWord == "more") {
+        m_bTurnPage = true;
+        return true;
+    }
     if (strWord == "connect" || strWord == "detect") {
         if (!args.empty()) {
             output.WriteLine("Type " + strWord + " alone.");

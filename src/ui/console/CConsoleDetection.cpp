@@ -63,6 +63,9 @@ bool CConsoleDetection::RunModal(CDlgAutoConnect& dialog)
         m_output.WriteLine("The instrument answered at 9600 baud.");
         return true;
     }
+    // A pass at the slow rates takes minutes: how long, and what it tries, is said up front.
+    const std::string strPassSeconds = std::to_string((CAutoConnectSearch::PassDurationMs() + 999) / 1000);
+    m_output.WriteLine("One pass of about " + strPassSeconds + " s tries " + CAutoConnectSearch::PassText() + ".");
     m_output.WriteLine("Press Enter or type cancel to stop.");
 
     std::string strShown;
@@ -88,7 +91,9 @@ bool CConsoleDetection::RunModal(CDlgAutoConnect& dialog)
         nLastPosition = dialog.ProgressPosition();
         if (bPassOver && !m_input.IsTerminal()) {
             dialog.OnCancel();
-            m_output.WriteLine("No answer in a whole pass of the detection: cancelled.");
+            m_output.WriteLine("No answer in a whole pass of the detection (" + strPassSeconds + " s), which tried " +
+                               CAutoConnectSearch::PassText() + ": cancelled. Check that the ADCP has power and "
+                               "that its cable is in this port.");
             return false;
         }
         if (UserCancels(CDlgAutoConnect::kTimerMs)) {

@@ -37,10 +37,11 @@ CConsoleOutput::CConsoleOutput(int fd, bool bTerminal, bool bColour)
 
 CConsoleOutput CConsoleOutput::ForStandardOutput()
 {
-    // NO_COLOR asks for plain output: no colour and no escape sequences at all. Otherwise a
-    // terminal that can show colour gets colour and in-place drawing.
+    // NO_COLOR asks for plain output: no colour and no escape sequences at all. It says nothing
+    // of motion: a terminal keeps its in-place lines, drawn then with carriage returns and
+    // spaces alone (as on a console that takes no escape sequences).
     const bool bPlain = std::getenv("NO_COLOR") != nullptr || !ConsoleEnableColour(kStandardOutputDescriptor);
-    return CConsoleOutput(kStandardOutputDescriptor, ConsoleIsTerminal(kStandardOutputDescriptor) && !bPlain, !bPlain);
+    return CConsoleOutput(kStandardOutputDescriptor, ConsoleIsTerminal(kStandardOutputDescriptor), !bPlain);
 }
 
 size_t CConsoleOutput::Columns() const
@@ -86,14 +87,30 @@ void CConsoleOutput::DrawInPlace(const std::string& strText, OpenLine eKind)
         WriteRaw("\n");
         m_position = WrapPosition{};
     }
-    WriteRaw((eKind == LINE_TRANSIENT ? kEraseTransientLine : kClearLine) + strText);
+    if (m_bColour) {
+        WriteRaw((eKind == LINE_TRANSIENT ? kEraseTransientLine : kClearLine) + strText);
+    } else {
+        // Without escape sequences: back to the start of the line, and spaces over whatever of
+        // the last in-place text the new one does not cover.
+        //    Built in steps: GCC 12 warns wrongly about a literal added to a string once inlined.
+        const size_t nPad = m_nInPlaceChars > strText.size() ? m_nInPlaceChars - strText.size() : 0;
+        std::string strLine(1, '\r');
+        strLine += strText;
+        strLine.append(nPad, ' ');
+        strLine.append(nPad, '\b');
+        WriteRaw(strLine);
+    }
+    m_nInPlaceChars = strText.size();
     m_eOpenLine = eKind;
 }
 
 void CConsoleOutput::EndOpenLine()
 {
     if (m_eOpenLine == LINE_NONE) return;
-    WriteRaw(m_eOpenLine == LINE_TRANSIENT ? kEraseTransientLine : "\n");
+    if (m_eOpenLine == LINE_KEPT) WriteRaw("\n");
+    else if (m_bColour) WriteRaw(kEraseTransientLine);
+    else WriteRaw(std::string(1, '\r').append(m_nInPlaceChars, ' ').append(1, '\r'));
+    m_nInPlaceChars = 0;
     m_eOpenLine = LINE_NONE;
     m_position = WrapPosition{};
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Everything the terminal wizard prints goes through here: plain text, or with colour and
-// in-place redrawing only when standard output is a terminal that can show them (a Windows
-// console that takes virtual-terminal sequences) and NO_COLOR is not set. Output to a terminal
+// Everything the terminal wizard prints goes through here: plain text, with colour only when
+// standard output is a terminal that can show it (a Windows console that takes virtual-terminal
+// sequences) and NO_COLOR is not set, and in-place redrawing on every terminal (with NO_COLOR
+// by carriage return and spaces alone, no escape sequence). Output to a terminal
 // or pipe that has gone away is dropped without a fault.
 //
 // Text is wrapped at word boundaries to the terminal's width, or to kDefaultColumns when the
@@ -73,6 +74,7 @@ private:
     bool m_bTerminal;
     bool m_bColour;
     OpenLine m_eOpenLine = LINE_NONE;
+    size_t m_nInPlaceChars = 0;   // the length of the in-place line drawn last
     WrapPosition m_position;   // where the wrapped text stands on its line
     bool m_bWrap = true;
 };

@@ -9,7 +9,8 @@
 // the user to click a button say which word to type; a message that says to run the program
 // again says at which rates the instrument may then answer. While the configuration run or the
 // upgrade waits for the instrument, a terminal shows a moving indicator under the step line
-// (never in scripted output, never with NO_COLOR).
+// (never in scripted output; with NO_COLOR in plain characters), and off a terminal a line
+// every few seconds says the step still runs.
 //
 // Ctrl-C is the quit request: DispatchPendingEvents then returns false so that the port's waits
 // end. While the upgrade runs (HoldQuit) the request is only noted: the first Ctrl-C prints a

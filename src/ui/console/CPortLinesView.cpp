@@ -29,9 +29,16 @@ CPortLinesView::CPortLinesView(CConsoleOutput& output, CConsoleOutput& errors) :
 {
 }
 
+bool CPortLinesView::Redraws() const
+{
+    // Going back up over the lines takes escape sequences: a terminal without colour (NO_COLOR)
+    // gets the lines written as they change instead.
+    return m_output.IsTerminal() && m_output.HasColour();
+}
+
 void CPortLinesView::Show(const std::vector<WorkerReport>& reports)
 {
-    if (!m_output.IsTerminal()) {
+    if (!Redraws()) {
         WritePlain(reports);
         return;
     }
@@ -43,7 +50,7 @@ void CPortLinesView::Show(const std::vector<WorkerReport>& reports)
 
 void CPortLinesView::Finish(const std::vector<WorkerReport>& reports)
 {
-    if (m_output.IsTerminal()) Draw(reports);
+    if (Redraws()) Draw(reports);
     else WritePlain(reports);
 }
 

@@ -25,6 +25,9 @@ public:
     void Finish(const std::vector<WorkerReport>& reports);
 
 private:
+    // The lines are drawn again in place (a terminal that takes escape sequences).
+    bool Redraws() const;
+
     struct Seen {
         std::string strStage;
         int nTenth = -1;

@@ -5,7 +5,11 @@
 
 #include <string>
 
-// Whether the name can be a serial port; a short reason for the user when it cannot.
+// What a name that names no device ends with: where to see the names there are.
+inline constexpr const char* kListPortsHint = "firmlift --list-ports lists the serial ports there are.";
+
+// Whether the name can be a serial port; a short reason for the user when it cannot (a name
+// of no device ends with kListPortsHint).
 bool IsSerialDevicePath(const std::string& strPath, std::string& strReason);
 
 // The full name of the device a path leads to (links followed on POSIX), or the path itself

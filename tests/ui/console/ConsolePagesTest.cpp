@@ -154,7 +154,25 @@ TEST_F(ConsolePagesTest, EveryPageFitsEightyColumnsAndKeepsItsTitleOnTheScreen)
         {"COM5", ""},
         {"COM6", "/dev/serial/by-id/usb-Silicon_Labs_CP2102_Bridge_0001-if00-port0"},
     };
+    const std::vector<SerialPortEntry> onePort{{"COM1", ""}};
+    const std::vector<SerialPortEntry> threePorts{{"COM1", ""}, {"COM2", ""}, {"COM3", ""}};
+    std::vector<SerialPortEntry> tenPorts;
+    for (int i = 1; i <= 10; ++i) {
+        tenPorts.push_back({"COM" + std::to_string(i), "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A" +
+                                                           std::to_string(i) + "-if00-port0"});
+    }
     const PageCase cases[] = {
+        // One, three and ten ports, connected with the banner in the reply box: a list longer
+        // than the screen has room for shows a page of it, says which, and more turns to the
+        // rest; the lamp line wraps as one sentence.
+        {"one port", "Keelmark", onePort, 9600, false, "next\nnext\nport 2\nport 1\nconnect\nnext\ncancel\n",
+         {"The list has no port 2: the only one is port 1, or type port PATH.",
+          "Lamp: GREEN Connected. Change parameters or click Next (type next) to continue"}},
+        {"three ports", "Keelmark", threePorts, 9600, false, "next\nnext\nport 9\nport 1\nconnect\nnext\ncancel\n",
+         {"The list has no port 9: choose a number from 1 to 3, or type port PATH.", "COM3"}},
+        {"ten ports", "Keelmark", tenPorts, 9600, false,
+         "next\nnext\nport 1\nconnect\nmore\nmore\nnext\ncancel\n",
+         {"(ports 1 to ", " of 10: more shows the next ones)", "COM10", "usb-FTDI_FT232R_USB_UART_A10-if00-port0"}},
         // The usual road: welcome, export notice, connection before and after connecting (the
         // banner in the reply box), the configuration page.
         {"connected", "Keelmark", twoPorts, 9600, false, "next\nnext\nport 1\nconnect\nnext\ncancel\n",

@@ -33,7 +33,7 @@ TEST(PortLinesView, TerminalRedrawsOneLinePerPortInPlace)
     CRuntimeScope scope(&clock, nullptr, nullptr);
     FILE* pOut = std::tmpfile();
     FILE* pErr = std::tmpfile();
-    CConsoleOutput output(fileno(pOut), true, false);
+    CConsoleOutput output(fileno(pOut), true, true);
     CConsoleOutput errors(fileno(pErr), false, false);
     CPortLinesView view(output, errors);
 
@@ -57,25 +57,29 @@ TEST(PortLinesView, TerminalRedrawsOneLinePerPortInPlace)
 
 TEST(PortLinesView, PlainLinesTellEachStageEveryTenthAndTheEndOnce)
 {
-    FILE* pOut = std::tmpfile();
-    FILE* pErr = std::tmpfile();
-    CConsoleOutput output(fileno(pOut), false, false);
-    CConsoleOutput errors(fileno(pErr), false, false);
-    CPortLinesView view(output, errors);
+    // Off a terminal, and on one without colour (NO_COLOR: no escape sequence to go back up).
+    for (const bool bTerminal : {false, true}) {
+        SCOPED_TRACE(bTerminal ? "a terminal without colour" : "no terminal");
+        FILE* pOut = std::tmpfile();
+        FILE* pErr = std::tmpfile();
+        CConsoleOutput output(fileno(pOut), bTerminal, false);
+        CConsoleOutput errors(fileno(pErr), false, false);
+        CPortLinesView view(output, errors);
 
-    std::vector<WorkerReport> reports{Running("A", "download", "download 3%")};
-    for (const char* pszProgress : {"download 3%", "download 9%", "download 10%", "download 14%", "download 21%"}) {
-        reports[0].strProgress = pszProgress;
+        std::vector<WorkerReport> reports{Running("A", "download", "download 3%")};
+        for (const char* pszProgress : {"download 3%", "download 9%", "download 10%", "download 14%", "download 21%"}) {
+            reports[0].strProgress = pszProgress;
+            view.Show(reports);
+        }
+        reports[0].eEnd = WORKER_EXITED;
+        reports[0].nExitStatus = 0;
         view.Show(reports);
-    }
-    reports[0].eEnd = WORKER_EXITED;
-    reports[0].nExitStatus = 0;
-    view.Show(reports);
-    view.Finish(reports);
+        view.Finish(reports);
 
-    EXPECT_EQ(ReadWholeStream(pErr), "A: stage: download\nA: progress: download 3%\nA: progress: download 10%\n"
-                               "A: progress: download 21%\nA: ended: completed\n");
-    EXPECT_EQ(ReadWholeStream(pOut), "");
-    std::fclose(pOut);
-    std::fclose(pErr);
+        EXPECT_EQ(ReadWholeStream(pErr), "A: stage: download\nA: progress: download 3%\nA: progress: download 10%\n"
+                                         "A: progress: download 21%\nA: ended: completed\n");
+        EXPECT_EQ(ReadWholeStream(pOut), "");
+        std::fclose(pOut);
+        std::fclose(pErr);
+    }
 }

@@ -28,7 +28,9 @@ bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
 {
     struct stat st {};
     if (stat(strPath.c_str(), &st) != 0) {
-        strReason = strPath + ": " + std::strerror(errno);
+        const int nError = errno;
+        strReason = strPath + ": " + std::strerror(nError);
+        if (nError == ENOENT || nError == ENOTDIR) strReason += std::string(". ") + kListPortsHint;
         return false;
     }
     if (!S_ISCHR(st.st_mode)) {

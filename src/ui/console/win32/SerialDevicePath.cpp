@@ -52,8 +52,9 @@ bool IsSerialDevicePath(const std::string& strPath, std::string& strReason)
     if (dwError == ERROR_ACCESS_DENIED || dwError == ERROR_SHARING_VIOLATION) return true;
 
     // 4. No device of that name: a file of that name is no port either.
-    strReason = dwAttributes != INVALID_FILE_ATTRIBUTES ? strPath + " is not a serial device."
-                                                        : strPath + ": " + ErrorText(dwError);
+    strReason = dwAttributes != INVALID_FILE_ATTRIBUTES
+                    ? strPath + " is not a serial device."
+                    : strPath + ": " + ErrorText(dwError) + ". " + kListPortsHint;
     return false;
 }
 
