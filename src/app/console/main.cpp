@@ -8,6 +8,7 @@
 #include "app/CSessionLogScope.h"
 #include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
+#include "app/SessionLogCommandLine.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/CSavedDataFolderLock.h"
 #include "session/CRuntime.h"
@@ -42,6 +43,7 @@ std::string AbsoluteFolder(const std::string& strFolder)
 
 int main(int argc, char** argv)
 {
+    SetSessionLogCommandLine(argc, argv);
     std::string strError;
     ProgramOptions options;
     std::string strLogPath;
