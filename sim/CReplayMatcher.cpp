@@ -267,7 +267,8 @@ void CReplayMatcher::TakeLeftOutByte(uint64_t tNowMs, uint8_t by)
     m_strRecord.clear();
     --m_nLeftSent;
     ++m_outcome.nLeftOutAnswered;
-    while (m_nLeftReceived > m_nLeftSent) {
+    // Its acceptance follows at once, unless the log kept it (the first line after the part).
+    if (m_nLeftReceived > 0) {
         m_tLastAnswerMs = std::max(tNowMs + 1, m_tLastAnswerMs);
         if (m_answer) m_answer(m_tLastAnswerMs, kReplayRecordAccepted, m_settings);
         --m_nLeftReceived;
