@@ -300,7 +300,8 @@ void CReplayMatcher::OnBreak(uint64_t tStartMs, uint64_t tEndMs)
 
 std::optional<uint64_t> CReplayMatcher::DeadlineMs() const
 {
-    if (HasEnded()) return std::nullopt;
+    // Before the program's first step there is nothing to measure from: the replay waits for it.
+    if (HasEnded() || !m_bStarted) return std::nullopt;
     uint64_t tGap = 0;
     const ReplayStep* pStep = Current();
     if (!m_bLeftOut && pStep != nullptr && pStep->tMs > m_tAnchorLogMs) tGap = pStep->tMs - m_tAnchorLogMs;
@@ -309,7 +310,8 @@ std::optional<uint64_t> CReplayMatcher::DeadlineMs() const
 
 void CReplayMatcher::Stop(uint64_t tNowMs)
 {
-    (void)tNowMs;
+    // A program that never did anything: the recorded answers up to its first step are due.
+    Start(tNowMs);
     if (HasEnded()) return;
     const ReplayStep* pStep = Current();
     if (m_bLeftOut) {

@@ -59,7 +59,8 @@ public:
     // The program held the line in break from tStartMs to tEndMs.
     void OnBreak(uint64_t tStartMs, uint64_t tEndMs);
 
-    // The time by which the program must do its next step, none when nothing is awaited.
+    // The time by which the program must do its next step, none when nothing is awaited (also
+    // before the program's first step).
     std::optional<uint64_t> DeadlineMs() const;
     // The program has done nothing more by tNowMs (it ended, or it waits past the deadline):
     // a replay with steps left diverges there.
