@@ -22,6 +22,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "app/console/ListPortsMode.h"
 #include "app/console/ProgramArguments.h"
+#include "app/console/ReportMode.h"
 #include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
 
@@ -52,6 +53,10 @@ int main(int argc, char** argv)
     if (eAction != ACTION_USAGE_ERROR) eAction = TakeArchiveDirArgument(argc, argv, strArchiveFolder, strError);
     // Taken as a full path: the run without the wizard enters its setup folder.
     if (eAction != ACTION_USAGE_ERROR) SetArchiveFolderOption(AbsoluteFolder(strArchiveFolder));
+    // The support report: --report and at most a file name (ReportMode.h).
+    if (eAction != ACTION_USAGE_ERROR && argc > 1 && std::string(argv[1]) == "--report") {
+        return RunReportMode(argc, argv, strLogPath);
+    }
     if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
     switch (eAction) {
     case ACTION_HELP:
