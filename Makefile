@@ -7,7 +7,7 @@ E2E_JOBS ?= 16
 MINGW_CXX := x86_64-w64-mingw32-g++-posix
 
 .PHONY: all build check test test-plain sanitize-build test-sanitize windows release test-windows demo clean bench \
-	dist install uninstall deb
+	dist install uninstall deb replay-sessions
 
 all: build
 
@@ -53,6 +53,12 @@ test-plain: build
 # The edit-compile-test loop: the plain build and its unit tests, without the end-to-end runs.
 check: build
 	ctest --preset default -j $(JOBS) -LE e2e
+
+# Records the sessions in tests/replay/sessions anew from the simulated instrument, after a change
+# to the engine that is meant to alter what the instrument sees; commit them with the change.
+replay-sessions: build
+	FIRMLIFT_RERECORD_REPLAYS=1 build/default/firmlift_tests --gtest_filter='ReplaySessionsTest.*'
+	@echo "Recorded: tests/replay/sessions/*.log (check them with git diff, then commit them)"
 
 sanitize-build:
 	cmake --preset sanitize >/dev/null

@@ -2,7 +2,9 @@
 // What firmlift-sim needs of the simulated instrument: a far end for a line, built from the
 // scenario options of the command line, that can write its final state out.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ public:
     // The user cycles the instrument's power now (it stays off for the scenario's off period);
     // its wake-up report goes out on line.
     virtual void PowerCycleOnDemand(CLoopbackLine& line) = 0;
+
+    // A far end that ends by itself (a replay that matched or diverged): true once it has.
+    virtual bool HasEnded() const { return false; }
+    // The time by which the program must have done its next step; none when nothing is awaited.
+    virtual std::optional<uint64_t> DeadlineMs() const { return std::nullopt; }
+    // The program has done nothing more by tNowMs (past the deadline, or it went away).
+    virtual void Stop(uint64_t tNowMs) { (void)tNowMs; }
 };
 
 // Builds the simulated instrument from scenario options such as {"--family", "16", ...}.

@@ -35,6 +35,11 @@ bool CSimServer::Run(std::string& strError)
         if (!WriteToProgram(strError)) return false;
         // The line's record of events is not needed here; keep it from growing.
         m_line.ClearEvents();
+        // A far end that ends by itself (a replay) ends the service once all it sent is out;
+        // a program silent past its deadline ends it too.
+        const std::optional<uint64_t> tDeadline = m_model.DeadlineMs();
+        if (tDeadline && m_clock.NowMs() >= *tDeadline) m_model.Stop(m_clock.NowMs());
+        if (m_model.HasEnded() && !HasOutput() && !m_line.NextArrivalMs()) return true;
 
         // 2. Wait for the program, a signal or the next scheduled byte.
         pollfd fds[2] = {};
@@ -168,7 +173,9 @@ bool CSimServer::WriteToProgram(std::string& strError)
 int CSimServer::WaitTimeoutMs()
 {
     if (HasOutput()) return kOutputRetryMs;
-    const std::optional<uint64_t> tNext = m_line.NextArrivalMs();
+    std::optional<uint64_t> tNext = m_line.NextArrivalMs();
+    const std::optional<uint64_t> tDeadline = m_model.DeadlineMs();
+    if (tDeadline && (!tNext || *tDeadline < *tNext)) tNext = tDeadline;
     if (!tNext) return -1;   // nothing scheduled: wait for the program or a signal only
     const uint64_t now = m_clock.NowMs();
     if (*tNext <= now) return 0;

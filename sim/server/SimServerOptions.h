@@ -8,6 +8,7 @@
 struct SimServerOptions {
     bool bHelp = false;
     std::string strLinkPath;               // --link PATH; empty for none
+    std::string strReplayPath;             // --replay LOG: a recorded instrument; empty for none
     std::vector<std::string> modelArgs;    // everything else, in order
 };
 

@@ -3,6 +3,8 @@
 //
 // Exit status: 0 after SIGTERM or SIGINT with the final state written; 1 when the terminal
 // fails or the final state cannot be written; 2 for a malformed command line.
+// With --replay LOG: 0 when every step of the log matched, 3 at the first divergence (and when
+// stopped by a signal before the end), 4 for a log that cannot be replayed.
 
 #include <csignal>
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <string>
 
 #include "platform/CSystemClock.h"
+#include "sim/CReplayInstrument.h"
+#include "sim/ReadReplayScript.h"
 #include "sim/CSimServerModel.h"
 #include "sim/server/CDeviceLink.h"
 #include "sim/server/CPseudoTerminal.h"
@@ -22,6 +26,8 @@ namespace {
 constexpr int kExitStopped = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitReplayDiverged = 3;
+constexpr int kExitReplayBadLog = 4;
 
 int Fail(int nStatus, const std::string& strReason)
 {
@@ -44,7 +50,28 @@ int main(int argc, char** argv)
         return kExitStopped;
     }
     CSystemClock clock;
-    std::unique_ptr<CSimServerModel> pModel = CreateSimModelFromArguments(options.modelArgs, clock, strError);
+    std::unique_ptr<CSimServerModel> pModel;
+    CReplayInstrument* pReplay = nullptr;
+    if (!options.strReplayPath.empty()) {
+        // A recorded instrument: only the pace may be chosen, the rest is in the log.
+        bool bFast = false;
+        for (const std::string& strArg : options.modelArgs) {
+            if (strArg != "--fast") {
+                return Fail(kExitUsage, "--replay takes only --fast and --link, not " + strArg +
+                                            " (firmlift-sim --help lists the options)");
+            }
+            bFast = true;
+        }
+        ReplayScript script;
+        if (!ReadReplayScriptFile(options.strReplayPath, script, strError)) {
+            return Fail(kExitReplayBadLog, "cannot replay " + strError);
+        }
+        auto pInstrument = std::make_unique<CReplayInstrument>(std::move(script), !bFast);
+        pReplay = pInstrument.get();
+        pModel = std::move(pInstrument);
+    } else {
+        pModel = CreateSimModelFromArguments(options.modelArgs, clock, strError);
+    }
     if (!pModel) return Fail(kExitUsage, strError + " (firmlift-sim --help lists the options)");
 
     // 2. Signals end the loop; a reader that went away must not kill the process.
@@ -66,6 +93,17 @@ int main(int argc, char** argv)
     CSimServer server(clock, *pModel, terminal, signals);
     const bool bServed = server.Run(strError);
     if (!bServed) Fail(kExitFailed, strError);
+    if (pReplay != nullptr) {
+        // The outcome of the replay, on standard output; a divergence on standard error too.
+        pReplay->Stop(clock.NowMs());
+        link.Remove();
+        const ReplayOutcome& outcome = pReplay->Outcome();
+        std::printf("%s\n", outcome.Text().c_str());
+        std::fflush(stdout);
+        if (!bServed) return kExitFailed;
+        if (outcome.eState == ReplayOutcome::REPLAY_MATCHED) return kExitStopped;
+        return Fail(kExitReplayDiverged, outcome.Text());
+    }
     std::string strStateError;
     const bool bWritten = pModel->WriteFinalState(strStateError);
     if (!bWritten) Fail(kExitFailed, "final state not written: " + strStateError);

@@ -132,9 +132,11 @@ bool CSessionLog::Open(const std::string& strPath, const std::string& strProgram
     m_bOpen = true;
     m_tStart = CRuntime::Clock().NowMs();
 
-    // 3. The header, after a blank line: a run's first line always begins a line.
+    // 3. The header, after a blank line: a run's first line always begins a line; then the
+    //    version of the format, for whoever reads the log back.
     WriteLine(std::string("\n") + kSessionLogRunMark + strProgram + ", run started " + UtcTimeNow(kHeaderTimeFormat) +
               " ===\n");
+    WriteLine(LineStart(0, "format") + "session log " + std::to_string(kFormatVersion) + "\n");
     return m_bOpen;
 }
 
@@ -215,6 +217,7 @@ void CSessionLog::PortEvent(int nPort, const std::string& strText, bool bOpen)
     HeldLine& held = HoldBack();
     held.line.Reset();
     held.strText = std::move(strLine);
+    held.tTime = Elapsed();
 }
 
 void CSessionLog::Exchange(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret)
@@ -226,7 +229,7 @@ void CSessionLog::Exchange(int nPort, ExchangeDirection eDirection, const uint8_
 void CSessionLog::PendingLine::Append(const uint8_t* pData, size_t n, bool bSecretBytes)
 {
     // Only the count of the bytes beyond the bound.
-    const size_t nKept = std::min(n, kMaxLineBytes - std::min(strRaw.size(), kMaxLineBytes));
+    const size_t nKept = std::min(n, Limit() - std::min(strRaw.size(), Limit()));
     if (bSecretBytes && nKept > 0) {
         const size_t nAt = strRaw.size();
         if (!secret.empty() && secret.back().nTo == nAt) {
@@ -239,6 +242,16 @@ void CSessionLog::PendingLine::Append(const uint8_t* pData, size_t n, bool bSecr
     nCut += n - nKept;
 }
 
+size_t CSessionLog::PendingLine::RecordBytesDue() const
+{
+    // Mark, type and count come first; the count covers address, data and checksum.
+    constexpr size_t kCountOffset = 2;
+    const size_t nHave = strRaw.size() + nCut;
+    if (strRaw.size() <= kCountOffset) return SIZE_MAX;
+    const size_t nWhole = kCountOffset + 1 + static_cast<uint8_t>(strRaw[kCountOffset]);
+    return nWhole > nHave ? nWhole - nHave : 0;
+}
+
 void CSessionLog::PendingLine::Reset()
 {
     bActive = false;
@@ -246,6 +259,7 @@ void CSessionLog::PendingLine::Reset()
     secret.clear();
     nCut = 0;
     bContent = false;
+    bRecord = false;
 }
 
 void CSessionLog::AppendBytes(int nPort, ExchangeDirection eDirection, const uint8_t* pData, size_t n, bool bSecret)
@@ -259,9 +273,23 @@ void CSessionLog::AppendBytes(int nPort, ExchangeDirection eDirection, const uin
             m_pending.nPort = nPort;
             m_pending.eDirection = eDirection;
             m_pending.tStart = Elapsed();
+            m_pending.bRecord = eDirection == EXCHANGE_SENT && pData[i] == kRecordStartMark;
         }
 
-        // 2. The bytes before the next line end at once: they are the line's content.
+        // 2. A download record is one line whatever bytes it holds: it ends at its length.
+        if (m_pending.bRecord) {
+            const size_t nDue = m_pending.RecordBytesDue();
+            // Before the count has come, the bytes up to it; then the rest of the record.
+            const size_t nWant = nDue == SIZE_MAX ? 3 - m_pending.strRaw.size() : nDue;
+            const size_t nTake = std::min(n - i, nWant);
+            m_pending.bContent = true;
+            m_pending.Append(pData + i, nTake, bSecret);
+            i += nTake;
+            if (m_pending.RecordBytesDue() == 0) FlushPending();
+            continue;
+        }
+
+        // 3. The bytes before the next line end at once: they are the line's content.
         size_t nEnd = i;
         while (nEnd < n && pData[nEnd] != '\r' && pData[nEnd] != '\n') ++nEnd;
         if (nEnd > i) {
@@ -271,7 +299,7 @@ void CSessionLog::AppendBytes(int nPort, ExchangeDirection eDirection, const uin
             if (i == n) break;
         }
 
-        // 3. The line end; it closes a line that holds more than line ends.
+        // 4. The line end; it closes a line that holds more than line ends.
         const uint8_t by = pData[i++];
         m_pending.Append(&by, 1, bSecret);
         if (EndsLine(eDirection, by) && m_pending.bContent) FlushPending();
@@ -291,6 +319,7 @@ void CSessionLog::FlushPending()
     // Held back as it came: most lines of a download are never written at all.
     HeldLine& held = HoldBack();
     std::swap(held.line, m_pending);
+    held.tTime = held.line.tStart;
     held.bNumbered = bNumbered;
     held.nSecrets = m_secrets.size();
     held.strText.clear();
@@ -325,6 +354,10 @@ CSessionLog::HeldLine& CSessionLog::HoldBack()
     HeldLine& oldest = m_tail[m_nTailFirst];
     m_nTailFirst = (m_nTailFirst + 1) % kTailLines;
     ++m_nLeftOut;
+    if (oldest.line.bActive) {
+        ++(oldest.line.eDirection == EXCHANGE_SENT ? m_nLeftOutSent : m_nLeftOutReceived);
+    }
+    m_tLastLeftOut = oldest.tTime;
     return oldest;
 }
 
@@ -337,8 +370,12 @@ void CSessionLog::WriteExchangeLine(const std::string& strLine)
 
 void CSessionLog::SettleTail()
 {
+    // The count carries the time of the last line it stands for: the lines kept after it are
+    // later, and the log's times stay in order.
     if (m_nLeftOut > 0) {
-        WriteLine(LineStart(Elapsed(), "...") + std::to_string(m_nLeftOut) + " exchange lines left out\n");
+        WriteLine(LineStart(m_tLastLeftOut, "...") + std::to_string(m_nLeftOut) + " exchange lines left out (" +
+                  std::to_string(m_nLeftOutSent) + " sent, " + std::to_string(m_nLeftOutReceived) + " received, " +
+                  std::to_string(m_nLeftOut - m_nLeftOutSent - m_nLeftOutReceived) + " port events)\n");
     }
     for (size_t i = 0; i < m_nTailCount; ++i) {
         const HeldLine& held = m_tail[(m_nTailFirst + i) % kTailLines];
@@ -347,6 +384,8 @@ void CSessionLog::SettleTail()
     m_nTailFirst = 0;
     m_nTailCount = 0;
     m_nLeftOut = 0;
+    m_nLeftOutSent = 0;
+    m_nLeftOutReceived = 0;
 }
 
 void CSessionLog::SetBulkTransfer(bool bBulk)
@@ -354,6 +393,11 @@ void CSessionLog::SetBulkTransfer(bool bBulk)
     if (!m_bOpen) return;
     FlushPending();
     if (!bBulk) SettleTail();
+    // The end of a transfer with its count: a reader knows how many lines it held in all.
+    if (!bBulk && m_bBulk && m_nRunBytes < kMaxRunBytes) {
+        WriteLine(LineStart(Elapsed(), "transfer") + "ended after " + std::to_string(m_nBulkLines) +
+                  " exchange lines\n");
+    }
     m_bBulk = bBulk;
     m_nBulkLines = 0;
 }

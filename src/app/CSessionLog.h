@@ -7,7 +7,10 @@
 // 2026-12-16 06:09:22 UTC ==="); every entry after it is one line: the seconds since the run
 // began on the program's clock, a kind, and the text.
 //   port       a port opened (path and settings), a break, a purge, a close, a failed call
-//   sent       bytes handed to a port, escaped ("ENGRON\r"); the access word shows as ********
+//   format     the version of this format (kFormatVersion), right after the header
+//   options    the command line the program was started with
+//   sent       bytes handed to a port, escaped ("ENGRON\r"); the access word shows as ********;
+//              a download record (it opens with 0x7F) is one line however many line ends it holds
 //   received   bytes read from a port, escaped, a line per line of the reply
 //   error, message, question, answer, activity, status, progress, quit, program, setup, outcome
 //   settings   where the instrument answers at the end of the run
@@ -19,7 +22,9 @@
 // - an exchange line shows at most kMaxLineBytes bytes, a text at most kMaxTextBytes; the rest
 //   is counted in a note;
 // - during a bulk transfer (the download) only the first kBulkHeadLines exchange lines are
-//   written, and the last kTailLines before the next other entry, with the count left out;
+//   written, and the last kTailLines before the next other entry, with the count left out (how
+//   many were sent, received, port events) at the time of the last line left out; the end of a
+//   bulk transfer is noted with its count of exchange lines;
 //   after kMaxRunExchangeBytes of exchange lines in one run every exchange is treated so;
 // - after kMaxRunBytes in one run only errors and the outcome are written, the rest counted;
 // - at the start of a run a log beyond kMaxLogBytes keeps only its last whole runs that fit in
@@ -60,6 +65,14 @@ public:
     static constexpr size_t kMaxRunBytes = 448u * 1024u;
     // Bytes of one exchange line shown; a longer reply is cut with a note.
     static constexpr size_t kMaxLineBytes = 240;
+    // Bytes of one download record shown: the largest record (a count of 255, mark, type, count),
+    // so that every record written is written whole.
+    static constexpr size_t kMaxRecordBytes = 258;
+    // The first byte of a download record.
+    static constexpr uint8_t kRecordStartMark = 0x7F;
+    // The version of the format described above, on the line after each run's header; a
+    // program reading the log back (a replay) knows by it what it can rely on.
+    static constexpr int kFormatVersion = 2;
     // Bytes of one message or question shown.
     static constexpr size_t kMaxTextBytes = 4096;
     // Exchange lines written at the start of a bulk transfer, and kept for the end of one.
@@ -117,6 +130,13 @@ private:
         std::vector<MaskedRange> secret;    // bytes of strRaw that are the access word
         size_t nCut = 0;                    // bytes beyond strRaw
         bool bContent = false;              // holds more than line ends
+        bool bRecord = false;               // a download record: it ends at its length, not a line end
+
+        // The bytes shown of this line at most.
+        size_t Limit() const { return bRecord ? kMaxRecordBytes : kMaxLineBytes; }
+        // The bytes of this line still to come when it is a download record whose count has
+        // come; 0 when the record is whole; SIZE_MAX while its count has not come yet.
+        size_t RecordBytesDue() const;
 
         // Bytes of the line, kept up to kMaxLineBytes and counted beyond; bSecretBytes marks
         // them as the access word.
@@ -133,6 +153,7 @@ private:
         bool bNumbered = false;      // another port was open: the kind carries the port's number
         size_t nSecrets = 0;         // the secret words known when the line ended
         std::string strText;         // the whole entry, when !line.bActive
+        uint64_t tTime = 0;          // when it happened (ms since the run began)
     };
 
     uint64_t Elapsed() const;
@@ -178,4 +199,7 @@ private:
     size_t m_nTailFirst = 0;
     size_t m_nTailCount = 0;
     size_t m_nLeftOut = 0;               // exchange lines neither written nor in m_tail
+    size_t m_nLeftOutSent = 0;           // of them, lines sent
+    size_t m_nLeftOutReceived = 0;       // of them, lines received
+    uint64_t m_tLastLeftOut = 0;         // the time of the last of them
 };

@@ -1,5 +1,7 @@
 #include "app/CSessionLogScope.h"
 
+#include "app/SessionLogCommandLine.h"
+
 #include "session/CFirmliftApp.h"
 #include "platform/CPlatformServices.h"
 
@@ -26,6 +28,7 @@ CSessionLogScope::CSessionLogScope(const std::string& strPath, CSessionLog::Repo
     const std::string strProgram = ProgramText();
     if (!m_log.Open(strPath.empty() ? CSessionLog::DefaultPath() : strPath, strProgram)) return;
     m_log.Note("program", strProgram + ", working directory " + CRuntime::Platform().GetWorkingDirectory());
+    m_log.Note("options", SessionLogCommandLine());
 }
 
 int CSessionLogScope::EndRun(int nExitStatus, const char* pszMeaning)

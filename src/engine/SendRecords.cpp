@@ -6,6 +6,7 @@
 
 #include "session/CFirmliftApp.h"
 #include "engine/DownloadMessages.h"
+#include "engine/DownloadRecordText.h"
 #include "engine/EndWithError.h"
 #include "engine/EnginePort.h"
 #include "engine/ReadRecordResponse.h"
@@ -23,12 +24,14 @@ void WriteRecord(const CDownloadRecord& record)
     TheApp().m_serial.Write(record.Bytes(), static_cast<unsigned>(record.Size()));
 }
 
-// The boot code's answer to the record just written; a refusal or silence ends the program.
-void ExpectAcceptance()
+// The boot code's answer to the record just written (the nNumber-th of the image); a refusal
+// or silence ends the program, naming the record so that it can be found in the image.
+void ExpectAcceptance(const CDownloadRecord& record, size_t nNumber)
 {
     char szResponse[kRecordResponseBufferSize] = {};
     if (ReadRecordResponse(szResponse)) return;
-    EndWithError(std::string(kInvalidResponseBefore) + szResponse + kInvalidResponseAfter);
+    EndWithError(std::string(kInvalidResponseBefore) + szResponse + "\nat " + DownloadRecordText(record, nNumber) +
+                 kInvalidResponseAfter);
 }
 
 } // namespace
@@ -44,17 +47,22 @@ void SendRecords(CImageReader& image, CDownloadRecord& record)
 
     // 2. Stop and wait: the next record is read and built while the boot code takes this one, so
     //    it is on the line as soon as the acceptance has come.
-    for (;;) {
+    //    The record on the line is kept apart from the next one being built, for the message
+    //    that names it should the boot code refuse it.
+    size_t nNumber = 1;
+    CDownloadRecord sent;
+    for (;; ++nNumber) {
         WriteRecord(record);
+        sent = record;
         if (!image.ReadNextRecord(record)) EndWithError(kInvalidDataMessage);
         ui.SetProgressPos(ProgressValue(image.Position()));
-        ExpectAcceptance();
+        ExpectAcceptance(sent, nNumber);
         if (record.EndsDownload()) break;
     }
 
     // 3. The end record; the boot code then starts the new firmware and shows its prompt.
     WriteRecord(record);
-    ExpectAcceptance();
+    ExpectAcceptance(record, nNumber + 1);
     ui.SetProgressPos(ProgressValue(nImageLength));
     TheApp().m_serial.WaitForChar(kInstrumentPrompt, TheApp().CommTimeoutMs());
 }

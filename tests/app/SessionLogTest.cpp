@@ -13,6 +13,8 @@
 #include "app/CLoggingCommDevice.h"
 #include "app/CLoggingUserInterface.h"
 #include "app/CSessionLog.h"
+#include "app/CSessionLogScope.h"
+#include "app/SessionLogCommandLine.h"
 #include "app/SessionLogBound.h"
 #include "app/SessionLogText.h"
 #include "platform/SystemError.h"
@@ -274,6 +276,101 @@ TEST_F(SessionLogTest, LongRepliesTheDownloadAndLongRunsAreKeptShort)
     EXPECT_EQ(Count(strLog, "entries left out: this run's share of the log is full\n"), 1u);
     EXPECT_LT(strLog.find("entries left out"), strLog.find("error     the last failure"));
     EXPECT_EQ(Count(strLog, "outcome   failed (exit status 1)\n"), 1u);
+}
+
+TEST_F(SessionLogTest, EachDownloadRecordIsOneLineWhateverBytesItHolds)
+{
+    // A record carries any byte: one holding a carriage return and a line feed, written in one
+    // piece, in pieces that cut it anywhere, or together with the command after it.
+    const std::string strRecord("\x7F\x02\x07\x01\x0D\x0A\x0D\x0A\x42\x99", 10);
+    const std::string strShown = "\\x7F\\x02\\x07\\x01\\r\\n\\r\\nB\\x99";
+    const struct {
+        const char* pszWhat;
+        std::vector<std::string> writes;
+        std::vector<std::string> sent;   // the sent lines, in order
+    } cases[] = {
+        {"whole", {strRecord}, {strShown}},
+        {"a byte at a time", {"\x7F", "\x02", "\x07", "\x01\x0D", "\x0A\x0D\x0A", "\x42", "\x99"}, {strShown}},
+        {"followed by a command in the same write", {strRecord + "PS0\r"}, {strShown, "PS0\\r"}},
+        {"two records back to back", {strRecord + strRecord}, {strShown, strShown}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        std::filesystem::remove(LogPath());
+        CSessionLog log(Reporter());
+        ASSERT_TRUE(log.Open(LogPath(), "Firmlift 9.99"));
+        for (const std::string& strWrite : c.writes) Put(log, EXCHANGE_SENT, strWrite);
+        Put(log, EXCHANGE_RECEIVED, "\n");
+        log.EndRun(EXIT_COMPLETED);
+        std::vector<std::string> sent;
+        std::istringstream lines(LogText());
+        for (std::string strLine; std::getline(lines, strLine);) {
+            const size_t nAt = strLine.find(" sent      ");
+            if (nAt != std::string::npos) sent.push_back(strLine.substr(nAt + 11));
+        }
+        EXPECT_EQ(sent, c.sent);
+    }
+
+    // The largest record (a count of 255) is written whole, not cut at the bound of a reply line.
+    std::filesystem::remove(LogPath());
+    CSessionLog log(Reporter());
+    ASSERT_TRUE(log.Open(LogPath(), "Firmlift 9.99"));
+    Put(log, EXCHANGE_SENT, std::string("\x7F\x02\xFF", 3) + std::string(255, 'D'));
+    log.EndRun(EXIT_COMPLETED);
+    EXPECT_NE(LogText().find("sent      \\x7F\\x02\\xFF" + std::string(255, 'D') + "\n"), std::string::npos) << LogText();
+}
+
+TEST_F(SessionLogTest, LeftOutCountComesInTimeOrderWithWhatItStandsFor)
+{
+    // Records sent a second apart during a bulk transfer; the next entry much later. The count
+    // of the lines left out carries the time of the last of them, not the time it was written.
+    CSessionLog log(Reporter());
+    ASSERT_TRUE(log.Open(LogPath(), "Firmlift 9.99"));
+    log.SetBulkTransfer(true);
+    for (int i = 0; i < 60; ++i) {
+        Put(log, EXCHANGE_SENT, std::string("\x7F\x02\x02\x00", 4) + static_cast<char>(i));
+        m_clock.Sleep(500);
+        Put(log, EXCHANGE_RECEIVED, "\n");
+        m_clock.Sleep(500);
+    }
+    m_clock.Sleep(100000);
+    log.SetBulkTransfer(false);
+    log.EndRun(EXIT_COMPLETED);
+
+    const std::string strLog = LogText();
+    EXPECT_NE(strLog.find("    53.500 ...       96 exchange lines left out (48 sent, 48 received, 0 port events)\n"),
+              std::string::npos)
+        << strLog;
+    EXPECT_NE(strLog.find(" transfer  ended after 120 exchange lines\n"), std::string::npos) << strLog;
+    // Every line's time is no earlier than the line before it.
+    std::istringstream lines(strLog);
+    std::string strPrevious;
+    for (std::string strLine; std::getline(lines, strLine);) {
+        if (strLine.size() < 10 || strLine[6] != '.') continue;
+        EXPECT_LE(strPrevious, strLine.substr(0, 10)) << strLine;
+        strPrevious = strLine.substr(0, 10);
+    }
+}
+
+TEST_F(SessionLogTest, RunBeginsWithTheFormatAndTheCommandLine)
+{
+    const char* const argv[] = {"firmlift", "--port", "/dev/ttyUSB0", "--setup", "my folder", "--json"};
+    SetSessionLogCommandLine(6, argv);
+    {
+        CSessionLogScope scope(LogPath(), Reporter());
+        scope.EndRun(EXIT_COMPLETED);
+    }
+    const char* const none[] = {"firmlift"};
+    SetSessionLogCommandLine(1, none);
+    const std::string strLog = LogText();
+    const size_t nHeader = strLog.find("=== ");
+    const size_t nFormat = strLog.find("     0.000 format    session log 2\n");
+    const size_t nOptions = strLog.find(" options   --port /dev/ttyUSB0 --setup \"my folder\" --json\n");
+    EXPECT_NE(nFormat, std::string::npos) << strLog;
+    EXPECT_NE(nOptions, std::string::npos) << strLog;
+    EXPECT_LT(nHeader, nFormat);
+    EXPECT_LT(nFormat, nOptions);
+    EXPECT_EQ(SessionLogCommandLine(), "(none)");
 }
 
 TEST_F(SessionLogTest, LogBeyondItsBoundKeepsItsLastWholeRuns)

@@ -143,8 +143,18 @@ TEST_F(DownloadFirmwareTest, SessionLogKeepsTheFirstAndLastRecordsOfTheDownloadA
     ASSERT_EQ(lines.size(), CSessionLog::kBulkHeadLines + 1 + CSessionLog::kTailLines) << strLog;
     EXPECT_NE(lines[0].find(" sent      \\x7F\\x00\\x05\\x00\\x00FW]"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find(" received  \\n"), std::string::npos) << lines[1];
-    EXPECT_NE(lines[CSessionLog::kBulkHeadLines].find(" ...       448 exchange lines left out"), std::string::npos)
+    // 202 records (S0, 200 data records, S8), each one line however many line-end bytes it
+    // holds, each accepted by a line of its own but the last.
+    EXPECT_NE(lines[CSessionLog::kBulkHeadLines].find(
+                  " ...       382 exchange lines left out (191 sent, 191 received, 0 port events)"),
+              std::string::npos)
         << lines[CSessionLog::kBulkHeadLines];
+    for (const std::string& strLine : lines) {
+        if (strLine.find(" sent ") == std::string::npos) continue;
+        EXPECT_NE(strLine.find(" sent      \\x7F"), std::string::npos) << "a record split over lines: " << strLine;
+    }
+    // The count is no later than the lines kept after it.
+    EXPECT_LE(lines[CSessionLog::kBulkHeadLines].substr(0, 10), lines[CSessionLog::kBulkHeadLines + 1].substr(0, 10));
     const size_t nEnd = lines.size() - 4;
     EXPECT_NE(lines[nEnd - 2].find(" sent      \\x7F\\x02$\\x01\\x18\\xE0\\xE0\\xE1"), std::string::npos) << lines[nEnd - 2];
     EXPECT_NE(lines[nEnd].find(" sent      \\x7F\\x08\\x04\\x01\\x00\\x00\\xFA"), std::string::npos) << lines[nEnd];
@@ -272,7 +282,9 @@ TEST_F(DownloadFirmwareTest, EachFailureEndsWithItsMessageWhereTheInstrumentStan
          MODE_APPLICATION, 0},
         {"third record refused", {SimFault::FAULT_REFUSE_RECORD, "RECORD", 3, 0}, "", MODE_LOADER, 2},
         {"no answer to the fourth record", {SimFault::FAULT_SILENCE, "RECORD", 4, 0},
-         "Invalid response received from ADCP:\nResponse Timeout\n\nUpgrade aborted", MODE_LOADER, 3},
+         "Invalid response received from ADCP:\nResponse Timeout\nat record 4 of the image (address 0x010040): "
+         "S224010040404142434445464748494A4B4C4D4E4F505152535455565758595A5B5C5D5E5FAA\n\nUpgrade aborted",
+         MODE_LOADER, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szWhat);
@@ -288,6 +300,9 @@ TEST_F(DownloadFirmwareTest, EachFailureEndsWithItsMessageWhereTheInstrumentStan
             // A refusal shows the boot code's own answer, line feed included.
             EXPECT_EQ(LastError().rfind("Invalid response received from ADCP:\n", 0), 0u) << LastError();
             EXPECT_EQ(LastError().substr(LastError().size() - 17), "\n\nUpgrade aborted");
+            // The record refused is named: the third of the image, the first data record.
+            EXPECT_NE(LastError().find("\nat record 3 of the image (address 0x010020): S224010020"), std::string::npos)
+                << LastError();
             EXPECT_GT(LastError().size(), std::string("Invalid response received from ADCP:\n\n\nUpgrade aborted").size());
         } else {
             EXPECT_EQ(LastError(), c.strMessage);
@@ -313,7 +328,8 @@ TEST_F(DownloadFirmwareTest, RefusalTextIsShownUpToTwentyFiveCharacters)
     CDownloadRecord record;
     ASSERT_TRUE(image.ReadNextRecord(record));
     EXPECT_TRUE(Ends([&] { SendRecords(image, record); }));
-    EXPECT_EQ(LastError(), "Invalid response received from ADCP:\n" + strAnswer.substr(0, 25) + "\n\nUpgrade aborted");
+    EXPECT_EQ(LastError(), "Invalid response received from ADCP:\n" + strAnswer.substr(0, 25) +
+                               "\nat record 1 of the image (address 0x0000): S005000046575D\n\nUpgrade aborted");
 }
 
 // ---- Images refused before the instrument is touched ---------------------------------------------

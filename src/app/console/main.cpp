@@ -8,6 +8,7 @@
 #include "app/CSessionLogScope.h"
 #include "app/HoldSavedDataFolder.h"
 #include "app/InitInstance.h"
+#include "app/SessionLogCommandLine.h"
 #include "engine/ArchiveFolder.h"
 #include "engine/CSavedDataFolderLock.h"
 #include "platform/Utf8Arguments.h"
@@ -23,6 +24,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "app/console/ListPortsMode.h"
 #include "app/console/ProgramArguments.h"
+#include "app/console/ReportMode.h"
 #include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
 {
     // Every argument as UTF-8, as every path inside the program is (a folder in any script).
     UseUtf8Arguments(argc, argv);
+    SetSessionLogCommandLine(argc, argv);
     std::string strError;
     ProgramOptions options;
     std::string strLogPath;
@@ -54,6 +57,10 @@ int main(int argc, char** argv)
     if (eAction != ACTION_USAGE_ERROR) eAction = TakeArchiveDirArgument(argc, argv, strArchiveFolder, strError);
     // Taken as a full path: the run without the wizard enters its setup folder.
     if (eAction != ACTION_USAGE_ERROR) SetArchiveFolderOption(AbsoluteFolder(strArchiveFolder));
+    // The support report: --report and at most a file name (ReportMode.h).
+    if (eAction != ACTION_USAGE_ERROR && argc > 1 && std::string(argv[1]) == "--report") {
+        return RunReportMode(argc, argv, strLogPath);
+    }
     if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
     switch (eAction) {
     case ACTION_HELP:

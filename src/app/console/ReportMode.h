@@ -1,0 +1,10 @@
+#pragma once
+// firmlift --report [FILE]: writes the support report (SupportReport.h) of this working
+// directory's setup.ini and image and of the session log (--log FILE, or the usual one) into
+// FILE, by default firmlift-report-DATE-TIME.txt in the working directory, never over a file
+// that exists; then says what it holds and where it is. Exit status 0 when written, 1 when the
+// file cannot be written, 2 for a wrong command line.
+
+#include <string>
+
+int RunReportMode(int argc, char** argv, const std::string& strLogPath);
