@@ -33,6 +33,8 @@ struct RunRecord {
     // Saved data moved aside during this run (declined, unusable, another instrument's): where
     // each file is kept now.
     std::vector<std::string> setAsidePaths;
+    // The calibration archive's entries written during this run, each as the path it lies at.
+    std::vector<std::string> archiveEntries;
     // Where the instrument answers at the end of the run, after the restore of its settings
     // (port empty: it never answered), and how that compares with its settings before the
     // upgrade.

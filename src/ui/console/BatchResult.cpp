@@ -114,6 +114,20 @@ const char* StageName(RunStage eStage)
     return bKnown ? kStageNames[eStage] : "unknown";
 }
 
+std::string BatchSummaryLine(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp)
+{
+    std::string strLine = OutcomeLine(nExitStatus).substr(std::string("outcome: ").size());
+    if (!seen.strPort.empty()) strLine += ", port " + seen.strPort;
+    if (pApp != nullptr && pApp->m_nSerialNumber >= 0) strLine += ", serial number " + std::to_string(pApp->m_nSerialNumber);
+    const bool bUnitKnown = pApp != nullptr && !pApp->m_bBootCodeMode && (pApp->m_nUnitMajor != 0 || pApp->m_nUnitMinor != 0);
+    if (bUnitKnown) strLine += ", firmware " + VersionText(pApp->m_nUnitMajor, pApp->m_nUnitMinor);
+    if (pApp != nullptr && !pApp->m_runRecord.strFirmwareAfter.empty()) {
+        strLine += (bUnitKnown ? " -> " : ", firmware now ") + pApp->m_runRecord.strFirmwareAfter;
+    }
+    if (!seen.strSessionLog.empty()) strLine += ", session log " + seen.strSessionLog;
+    return strLine;
+}
+
 std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp)
 {
     // What the session knows of the instrument: a serial number it listed, and the family and
@@ -152,6 +166,7 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
 
     StringList(json, "saved_data", pApp != nullptr ? SavedDataLeft(*pApp) : std::vector<std::string>());
     StringList(json, "set_aside", record.setAsidePaths);
+    StringList(json, "archive_entries", record.archiveEntries);
     FinalSettings(json, record);
 
     json.Key("stopped_in");
@@ -161,6 +176,7 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
     json.Key("stages").BeginObject();
     for (const StageTime& stage : seen.stages) json.Key(StageName(stage.eStage)).Integer(static_cast<int64_t>(stage.nMs));
     json.EndObject();
+    StringOrNull(json, "session_log", seen.strSessionLog);
 
     json.EndObject();
     return json.Text();
