@@ -233,6 +233,9 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
+    // Their owner file records the version the instrument had before this first run.
+    EXPECT_NE(ReadFile(CalibrationFile() + ".id").find("\nFirmware Before Upgrade=16.05\n"), std::string::npos)
+        << ReadFile(CalibrationFile() + ".id");
 
     // 2. The power cut left the instrument in its boot firmware, which cannot tell whose data
     //    these are. Neither --use-saved nor --discard-saved: the run stops before the download,
@@ -266,6 +269,8 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
     EXPECT_EQ(JsonField(result, "serial_number").nValue, 4471);
+    // The boot firmware told no version: the one before the first run comes from the saved data.
+    EXPECT_EQ(JsonField(result, "firmware_before").strValue, "16.05");
     EXPECT_TRUE(JsonField(result, "firmware_loaded").bValue);
     EXPECT_EQ(JsonField(result, "backup_procedure").strValue, "none");
     EXPECT_EQ(JsonField(JsonField(result, "verified"), "blocks").Strings(),
@@ -291,6 +296,9 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
+    // Their owner file records the version the instrument had before this first run.
+    EXPECT_NE(ReadFile(CalibrationFile() + ".id").find("\nFirmware Before Upgrade=16.05\n"), std::string::npos)
+        << ReadFile(CalibrationFile() + ".id");
 
     // The instrument answers in its boot firmware: it is loaded, tells its serial number, and the
     // data of that instrument, declined, are set aside; it ends without a calibration, which its

@@ -114,6 +114,20 @@ TEST_F(CheckModeTest, JsonGivesTheReportAndThePortListAsOneLineEach)
     ASSERT_TRUE(ParseJson(Output().substr(0, Output().size() - 1), result, strError)) << strError << Output();
     EXPECT_EQ(result.eKind, JsonValue::JSON_ARRAY);
     for (const JsonValue& port : result.items) EXPECT_NE(port.Find("port"), nullptr);
+
+    // -v: the exchange on standard error as the session log takes it, the report unchanged.
+    EXPECT_EQ(Run("", {}, {"--check", "-vp", PortPath()}), EXIT_COMPLETED) << ErrorOutput();
+    EXPECT_TRUE(OutputHas("\nserial number: 4471\n")) << Output();
+    std::istringstream errors(ErrorOutput());
+    size_t nExchange = 0;
+    bool bProbe = false;
+    for (std::string strLine; std::getline(errors, strLine);) {
+        EXPECT_EQ(strLine.rfind("exchange: ", 0), 0u) << strLine;
+        ++nExchange;
+        bProbe |= strLine.find("PS0") != std::string::npos;
+    }
+    EXPECT_GT(nExchange, 1u);
+    EXPECT_TRUE(bProbe) << ErrorOutput();
     StopSim();
     ExpectNothingChanging();
 }

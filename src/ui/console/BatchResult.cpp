@@ -95,6 +95,20 @@ const RunStage* StoppedIn(int nExitStatus, const BatchObservations& seen, const 
     return nullptr;
 }
 
+// The version before the upgrade: a run that took saved data of an earlier run found what that
+// run left, and their owner file records the version before it; else what the instrument
+// reported in this run.
+std::string FirmwareBefore(const CFirmliftApp* pApp)
+{
+    if (pApp == nullptr) return std::string();
+    // Data that turned out to be another instrument's tell nothing of this one.
+    const RunRecord& record = pApp->m_runRecord;
+    const bool bOwnData = record.nSerialOfSavedData < 0 || pApp->m_nSerialNumber < 0 ||
+                          record.nSerialOfSavedData == pApp->m_nSerialNumber;
+    if (!record.strFirmwareBeforeFirstRun.empty() && bOwnData) return record.strFirmwareBeforeFirstRun;
+    return FirmwareOfThisRun(*pApp);
+}
+
 } // namespace
 
 const char* OutcomeName(int nExitStatus)
@@ -119,10 +133,10 @@ std::string BatchSummaryLine(int nExitStatus, const BatchObservations& seen, con
     std::string strLine = OutcomeLine(nExitStatus).substr(std::string("outcome: ").size());
     if (!seen.strPort.empty()) strLine += ", port " + seen.strPort;
     if (pApp != nullptr && pApp->m_nSerialNumber >= 0) strLine += ", serial number " + std::to_string(pApp->m_nSerialNumber);
-    const bool bUnitKnown = pApp != nullptr && !pApp->m_bBootCodeMode && (pApp->m_nUnitMajor != 0 || pApp->m_nUnitMinor != 0);
-    if (bUnitKnown) strLine += ", firmware " + VersionText(pApp->m_nUnitMajor, pApp->m_nUnitMinor);
+    const std::string strBefore = FirmwareBefore(pApp);
+    if (!strBefore.empty()) strLine += ", firmware " + strBefore;
     if (pApp != nullptr && !pApp->m_runRecord.strFirmwareAfter.empty()) {
-        strLine += (bUnitKnown ? " -> " : ", firmware now ") + pApp->m_runRecord.strFirmwareAfter;
+        strLine += (!strBefore.empty() ? " -> " : ", firmware now ") + pApp->m_runRecord.strFirmwareAfter;
     }
     if (!seen.strSessionLog.empty()) strLine += ", session log " + seen.strSessionLog;
     return strLine;
@@ -142,13 +156,16 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
     StringList(json, "messages", seen.messages);
     StringOrNull(json, "port", seen.strPort);
 
+    // An instrument in its boot firmware tells no serial number: saved data taken of an earlier
+    // run name the instrument they were saved from.
     json.Key("serial_number");
     if (pApp != nullptr && pApp->m_nSerialNumber >= 0) json.Integer(pApp->m_nSerialNumber);
+    else if (record.nSerialOfSavedData >= 0) json.Integer(record.nSerialOfSavedData);
     else json.Null();
     json.Key("family");
     if (bUnitKnown) json.Integer(pApp->m_nUnitMajor);
     else json.Null();
-    StringOrNull(json, "firmware_before", bUnitKnown ? VersionText(pApp->m_nUnitMajor, pApp->m_nUnitMinor) : "");
+    StringOrNull(json, "firmware_before", FirmwareBefore(pApp));
     StringOrNull(json, "firmware_target", pApp != nullptr && !seen.strImageSha256.empty() ? pApp->m_strVersion : "");
     StringOrNull(json, "firmware_after", record.strFirmwareAfter);
     json.Key("firmware_loaded").Bool(record.bFirmwareLoaded);
