@@ -365,6 +365,8 @@ void CSessionLog::WriteExchangeLine(const std::string& strLine)
 {
     SettleTail();
     m_nRunExchangeBytes += strLine.size();
+    // Every line is echoed at level 2 by WriteLine itself.
+    if (m_nEchoLevel == 1 && m_echo) m_echo(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
     WriteLine(strLine);
 }
 
@@ -414,6 +416,7 @@ void CSessionLog::EndRun(int nExitStatus, const char* pszMeaning)
 void CSessionLog::WriteLine(const std::string& strLine)
 {
     if (!m_bOpen) return;
+    if (m_nEchoLevel >= 2 && m_echo) m_echo(strLine.substr(0, strLine.find_last_not_of('\n') + 1));
     // The port classes read the thread's last error after a device call: the log, written in
     // between, leaves it as it found it.
     const uint32_t dwCallerError = GetLastSystemError();

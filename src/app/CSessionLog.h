@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,14 @@ public:
 
     // A word that must never appear in the log (the engineering access word).
     void AddSecret(const std::string& strWord);
+
+    // Each line written from now on is also handed to echo, without its line end: at level 1
+    // the exchange with the instrument (and the port's events), at 2 and more every line.
+    void SetEcho(Reporter echo, int nLevel)
+    {
+        m_echo = std::move(echo);
+        m_nEchoLevel = nLevel;
+    }
 
     // An entry of the given kind; a text of several lines is written as several, indented.
     void Note(const char* pszKind, const std::string& strText);
@@ -177,6 +186,8 @@ private:
     CSessionLog* m_pPrevious;
 
     Reporter m_report;
+    Reporter m_echo;
+    int m_nEchoLevel = 0;
     std::filebuf m_file;
     bool m_bOpen = false;
     bool m_bEnded = false;

@@ -99,6 +99,11 @@ std::string CCalibrationArchive::InstrumentFolder(int32_t nSerialNumber) const
     return PathIn(m_strFolder, std::to_string(nSerialNumber));
 }
 
+std::string CCalibrationArchive::EntryPath(int32_t nSerialNumber, const std::string& strName) const
+{
+    return PathIn(InstrumentFolder(nSerialNumber), strName);
+}
+
 bool CCalibrationArchive::MakeFolder(const std::string& strPath, std::string& strReason) const
 {
     // The archive folder itself may be a link the user chose; a folder inside it may not.

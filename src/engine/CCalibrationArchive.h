@@ -63,6 +63,8 @@ public:
     // False, with the reason, when it could not be written; nothing is then listed for it,
     // unless only the last push of its folder to the disk failed (the entry is whole then).
     bool AddEntry(ArchiveEntry& entry, std::string& strReason) const;
+    // Where the entry of that name of the instrument lies.
+    std::string EntryPath(int32_t nSerialNumber, const std::string& strName) const;
 
     // Appends one line (without its line end) to the instrument's upgrade log and pushes it to
     // the disk. False, with the reason, when it could not.

@@ -9,6 +9,7 @@
 #include "engine/SavedDataIdentity.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/VersionText.h"
 #include "session/CRuntime.h"
 #include "ui/CUserInterface.h"
 
@@ -50,7 +51,7 @@ void CCalibrationBackupRun::Commit()
     // instrument keeps, where the next run looks for it should this upgrade be cut off, and the
     // settings it is to be put back at then.
     if (!WriteSavedDataOwner(app.m_strCalFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate,
-                             SettingsToRecord(m_pBefore))) {
+                             SettingsToRecord(m_pBefore), FirmwareToRecord(m_pBefore, FirmwareOfThisRun(app)))) {
         FailWithFileError(strReason);
     }
     if (!CommitTemporaryFileAs(app.m_calFile, app.m_strCalFilePath, m_file, strReason)) {

@@ -106,7 +106,9 @@ void CUpgradeArchive::KeepBackup()
     entry.bMatrix = ReadKeptFile(app.m_strXformFilePath, kMaxMatrixFileBytes, matrix, strReason);
     entry.strMatrix.assign(matrix.begin(), matrix.end());
     if (!entry.bCalibration && !entry.bMatrix) return;   // nothing was read that the download could lose
-    if (!m_archive.AddEntry(entry, strReason)) {
+    if (m_archive.AddEntry(entry, strReason)) {
+        app.m_runRecord.archiveEntries.push_back(m_archive.EntryPath(m_nSerialNumber, entry.strName));
+    } else {
         EndWithError("The calibration read from the " + app.m_strUnit + " cannot be kept in the archive: " + strReason +
                      ".\nNothing has been loaded into the " + app.m_strUnit + ".\n" + SavedDataKeptText() +
                      "Please make room in the archive's folder and run Firmlift again.");
@@ -125,7 +127,9 @@ void CUpgradeArchive::KeepReadBack(const ReadBackData& readBack, bool bMatched, 
     entry.bMatrix = readBack.bMatrix;
     entry.strMatrix = readBack.strMatrix;
     std::string strReason;
-    if (!m_archive.AddEntry(entry, strReason)) {
+    if (m_archive.AddEntry(entry, strReason)) {
+        TheApp().m_runRecord.archiveEntries.push_back(m_archive.EntryPath(m_nSerialNumber, entry.strName));
+    } else {
         CRuntime::UserInterface().ShowError("What was read back from the " + TheApp().m_strUnit +
                                             " cannot be kept in the archive: " + strReason + ".");
     }

@@ -10,6 +10,7 @@
 #include "engine/SavedDataIdentity.h"
 #include "engine/SavedDataOwner.h"
 #include "engine/TemporaryFileStore.h"
+#include "engine/VersionText.h"
 #include "identification/MatrixFileText.h"
 #include "identification/QuitRequested.h"
 #include "identification/ReadTransformMatrix.h"
@@ -60,7 +61,7 @@ bool CaptureTransformMatrix(SettingsBeforeUpgrade* pBefore)
         return false;
     }
     if (WriteSavedDataOwner(app.m_strXformFilePath, app.m_nSerialNumber, strReason, app.m_nBaudRate,
-                            SettingsToRecord(pBefore)) &&
+                            SettingsToRecord(pBefore), FirmwareToRecord(pBefore, FirmwareOfThisRun(app))) &&
         CreateTemporaryFile(file, PartialFilePath(app.m_strXformFilePath), strReason) &&
         CommitTemporaryFileAs(file, app.m_strXformFilePath, std::vector<uint8_t>(strText.begin(), strText.end()),
                               strReason)) {

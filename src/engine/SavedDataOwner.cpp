@@ -17,6 +17,9 @@ constexpr const char* kRateKey = "Rate=";
 constexpr const char* kRateBeforeKey = "Rate Before Upgrade=";
 constexpr const char* kParityBeforeKey = "Parity Before Upgrade=";
 constexpr const char* kStopBitsBeforeKey = "Stop Bits Before Upgrade=";
+constexpr const char* kFirmwareBeforeKey = "Firmware Before Upgrade=";
+// A version as the instrument reports it: up to three digits, a dot, two digits ("16.05").
+constexpr size_t kMaxVersionChars = 6;
 constexpr const char* kSavedAtFormat = "%Y-%m-%d %H:%M UTC";
 // An owner file is six short lines; anything longer is not one of ours.
 constexpr size_t kMaxOwnerFileBytes = 256;
@@ -56,6 +59,16 @@ int32_t ParseCode(const std::string& strDigits)
     return ParseSerial(strDigits);
 }
 
+// A version of digits around one dot, as the owner file writes it; empty for anything else.
+std::string ParseVersion(const std::string& strText)
+{
+    const size_t nDot = strText.find('.');
+    const bool bShape = strText.size() <= kMaxVersionChars && nDot != std::string::npos && nDot > 0 &&
+                        nDot + 1 < strText.size() && strText.find('.', nDot + 1) == std::string::npos &&
+                        strText.find_first_not_of("0123456789.") == std::string::npos;
+    return bShape ? strText : std::string();
+}
+
 // A recorded time is shown to the user: printable characters only.
 bool IsPrintable(const std::string& str)
 {
@@ -87,7 +100,7 @@ std::string UtcTimeNow(const char* pszFormat)
 }
 
 bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
-                         int32_t nBaudRate, const LineSettings* pSettingsBefore)
+                         int32_t nBaudRate, const LineSettings* pSettingsBefore, const std::string& strFirmwareBefore)
 {
     std::string strText;
     if (nSerialNumber >= 0) strText += kSerialKey + std::to_string(nSerialNumber) + "\n";
@@ -98,6 +111,7 @@ bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, 
         strText += kParityBeforeKey + std::to_string(pSettingsBefore->nParity) + "\n";
         strText += kStopBitsBeforeKey + std::to_string(pSettingsBefore->nStopBits) + "\n";
     }
+    if (!ParseVersion(strFirmwareBefore).empty()) strText += kFirmwareBeforeKey + strFirmwareBefore + "\n";
     const std::string strPath = SavedDataOwnerPath(strDataPath);
     CQuorvaFile file;
     if (!CreateTemporaryFile(file, PartialFilePath(strPath), strReason)) return false;
@@ -126,6 +140,9 @@ SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath)
         if (StartsWith(strLine, kSavedKey)) {
             const std::string strAt = strLine.substr(std::string(kSavedKey).size());
             if (strAt.size() <= kMaxSavedAtChars && IsPrintable(strAt)) owner.strSavedAt = strAt;
+        }
+        if (StartsWith(strLine, kFirmwareBeforeKey)) {
+            owner.strFirmwareBefore = ParseVersion(strLine.substr(std::string(kFirmwareBeforeKey).size()));
         }
         if (StartsWith(strLine, kRateKey)) owner.nBaudRate = ParseRate(strLine.substr(std::string(kRateKey).size()));
         if (StartsWith(strLine, kRateBeforeKey)) {

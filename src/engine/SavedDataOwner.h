@@ -8,6 +8,7 @@
 //   Rate Before Upgrade=9600
 //   Parity Before Upgrade=0
 //   Stop Bits Before Upgrade=0
+//   Firmware Before Upgrade=16.05
 // It is written together with the data, read back before the data are offered, and moved
 // with them. A data file without one (written before such records were kept) is still read;
 // its instrument and date are then unknown. The rate is the one the instrument was addressed
@@ -34,6 +35,9 @@ struct SavedDataOwner {
     // command for (bSettingsBeforeUnusable then).
     LineSettings settingsBefore;
     bool bSettingsBeforeUnusable = false;
+    // The application firmware's version before the first run changed anything ("16.05");
+    // empty when not recorded (boot firmware then, or an older owner file).
+    std::string strFirmwareBefore;
     bool KnowsSerial() const { return nSerialNumber >= 0; }
 };
 
@@ -44,7 +48,8 @@ std::string SavedDataOwnerPath(const std::string& strDataPath);
 // it), the present time, the rate the instrument is addressed at (none when 0) and the settings
 // before the upgrade (none when null). False, with the reason, when it could not be written.
 bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
-                         int32_t nBaudRate = 0, const LineSettings* pSettingsBefore = nullptr);
+                         int32_t nBaudRate = 0, const LineSettings* pSettingsBefore = nullptr,
+                         const std::string& strFirmwareBefore = std::string());
 
 // The owner of a data file; unknown fields when there is no owner file or it cannot be read.
 SavedDataOwner ReadSavedDataOwner(const std::string& strDataPath);

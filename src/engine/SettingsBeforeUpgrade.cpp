@@ -2,6 +2,7 @@
 
 #include "dialogue/BuildSerialParameterCommand.h"
 #include "engine/SavedDataOwner.h"
+#include "session/CFirmliftApp.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ void TakeSettingsOfSavedData(SettingsBeforeUpgrade& before, const std::string& s
 {
     if (before.FromEarlierRun()) return;
     const SavedDataOwner owner = ReadSavedDataOwner(strDataPath);
+    before.strFirmwareOfSavedData = owner.strFirmwareBefore;
+    before.nSerialOfSavedData = owner.nSerialNumber;
+    // The run's result tells them: what this run finds is what the earlier run left.
+    if (CFirmliftApp* pApp = CFirmliftApp::Current()) {
+        pApp->m_runRecord.strFirmwareBeforeFirstRun = owner.strFirmwareBefore;
+        pApp->m_runRecord.nSerialOfSavedData = owner.nSerialNumber;
+    }
     if (owner.settingsBefore.IsKnown()) {
         before.line = owner.settingsBefore;
         before.eSource = SETTINGS_SAVED_DATA;
@@ -36,6 +44,13 @@ void TakeSettingsOfSavedData(SettingsBeforeUpgrade& before, const std::string& s
     }
     // The settings this run connected at are only where the cut left the instrument.
     before.eSource = owner.bSettingsBeforeUnusable ? SETTINGS_UNUSABLE : SETTINGS_NOT_RECORDED;
+}
+
+std::string FirmwareToRecord(const SettingsBeforeUpgrade* pBefore, const std::string& strThisRun)
+{
+    // What this run found is what the earlier run left, not what the user had.
+    if (pBefore != nullptr && pBefore->FromEarlierRun()) return pBefore->strFirmwareOfSavedData;
+    return strThisRun;
 }
 
 const LineSettings* SettingsToRecord(const SettingsBeforeUpgrade* pBefore)

@@ -41,6 +41,10 @@ enum SettingsSource : int {
 struct SettingsBeforeUpgrade {
     LineSettings line;
     SettingsSource eSource = SETTINGS_THIS_RUN;
+    // From saved data of an earlier run: the application firmware's version before that run
+    // and the serial number they were saved from (empty, -1: not recorded).
+    std::string strFirmwareOfSavedData;
+    int32_t nSerialOfSavedData = -1;
 
     // Saved data of an earlier run were taken: nothing this run learns replaces what they tell.
     bool FromEarlierRun() const { return eSource != SETTINGS_THIS_RUN; }
@@ -57,3 +61,6 @@ void TakeSettingsOfSavedData(SettingsBeforeUpgrade& before, const std::string& s
 
 // What a new owner file records: the settings when known, nothing when not.
 const LineSettings* SettingsToRecord(const SettingsBeforeUpgrade* pBefore);
+// The version a new owner file records as the one before the upgrade: the earlier run's when
+// saved data of it were taken (empty when they record none), else strThisRun.
+std::string FirmwareToRecord(const SettingsBeforeUpgrade* pBefore, const std::string& strThisRun);

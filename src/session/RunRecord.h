@@ -33,6 +33,13 @@ struct RunRecord {
     // Saved data moved aside during this run (declined, unusable, another instrument's): where
     // each file is kept now.
     std::vector<std::string> setAsidePaths;
+    // The calibration archive's entries written during this run, each as the path it lies at.
+    std::vector<std::string> archiveEntries;
+    // Saved data of an earlier run were taken: the application firmware's version before that
+    // run and the serial number they were saved from, as their owner file records them (empty,
+    // -1: not recorded). The instrument may have neither to tell any more (boot firmware).
+    std::string strFirmwareBeforeFirstRun;
+    int32_t nSerialOfSavedData = -1;
     // Where the instrument answers at the end of the run, after the restore of its settings
     // (port empty: it never answered), and how that compares with its settings before the
     // upgrade.

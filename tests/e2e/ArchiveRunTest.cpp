@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "e2e/LastJsonLine.h"
 #include "e2e/SimE2eFixture.h"
+#include "platform/JsonReader.h"
+#include "support/JsonField.h"
 
 namespace {
 
@@ -62,6 +65,18 @@ TEST_F(ArchiveRunTest, UpgradeIsArchivedListedAndItsCalibrationRestoredIntoTheIn
     EXPECT_NE(Output().find("  upgrade  firmware 16.05 -> 16.31  image "), std::string::npos) << Output();
     EXPECT_NE(Output().find("  completed  read-back matched\n"), std::string::npos) << Output();
     EXPECT_EQ(RunFirmlift({"--history", "5120"}), EXIT_FAILED);
+    EXPECT_NE(Errors().find("holds nothing of serial number 5120"), std::string::npos) << Errors();
+    // The same history for a script: one JSON line, the restore's choice marked.
+    ASSERT_EQ(RunFirmlift({"--history=4471", "--json"}), EXIT_COMPLETED) << Errors();
+    const JsonValue history = LastJsonLine(Output());
+    EXPECT_EQ(Output().find('\n'), Output().size() - 1) << Output();
+    EXPECT_EQ(JsonField(history, "serial_number").nValue, 4471);
+    ASSERT_EQ(JsonField(history, "upgrades").items.size(), 1u) << Output();
+    EXPECT_NE(JsonField(history, "upgrades").items[0].strValue.find("firmware 16.05 -> 16.31"), std::string::npos);
+    const JsonValue& entries = JsonField(history, "entries");
+    ASSERT_EQ(entries.items.size(), 2u) << Output();
+    EXPECT_EQ(JsonField(entries.items[1], "standing").strValue, "known good, restored without --entry") << Output();
+    EXPECT_EQ(RunFirmlift({"--history", "5120", "--json"}), EXIT_FAILED);
     EXPECT_NE(Errors().find("holds nothing of serial number 5120"), std::string::npos) << Errors();
 
     // The instrument later, with its calibration and matrix lost (every byte of its numbered

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -100,7 +102,7 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
               (std::vector<std::string>{"outcome", "exit_status", "messages", "port", "serial_number", "family",
                                         "firmware_before", "firmware_target", "firmware_after", "firmware_loaded",
                                         "image_sha256", "backup_procedure", "verified", "saved_data", "set_aside",
-                                        "final_settings", "stopped_in", "stages"}));
+                                        "archive_entries", "final_settings", "stopped_in", "stages", "session_log"}));
     EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
     EXPECT_EQ(JsonField(result, "exit_status").nValue, 0);
     EXPECT_EQ(JsonField(result, "messages").items.size(), 0u);
@@ -121,6 +123,15 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
     EXPECT_TRUE(JsonField(verified, "matrix").bValue);
     EXPECT_EQ(JsonField(result, "saved_data").items.size(), 0u);
     EXPECT_EQ(JsonField(result, "set_aside").items.size(), 0u);
+    // The backup before the download and the read-back after the restore, each kept in the
+    // archive under the instrument's serial number.
+    const std::vector<std::string> entries = JsonField(result, "archive_entries").Strings();
+    ASSERT_EQ(entries.size(), 2u) << Output();
+    for (const std::string& strEntry : entries) {
+        EXPECT_NE(strEntry.find("/4471/"), std::string::npos) << strEntry;
+        EXPECT_TRUE(fs::is_directory(strEntry)) << strEntry;
+    }
+    EXPECT_EQ(JsonField(result, "session_log").strValue, TempDir() + "/firmlift.log");
     // Back from the upgrade rate at the settings the instrument was connected at.
     const JsonValue& final = JsonField(result, "final_settings");
     EXPECT_EQ(JsonField(final, "port").strValue, PortAsTaken());
@@ -163,6 +174,45 @@ TEST_F(BatchRunTest, WholeUpgradeReportsEveryFieldOfItsResult)
         << ReadFile(StatePath("state.txt"));
 }
 
+TEST_F(BatchRunTest, QuietLeavesOnlyTheResultAndAPinnedImageIsTheOnlyOneLoaded)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(4000));
+    const std::string strDigest = Sha256SumOf(WorkDir() + "/firmware.hex");
+    ASSERT_EQ(strDigest.size(), 64u);
+    StartSim(kFamily16WithBackup);
+
+    // Another image than the rig expects: refused before the port is opened, nothing loaded.
+    EXPECT_EQ(RunBatch({"-p", PortPath(), "-q", "--json", "--expect-sha256", std::string(64, '0')}), EXIT_BAD_SETUP)
+        << Output() << Errors();
+    ASSERT_EQ(std::count(Output().begin(), Output().end(), '\n'), 1) << Output();
+    JsonValue result = Result();
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "bad-setup");
+    EXPECT_EQ(JsonField(result, "image_sha256").strValue, strDigest);
+    EXPECT_EQ(KeysOf(JsonField(result, "stages")), std::vector<std::string>{}) << Output();
+    EXPECT_TRUE(ErrorsHave("has the SHA-256 " + strDigest + ", not the one --expect-sha256 gives")) << Errors();
+    EXPECT_TRUE(ErrorsHave("error: The firmware image ")) << Errors();
+    EXPECT_FALSE(fs::exists(CalibrationFile()));
+
+    // The digest expected (in capitals too), --quiet and --json: the upgrade, and standard output
+    // holds exactly the result line; the stages still go to standard error.
+    std::string strUpper = strDigest;
+    for (char& c : strUpper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_EQ(RunBatch({"--port=" + PortPath(), "--quiet", "--json", "--expect-sha256=" + strUpper}), EXIT_COMPLETED)
+        << Output() << Errors();
+    ASSERT_EQ(std::count(Output().begin(), Output().end(), '\n'), 1) << Output();
+    result = Result();
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
+    EXPECT_EQ(JsonField(result, "firmware_after").strValue, "16.31");
+    EXPECT_TRUE(ErrorsHave("stage: download\n")) << Errors();
+
+    // --quiet alone: one summary line.
+    ASSERT_EQ(RunBatch({"-qp", PortPath(), "--force"}), EXIT_COMPLETED) << Output() << Errors();
+    EXPECT_EQ(Output().rfind("completed (exit status 0), port " + PortAsTaken() + ", serial number 4471, firmware "
+                             "16.31 -> 16.31", 0), 0u) << Output();
+    EXPECT_EQ(std::count(Output().begin(), Output().end(), '\n'), 1) << Output();
+    StopSim();
+}
+
 TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
 {
     const std::vector<uint8_t> firmware = TestFirmwareBytes(4000);
@@ -185,6 +235,9 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
+    // Their owner file records the version the instrument had before this first run.
+    EXPECT_NE(ReadFile(CalibrationFile() + ".id").find("\nFirmware Before Upgrade=16.05\n"), std::string::npos)
+        << ReadFile(CalibrationFile() + ".id");
 
     // 2. The power cut left the instrument in its boot firmware, which cannot tell whose data
     //    these are. Neither --use-saved nor --discard-saved: the run stops before the download,
@@ -218,6 +271,8 @@ TEST_F(BatchRunTest, SavedDataWithoutAChoiceStopsTheRunAndUseSavedRestoresThem)
     result = Result();
     EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
     EXPECT_EQ(JsonField(result, "serial_number").nValue, 4471);
+    // The boot firmware told no version: the one before the first run comes from the saved data.
+    EXPECT_EQ(JsonField(result, "firmware_before").strValue, "16.05");
     EXPECT_TRUE(JsonField(result, "firmware_loaded").bValue);
     EXPECT_EQ(JsonField(result, "backup_procedure").strValue, "none");
     EXPECT_EQ(JsonField(JsonField(result, "verified"), "blocks").Strings(),
@@ -243,6 +298,9 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());
+    // Their owner file records the version the instrument had before this first run.
+    EXPECT_NE(ReadFile(CalibrationFile() + ".id").find("\nFirmware Before Upgrade=16.05\n"), std::string::npos)
+        << ReadFile(CalibrationFile() + ".id");
 
     // The instrument answers in its boot firmware: it is loaded, tells its serial number, and the
     // data of that instrument, declined, are set aside; it ends without a calibration, which its
@@ -310,8 +368,13 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
         {"a port twice, as its link and as its device", {"--port", strPort, "--port", fs::canonical(strPort).string()},
          EXIT_USAGE, "the same port is given twice: " + strPort + " and "},
         {"a second port after the first", {"--port", strPort, "/dev/ttyS0"}, EXIT_USAGE,
-         "unexpected argument \"/dev/ttyS0\": one port only, with --port"},
+         "unexpected argument \"/dev/ttyS0\": each port is given with its own --port"},
         {"no port", {}, EXIT_USAGE, "--port is required"},
+        {"a digest of the wrong length", {"--port", strPort, "--expect-sha256", "abc123"}, EXIT_USAGE,
+         "--expect-sha256 \"abc123\": a SHA-256 is 64 hexadecimal digits, not 6"},
+        {"a digest that is no hexadecimal", {"--port", strPort, "--expect-sha256=" + std::string(64, 'z')}, EXIT_USAGE,
+         "a SHA-256 holds hexadecimal digits only"},
+        {"a misspelt option", {"--prot", strPort}, EXIT_USAGE, "unknown option \"--prot\": did you mean --port?"},
         {"a rate the list does not show", {"--port", strPort, "--upgrade-rate", "600"}, EXIT_USAGE,
          "--upgrade-rate \"600\": the rate must be one of 115200 57600 38400 19200 9600 4800 2400 1200"},
         {"an unknown parity", {"--port", strPort, "--parity=high"}, EXIT_USAGE,
@@ -342,7 +405,8 @@ TEST_F(BatchRunTest, WrongInputIsRefusedBeforeThePortIsOpened)
         EXPECT_EQ(RunBatch(args), c.nExit) << Output() << Errors();
         EXPECT_TRUE(ErrorsHave(c.strMessage)) << Errors();
         if (c.nExit == EXIT_USAGE) {
-            EXPECT_TRUE(ErrorsHave("Usage: firmlift")) << Errors();
+            EXPECT_TRUE(ErrorsHave("\nfirmlift: see firmlift --help\n")) << Errors();
+            EXPECT_FALSE(ErrorsHave("Usage:")) << Errors();
         }
         const JsonValue result = Result();
         EXPECT_EQ(JsonField(result, "outcome").strValue, c.nExit == EXIT_USAGE ? "usage-error" : "bad-setup");

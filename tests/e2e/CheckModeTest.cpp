@@ -3,12 +3,15 @@
 // is left exactly as it was: its transcript shows no engineering command, no serial-parameter
 // command and no "CK".
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "e2e/SimE2eFixture.h"
+#include "platform/JsonReader.h"
+#include "support/JsonField.h"
 
 namespace {
 
@@ -82,6 +85,53 @@ TEST_F(CheckModeTest, CheckReportsImageAndInstrumentAndLeavesTheInstrumentUntouc
     EXPECT_EQ(ReadFile(StatePath("nvram.txt")), strNvramBefore);
 }
 
+TEST_F(CheckModeTest, JsonGivesTheReportAndThePortListAsOneLineEach)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(256));
+    StartSimWithTranscript({"--fast", "--firmware", "16.05"});
+
+    // The check: one line on standard output, the report's keys as a script reads them.
+    EXPECT_EQ(Run("", {}, {"--check", "-p", PortPath(), "--json"}), EXIT_COMPLETED) << Output() << ErrorOutput();
+    ASSERT_EQ(std::count(Output().begin(), Output().end(), '\n'), 1) << Output();
+    JsonValue result;
+    std::string strError;
+    ASSERT_TRUE(ParseJson(Output().substr(0, Output().size() - 1), result, strError)) << strError << Output();
+    EXPECT_EQ(JsonField(result, "outcome").strValue, "completed");
+    EXPECT_EQ(JsonField(result, "exit_status").nValue, EXIT_COMPLETED);
+    EXPECT_EQ(JsonField(result, "message").eKind, JsonValue::JSON_NULL);
+    const JsonValue& report = JsonField(result, "report");
+    EXPECT_EQ(JsonField(report, "serial_number").strValue, "4471");
+    EXPECT_EQ(JsonField(report, "firmware_version").strValue, "16.05");
+    EXPECT_EQ(JsonField(report, "may_take_this_firmware").strValue, "yes");
+    EXPECT_EQ(JsonField(report, "sha256").strValue.size(), 64u);
+    EXPECT_EQ(JsonField(report, "set_aside_calibration").eKind, JsonValue::JSON_ARRAY);
+    EXPECT_EQ(JsonField(result, "session_log").strValue, TempDir() + "/firmlift.log");
+    EXPECT_EQ(ErrorOutput(), "");
+
+    // The port list: a JSON array, the pseudo-terminal left out as the page leaves it out.
+    EXPECT_EQ(Run("", {}, {"--list-ports", "--json"}), EXIT_COMPLETED) << ErrorOutput();
+    ASSERT_EQ(std::count(Output().begin(), Output().end(), '\n'), 1) << Output();
+    ASSERT_TRUE(ParseJson(Output().substr(0, Output().size() - 1), result, strError)) << strError << Output();
+    EXPECT_EQ(result.eKind, JsonValue::JSON_ARRAY);
+    for (const JsonValue& port : result.items) EXPECT_NE(port.Find("port"), nullptr);
+
+    // -v: the exchange on standard error as the session log takes it, the report unchanged.
+    EXPECT_EQ(Run("", {}, {"--check", "-vp", PortPath()}), EXIT_COMPLETED) << ErrorOutput();
+    EXPECT_TRUE(OutputHas("\nserial number: 4471\n")) << Output();
+    std::istringstream errors(ErrorOutput());
+    size_t nExchange = 0;
+    bool bProbe = false;
+    for (std::string strLine; std::getline(errors, strLine);) {
+        EXPECT_EQ(strLine.rfind("exchange: ", 0), 0u) << strLine;
+        ++nExchange;
+        bProbe |= strLine.find("PS0") != std::string::npos;
+    }
+    EXPECT_GT(nExchange, 1u);
+    EXPECT_TRUE(bProbe) << ErrorOutput();
+    StopSim();
+    ExpectNothingChanging();
+}
+
 TEST_F(CheckModeTest, ReferenceUnitIsRefusedWithoutBeingTouched)
 {
     WriteSetupAndImage("16.31", TestFirmwareBytes(256));
@@ -109,11 +159,11 @@ TEST_F(CheckModeTest, BadInputIsReportedOnStandardErrorAndNothingIsSent)
         int nExitStatus;
         std::string strError;   // what standard error begins with
     } cases[] = {
-        {{"--check", "--bogus"}, true, EXIT_USAGE, "firmlift: unknown argument \"--bogus\"\nUsage: firmlift"},
+        {{"--check", "--bogus"}, true, EXIT_USAGE, "firmlift: unknown option \"--bogus\"\nfirmlift: see firmlift --help\n"},
         {{"--check", "--port"}, true, EXIT_USAGE, "firmlift: --port needs a value"},
         {{"--check", "--port", PortPath(), "--baud"}, true, EXIT_USAGE, "firmlift: --baud needs a value"},
-        {{"--check", "--port", PortPath(), "--baud", "14400"}, true, EXIT_USAGE, "firmlift: --baud \"14400\" is not"},
-        {{"--check", "--port", PortPath(), "--use-saved"}, true, EXIT_USAGE, "firmlift: unknown argument \"--use-saved\""},
+        {{"--check", "--port", PortPath(), "--baud", "14400"}, true, EXIT_USAGE, "firmlift: --baud \"14400\": the rate must be one of"},
+        {{"--check", "--port", PortPath(), "--use-saved"}, true, EXIT_USAGE, "firmlift: --use-saved goes with an upgrade (-p PORT), not with --check"},
         {{"--check", "--port", WorkDir() + "/setup.ini"}, true, EXIT_USAGE,
          "firmlift: " + WorkDir() + "/setup.ini is not a serial device."},
         {{"--check", "--port", PortPath()}, false, EXIT_BAD_SETUP,

@@ -30,7 +30,8 @@ TEST_F(ProgramTest, HelpVersionAndUsageErrors)
     const std::vector<std::vector<std::string>> bad{{"-x"}, {"--help", "more"}, {"setup.ini"}, {"--Version"}};
     for (const auto& args : bad) {
         EXPECT_EQ(Run("", {}, args), 2) << args[0];
-        EXPECT_TRUE(OutputHas("Usage: firmlift")) << args[0];
+        EXPECT_TRUE(OutputHas("firmlift: see firmlift --help")) << args[0];
+        EXPECT_FALSE(OutputHas("Usage:")) << args[0];
     }
 }
 

@@ -74,7 +74,7 @@ TEST_F(SessionLogTest, LogOptionNamesAnotherFileAndWithoutANameIsAUsageError)
         {"--log"}, {"--log", "--help"}, {"--log="}, {"--log", "a.log", "--log=b.log"}, {"--log", "a.log", "extra"}};
     for (const auto& args : bad) {
         EXPECT_EQ(Run("", {}, args), EXIT_USAGE) << args.back();
-        EXPECT_TRUE(OutputHas("Usage: firmlift [--log FILE]")) << args.back() << "\n" << Output();
+        EXPECT_TRUE(OutputHas("firmlift: see firmlift --help")) << args.back() << "\n" << Output();
     }
     EXPECT_TRUE(fs::is_empty(WorkDir()));
 

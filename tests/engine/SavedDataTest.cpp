@@ -174,3 +174,44 @@ TEST_F(SavedDataTest, SavedDataOfAnEarlierRunDecideTheSettingsBeforeTheUpgrade)
     EXPECT_EQ(older.eSource, SETTINGS_NOT_RECORDED);
     EXPECT_EQ(SettingsToRecord(&older), nullptr);
 }
+
+TEST_F(SavedDataTest, OwnerFileKeepsTheFirmwareBeforeTheFirstRunForTheRunsAfterIt)
+{
+    m_dir.WriteFile("quorva_flash.tmp", "data");
+    std::string strReason;
+    const LineSettings user{9600, 0, 0};
+    // The first run records the version it found; a run that takes its data finds what the cut
+    // left (16.31 here) and records the first run's version on, never its own.
+    ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, 4471, strReason, 115200, &user, "16.05")) << strReason;
+    EXPECT_EQ(ReadSavedDataOwner(m_app.m_strCalFilePath).strFirmwareBefore, "16.05");
+    SettingsBeforeUpgrade before;
+    EXPECT_EQ(FirmwareToRecord(&before, "16.31"), "16.31");
+    TakeSettingsOfSavedData(before, m_app.m_strCalFilePath);
+    EXPECT_EQ(FirmwareToRecord(&before, "16.31"), "16.05");
+    EXPECT_EQ(before.nSerialOfSavedData, 4471);
+    EXPECT_EQ(FirmwareToRecord(nullptr, "16.31"), "16.31");
+
+    // Only a version of the instrument's own shape is taken from the file (it is shown and put
+    // into the result); an older owner file without the line records none.
+    const std::string strOld = "Serial Number=4471\nSaved=2026-12-01 10:00 UTC\nRate=115200\n";
+    const struct {
+        const char* pszLine;
+        const char* pszExpected;
+    } cases[] = {
+        {"", ""},
+        {"Firmware Before Upgrade=16.05\n", "16.05"},
+        {"Firmware Before Upgrade=8.31\r\n", "8.31"},
+        {"Firmware Before Upgrade=16\n", ""},
+        {"Firmware Before Upgrade=16.05.1\n", ""},
+        {"Firmware Before Upgrade=.05\n", ""},
+        {"Firmware Before Upgrade=16.x5\n", ""},
+        {"Firmware Before Upgrade=1234.567\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszLine);
+        m_dir.WriteFile("quorva_flash.tmp.id", strOld + c.pszLine);
+        const SavedDataOwner owner = ReadSavedDataOwner(m_app.m_strCalFilePath);
+        EXPECT_EQ(owner.strFirmwareBefore, c.pszExpected);
+        EXPECT_EQ(owner.nSerialNumber, 4471);
+    }
+}

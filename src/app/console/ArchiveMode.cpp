@@ -15,6 +15,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/SerialDevicePath.h"
 #include "app/console/ReportLogProblem.h"
+#include "platform/CJsonWriter.h"
 
 namespace {
 
@@ -209,12 +210,59 @@ ArchiveReport ArchiveHistoryText(int32_t nSerialNumber)
     return report;
 }
 
-int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogPath)
+ArchiveReport ArchiveHistoryJson(int32_t nSerialNumber)
+{
+    ArchiveReport report;
+    const CCalibrationArchive archive(ArchiveFolderPath());
+    const CheckedListing entries = archive.CheckEntries(nSerialNumber);
+    ArchiveListing log;
+    std::string strReason;
+    std::vector<std::string> notes;
+    if (!archive.ReadUpgradeLog(nSerialNumber, log, strReason)) notes.push_back(strReason);
+    notes.insert(notes.end(), entries.notes.begin(), entries.notes.end());
+    notes.insert(notes.end(), log.notes.begin(), log.notes.end());
+    report.strNotes = NotesText(notes, archive.InstrumentFolder(nSerialNumber));
+    if (entries.entries.empty() && log.names.empty()) {
+        report.strNotes += "firmlift: the archive " + archive.Folder() + " holds nothing of serial number " +
+                           std::to_string(nSerialNumber) + "\n";
+        report.nExitStatus = EXIT_FAILED;
+    }
+
+    // The newest entry known good is the one a restore without --entry takes.
+    std::string strNewestGood;
+    for (const CheckedEntry& item : entries.entries) {
+        if (item.eStanding == STANDING_KNOWN_GOOD) strNewestGood = item.strName;
+    }
+    CJsonWriter json;
+    json.BeginObject();
+    json.Key("serial_number").Integer(nSerialNumber);
+    json.Key("folder").String(archive.InstrumentFolder(nSerialNumber));
+    json.Key("upgrades").BeginArray();
+    for (const std::string& strLine : log.names) json.String(strLine);
+    json.EndArray();
+    json.Key("entries").BeginArray();
+    for (const CheckedEntry& item : entries.entries) {
+        json.BeginObject();
+        json.Key("name").String(item.strName);
+        json.Key("standing").String(item.strName == strNewestGood ? kRestoredUnnamedMark : StandingMark(item.eStanding));
+        json.Key("what").String(item.strWhat);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("notes").BeginArray();
+    for (const std::string& strNote : notes) json.String(strNote);
+    json.EndArray();
+    json.EndObject();
+    report.strText = json.Text() + "\n";
+    return report;
+}
+
+int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogPath, bool bJson)
 {
     ArchiveCommand command;
     std::string strError;
     if (!ParseArchiveArguments(argc, argv, command, strError)) {
-        std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
+        std::fputs(UsageErrorText(strError).c_str(), stderr);
         return EXIT_USAGE;
     }
     if (command.eKind == ARCHIVE_RESTORE && !IsSerialDevicePath(command.line.strPort, strError)) {
@@ -229,7 +277,9 @@ int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogP
     if (command.eKind != ARCHIVE_RESTORE) {
         // The setup file may name the archive's folder.
         app.ReadSetupFile();
-        const ArchiveReport report = command.eKind == ARCHIVE_LIST ? ArchiveListText() : ArchiveHistoryText(command.nSerialNumber);
+        const ArchiveReport report = command.eKind == ARCHIVE_LIST ? ArchiveListText()
+                                     : bJson                       ? ArchiveHistoryJson(command.nSerialNumber)
+                                                                   : ArchiveHistoryText(command.nSerialNumber);
         std::fputs(report.strText.c_str(), stdout);
         std::fflush(stdout);
         std::fputs(report.strNotes.c_str(), stderr);
@@ -251,30 +301,3 @@ int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogP
     return sessionLog.EndRun(result.nExitStatus);
 }
 
-std::string ArchiveUsage()
-{
-    return "       firmlift --archive | --history SERIAL\n"
-           "       firmlift --restore SERIAL [--entry WHEN] --port PORT [--baud RATE] [--parity P] [--stop N]\n";
-}
-
-std::string ArchiveHelp()
-{
-    return "Calibration archive: every calibration read from an instrument (before the download\n"
-           "and after the restore), and saved data declined in an upgrade, are kept for good,\n"
-           "one folder per serial number, with a log line per upgrade. It is \"archive\" in the\n"
-           "user's data folder (Linux: $XDG_DATA_HOME/firmlift or ~/.local/share/firmlift;\n"
-           "Windows: %LOCALAPPDATA%\\Firmlift); --archive-dir DIR (with the wizard, --port,\n"
-           "--restore and the rest) or the setup key \"ArchiveFolder\" names another. No upgrade\n"
-           "starts when it cannot be written (exit status 5 before any port is opened).\n"
-           "  --archive            the instruments the archive knows\n"
-           "  --history SERIAL     an instrument's upgrade log and its entries, each marked known\n"
-           "                       good, only with --entry, or never restored (1: none)\n"
-           "  --restore SERIAL     writes an archived calibration back into the instrument with\n"
-           "  [--entry WHEN]       that serial number at PORT, then reads it back. Without\n"
-           "  --port PORT          --entry: the newest entry known good (read before a download,\n"
-           "                       or read back equal); a read-back that differed, data set aside\n"
-           "                       (No, --discard-saved) go back only when --entry names them.\n"
-           "                       0 restored and equal, 1 failed or nothing known good (the\n"
-           "                       entry is kept), 4 another serial number or the boot firmware\n"
-           "                       (nothing written)\n";
-}

@@ -41,10 +41,11 @@ struct ArchiveReport {
 };
 ArchiveReport ArchiveListText();
 ArchiveReport ArchiveHistoryText(int32_t nSerialNumber);
+// The same history as one JSON line (--history --json): "serial_number", "folder", "upgrades"
+// (the log's lines), "entries" (each {"name", "standing", "what"}, oldest first, "standing" the
+// mark --history prints) and "notes" (what was passed over). The notes also go to strNotes.
+ArchiveReport ArchiveHistoryJson(int32_t nSerialNumber);
 
 // Runs the command; the exit status as above.
-int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogPath);
-
-// The usage lines and the help paragraph.
-std::string ArchiveUsage();
-std::string ArchiveHelp();
+// bJson: --history prints its JSON line instead.
+int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogPath, bool bJson = false);

@@ -9,7 +9,7 @@
 int BatchUsageError(int argc, const char* const* argv, const std::string& strError, CConsoleOutput& output,
                     CConsoleOutput& errors)
 {
-    errors.Write("firmlift: " + strError + "\n" + ProgramUsage());
+    errors.Write(UsageErrorText(strError));
     if (BatchWantsJson(argc, argv)) {
         BatchObservations seen;
         seen.messages.push_back(strError);

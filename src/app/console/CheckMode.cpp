@@ -1,5 +1,6 @@
 #include "app/console/CheckMode.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "session/CFirmliftApp.h"
@@ -10,6 +11,23 @@
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/SerialDevicePath.h"
 #include "app/console/ReportLogProblem.h"
+#include "platform/CJsonWriter.h"
+#include "ui/console/BatchResult.h"
+
+namespace {
+
+// The report's keys that may come more than once: a list in the JSON, empty for "none".
+constexpr const char* kListKeys[] = {"set-aside calibration", "set-aside matrix"};
+constexpr const char* kNoneValue = "none";
+
+std::string JsonKey(std::string strKey)
+{
+    std::replace(strKey.begin(), strKey.end(), ' ', '_');
+    std::replace(strKey.begin(), strKey.end(), '-', '_');
+    return strKey;
+}
+
+} // namespace
 
 std::string CheckReportText(const CheckReport& report)
 {
@@ -18,7 +36,42 @@ std::string CheckReportText(const CheckReport& report)
     return strText;
 }
 
-int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
+std::string CheckReportJson(const CheckReport& report, const std::string& strSessionLog)
+{
+    CJsonWriter json;
+    json.BeginObject();
+    json.Key("outcome").String(OutcomeName(report.nExitStatus));
+    json.Key("exit_status").Integer(report.nExitStatus);
+    json.Key("message");
+    if (report.nExitStatus == EXIT_COMPLETED || report.strMessage.empty()) json.Null();
+    else json.String(report.strMessage);
+    json.Key("report").BeginObject();
+    std::vector<std::string> written;
+    for (const CheckReportLine& line : report.lines) {
+        if (std::find(written.begin(), written.end(), line.strKey) != written.end()) continue;
+        written.push_back(line.strKey);
+        json.Key(JsonKey(line.strKey));
+        const bool bList = std::any_of(std::begin(kListKeys), std::end(kListKeys),
+                                       [&line](const char* pszKey) { return line.strKey == pszKey; });
+        if (!bList) {
+            json.String(line.strValue);
+            continue;
+        }
+        json.BeginArray();
+        for (const CheckReportLine& same : report.lines) {
+            if (same.strKey == line.strKey && same.strValue != kNoneValue) json.String(same.strValue);
+        }
+        json.EndArray();
+    }
+    json.EndObject();
+    json.Key("session_log");
+    if (strSessionLog.empty()) json.Null();
+    else json.String(strSessionLog);
+    json.EndObject();
+    return json.Text();
+}
+
+int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath, bool bJson, int nVerbosity)
 {
     // The port named must be one before anything is read (the wizard's "port PATH" rule).
     std::string strReason;
@@ -33,6 +86,10 @@ int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
     CCheckUserInterface ui;
     CRuntimeScope scope(nullptr, &ConsoleDeviceFactory(), &ui, &ConsolePlatformServices());
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
+    if (nVerbosity > 0) {
+        sessionLog.Log().SetEcho([](const std::string& strLine) { std::fprintf(stderr, "%s%s\n", kExchangePrefix, strLine.c_str()); },
+                                 nVerbosity);
+    }
     CFirmliftApp app;
 
     // The check, then its report.
@@ -41,7 +98,8 @@ int RunCheckMode(const ProgramOptions& options, const std::string& strLogPath)
     ui.EndMotion();
     const std::string strReport = CheckReportText(report);
     sessionLog.Log().Note("report", strReport);
-    std::fputs(strReport.c_str(), stdout);
+    const std::string strLogFile = sessionLog.Log().IsOpen() ? sessionLog.Log().Path() : std::string();
+    std::fputs(bJson ? (CheckReportJson(report, strLogFile) + "\n").c_str() : strReport.c_str(), stdout);
     std::fflush(stdout);
     if (report.nExitStatus != EXIT_COMPLETED) {
         std::string strMessage = report.strMessage;

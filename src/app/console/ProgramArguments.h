@@ -1,11 +1,12 @@
 #pragma once
-// The command line of firmlift: nothing (run the wizard), --help or --version; --list-ports;
-// --check with an optional port and its line settings; the options of a run without the wizard
-// (--port PORT ...); --log FILE with the wizard or such a run. Anything else is a usage error
-// (exit status 2).
+// The command line of firmlift, read against the option table (OptionTable.h): the action of
+// its mode, and the values of the check's options. Anything else is a usage error (exit
+// status 2), reported as one line and where to read more (UsageErrorText).
 
 #include <cstdint>
 #include <string>
+
+#include "app/console/OptionTable.h"
 
 enum ProgramAction : int {
     ACTION_RUN,
@@ -16,6 +17,7 @@ enum ProgramAction : int {
     ACTION_LIST_PORTS,   // --list-ports
     ACTION_BATCH,        // the run without the wizard (BatchOptions.h reads its arguments)
     ACTION_ARCHIVE,      // --archive, --history or --restore (ArchiveMode.h reads their arguments)
+    ACTION_REPORT,       // --report [FILE]: a bundle for support (RunReportMode)
 };
 
 // The values the options give; what an option leaves out keeps its default.
@@ -35,6 +37,13 @@ ProgramAction ParseProgramArguments(int argc, const char* const* argv, std::stri
 // --check and --port, or --list-ports with anything else is a usage error.
 ProgramAction ParseProgramArguments(int argc, const char* const* argv, ProgramOptions& options, std::string& strError);
 
+// The action of a command line read without error, and the values of its port options.
+ProgramAction ProgramActionOf(const CommandLine& line);
+ProgramOptions ProgramOptionsOf(const CommandLine& line);
+
+// What a usage error prints on standard error: the line at fault and where to read more.
+std::string UsageErrorText(const std::string& strError);
+
 // Takes "--log FILE" (or "--log=FILE") out of the command line, leaving the rest in argv for
 // ParseProgramArguments, and gives FILE in strLogPath (empty when the option is not there).
 // ACTION_USAGE_ERROR, with strError, for --log without a file name (a missing or empty one, or
@@ -50,6 +59,6 @@ int ParseLineOption(const std::string& strName, const std::string& strValue, Pro
 // takes --log, and gives DIR in strFolder (empty when the option is not there).
 ProgramAction TakeArchiveDirArgument(int& argc, char** argv, std::string& strFolder, std::string& strError);
 
-// The --help text; strTempRule says where the temporary files are kept.
+// The --help text (at most 80 columns), and its first lines: how each mode is started.
 std::string ProgramHelp();
 std::string ProgramUsage();

@@ -8,6 +8,7 @@
 #include "app/CSessionLog.h"
 #include "app/SupportReport.h"
 #include "engine/SavedDataOwner.h"
+#include "platform/Utf8Path.h"
 #include "session/CFirmliftApp.h"
 #include "session/CRuntime.h"
 #include "ui/console/ConsolePlatform.h"
@@ -16,13 +17,12 @@ namespace {
 
 constexpr int kExitWritten = 0;
 constexpr int kExitNotWritten = 1;
-constexpr int kExitUsage = 2;
 // A file read into the report at most: setup.ini and a session log are far smaller.
 constexpr size_t kMaxReadBytes = 4u * 1024u * 1024u;
 
 bool ReadBounded(const std::string& strPath, std::string& strText)
 {
-    std::ifstream in(strPath, std::ios::binary);
+    std::ifstream in(PathFromUtf8(strPath), std::ios::binary);
     if (!in) return false;
     strText.assign(kMaxReadBytes, '\0');
     in.read(strText.data(), static_cast<std::streamsize>(kMaxReadBytes));
@@ -41,16 +41,11 @@ std::string SystemText()
 
 } // namespace
 
-int RunReportMode(int argc, char** argv, const std::string& strLogPath)
+int RunReportMode(const std::string& strFileGiven, const std::string& strLogPath)
 {
-    // 1. The command line: --report and at most a file name.
-    if (argc > 3 || (argc == 3 && argv[2][0] == '-')) {
-        std::fprintf(stderr, "firmlift --report: takes at most a file name, not %s (see firmlift --help)\n",
-                     argv[argc == 3 ? 2 : 3]);
-        return kExitUsage;
-    }
+    // 1. The file: the one named, else a new name of this moment's time.
     CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
-    std::string strFile = argc == 3 ? argv[2] : std::string();
+    std::string strFile = strFileGiven;
     if (strFile.empty()) strFile = "firmlift-report-" + UtcTimeNow("%Y%m%d-%H%M%S") + ".txt";
 
     // 2. What goes in: version, setup.ini and its image, the session log.
@@ -75,12 +70,12 @@ int RunReportMode(int argc, char** argv, const std::string& strLogPath)
 
     // 3. Written into a new file only.
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(strFile, error))) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(strFile), error))) {
         std::fprintf(stderr, "firmlift --report: %s exists already and is left as it is; name another file\n",
                      strFile.c_str());
         return kExitNotWritten;
     }
-    std::ofstream out(strFile, std::ios::binary);
+    std::ofstream out(PathFromUtf8(strFile), std::ios::binary);
     out << strReport;
     out.close();
     if (!out) {

@@ -3,8 +3,8 @@
 // directory's setup.ini and image and of the session log (--log FILE, or the usual one) into
 // FILE, by default firmlift-report-DATE-TIME.txt in the working directory, never over a file
 // that exists; then says what it holds and where it is. Exit status 0 when written, 1 when the
-// file cannot be written, 2 for a wrong command line.
+// file cannot be written.
 
 #include <string>
 
-int RunReportMode(int argc, char** argv, const std::string& strLogPath);
+int RunReportMode(const std::string& strFile, const std::string& strLogPath);

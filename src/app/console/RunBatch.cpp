@@ -92,7 +92,14 @@ int RunBatch(int argc, const char* const* argv, const std::string& strLogPath)
 
     // 5. The session log, as for the wizard: a log that cannot be written is said once on
     //    standard error and the run goes on.
-    CSessionLogScope sessionLog(strLogPath, [&errors](const std::string& strText) { errors.WriteLine("firmlift: " + strText); });
+    //    Its line carries the "error:" prefix, as every line a script reads on standard error does.
+    CSessionLogScope sessionLog(strLogPath, [&errors](const std::string& strText) { errors.WriteLine(kErrorPrefix + strText); });
+    if (sessionLog.Log().IsOpen()) ui.NoteSessionLog(sessionLog.Log().Path());
+    // --verbose: the exchange as the log takes it, on standard error for the person watching.
+    if (options.nVerbosity > 0) {
+        sessionLog.Log().SetEcho([&errors](const std::string& strLine) { errors.WriteLine(kExchangePrefix + strLine); },
+                                 options.nVerbosity);
+    }
     CFirmliftApp app;
     CBatchFrontEnd frontEnd(options, strPort, ui);
 

@@ -62,11 +62,14 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
     const char cSeparator = platform.PathSeparator();
     const std::string strPortsDir = platform.GetTempDirectory() + kPortFoldersName;
     const std::string strProgram = OwnProgramPath(argc > 0 ? argv[0] : nullptr);
-    output.WriteLine("Upgrading " + std::to_string(plan.ports.size()) + " instruments at once, each on its own port.");
+    // --quiet leaves standard output to the result: the lines per port go to standard error.
+    const bool bQuiet = plan.shared.bQuiet;
+    CConsoleOutput& shown = bQuiet ? errors : output;
+    shown.WriteLine("Upgrading " + std::to_string(plan.ports.size()) + " instruments at once, each on its own port.");
 
     // 2. A worker per port, with a folder of its own for the saved data: a port without one is
     //    not started (the upgrade never starts without a place to keep the calibration).
-    CPortLinesView view(output, errors);
+    CPortLinesView view(shown, errors);
     CWorkerSupervisor supervisor(
         SilenceLimitMs(plan.shared), [](uint32_t ms) { WaitForWorkers(ms); },
         [] {
@@ -99,31 +102,17 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
     view.Finish(reports);
     const int nExitStatus = CombinedExitStatus(reports);
     if (supervisor.InterruptsPassedOn() > 0) {
-        output.WriteLine("Interrupted: the request was passed on to every port's run, each of which ended as a run "
+        shown.WriteLine("Interrupted: the request was passed on to every port's run, each of which ended as a run "
                          "of one port does (an upgrade under way finishes first).");
     }
-    output.WriteLine("");
-    output.Write(WorkerResultTable(reports));
+    shown.WriteLine("");
+    shown.Write(WorkerResultTable(reports));
     errors.WriteLine(OutcomeLine(nExitStatus));
-    if (plan.bJson) output.WriteLine(CombinedResultJson(reports));
+    if (plan.bJson) {
+        output.WriteLine(CombinedResultJson(reports));
+    } else if (bQuiet) {
+        output.WriteLine(OutcomeLine(nExitStatus).substr(std::string("outcome: ").size()) + ", " +
+                         std::to_string(reports.size()) + " ports");
+    }
     return nExitStatus;
-}
-
-std::string SeveralPortsHelp()
-{
-    return "Several instruments at once: give --port once per instrument (at most " +
-           std::to_string(kMaxPortsAtOnce) +
-           "), with the\n"
-           "options above shared by all. Each port is upgraded by a run of its own at the same\n"
-           "time; a fault, a hang or a crash on one port leaves the others alone. A port given\n"
-           "twice (also as a link and the device it leads to) is refused before any is opened.\n"
-           "On a terminal a line per port shows how far it is; otherwise standard error gets\n"
-           "\"PORT: stage: NAME\", \"PORT: progress: TEXT\" and \"PORT: ended: OUTCOME\" lines.\n"
-           "At the end a table with a row per instrument and, with --json, one JSON result\n"
-           "with a row per instrument (each holding that port's own result). Each port keeps\n"
-           "its saved data and session log in its own folder, ports/NAME beside the temporary\n"
-           "files (NAME from the port's by-id name, else the link given, else the device),\n"
-           "where a later run on that port finds them. Exit status 0 only when every\n"
-           "instrument was upgraded and verified; otherwise the most serious outcome: 1 failed\n"
-           "(a crash or a hang included), then 3 cancelled, 4 refused, 5 setup unusable.\n";
 }

@@ -17,5 +17,3 @@
 // strLogPath: the session log the user named (--log FILE), empty for the default ones.
 int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLogPath);
 
-// The help paragraph of this run.
-std::string SeveralPortsHelp();

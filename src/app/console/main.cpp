@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "session/CFirmliftApp.h"
 #include "app/CSessionLogScope.h"
@@ -27,6 +29,9 @@
 #include "app/console/ReportMode.h"
 #include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
+#include "app/console/BatchUsageError.h"
+#include "app/console/OptionTable.h"
+#include "ui/console/StandardDescriptors.h"
 
 namespace {
 
@@ -42,6 +47,23 @@ std::string AbsoluteFolder(const std::string& strFolder)
     return error ? strFolder : Utf8FromPath(path);
 }
 
+// The command line as the mode reads it: the program, then the options given but those left out.
+std::vector<std::string> ModeArguments(const char* pszProgram, const CommandLine& line,
+                                       const std::vector<OptionId>& leftOut)
+{
+    std::vector<std::string> args{pszProgram != nullptr ? pszProgram : "firmlift"};
+    const std::vector<std::string> given = line.Arguments(leftOut);
+    args.insert(args.end(), given.begin(), given.end());
+    return args;
+}
+
+std::vector<const char*> ArgumentPointers(const std::vector<std::string>& args)
+{
+    std::vector<const char*> pointers;
+    for (const std::string& strArg : args) pointers.push_back(strArg.c_str());
+    return pointers;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,20 +71,22 @@ int main(int argc, char** argv)
     // Every argument as UTF-8, as every path inside the program is (a folder in any script).
     UseUtf8Arguments(argc, argv);
     SetSessionLogCommandLine(argc, argv);
-    std::string strError;
-    ProgramOptions options;
-    std::string strLogPath;
-    std::string strArchiveFolder;
-    ProgramAction eAction = TakeLogArgument(argc, argv, strLogPath, strError);
-    if (eAction != ACTION_USAGE_ERROR) eAction = TakeArchiveDirArgument(argc, argv, strArchiveFolder, strError);
-    // Taken as a full path: the run without the wizard enters its setup folder.
-    if (eAction != ACTION_USAGE_ERROR) SetArchiveFolderOption(AbsoluteFolder(strArchiveFolder));
-    // The support report: --report and at most a file name (ReportMode.h).
-    if (eAction != ACTION_USAGE_ERROR && argc > 1 && std::string(argv[1]) == "--report") {
-        return RunReportMode(argc, argv, strLogPath);
+    // 1. The command line, read once against the option table: a mistake is one line on
+    //    standard error (and the result with --json), before anything is opened.
+    CommandLine line;
+    if (!ParseCommandLine(argc, argv, line)) {
+        CConsoleOutput output(kStandardOutputDescriptor, false, false);
+        CConsoleOutput errors(kStandardErrorDescriptor, false, false);
+        output.SetWrapping(false);
+        errors.SetWrapping(false);
+        return BatchUsageError(argc, argv, line.strError, output, errors);
     }
-    if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
-    switch (eAction) {
+    const std::string strLogPath = line.Value(OPTION_LOG);
+    // Taken as a full path: the run without the wizard enters its setup folder.
+    SetArchiveFolderOption(AbsoluteFolder(line.Value(OPTION_ARCHIVE_DIR)));
+
+    // 2. The mode.
+    switch (ProgramActionOf(line)) {
     case ACTION_HELP:
         std::fputs(ProgramHelp().c_str(), stdout);
         return 0;
@@ -74,16 +98,24 @@ int main(int argc, char** argv)
         return 0;
     }
     case ACTION_USAGE_ERROR:
-        std::fprintf(stderr, "firmlift: %s\n%s", strError.c_str(), ProgramUsage().c_str());
         return kUsageExitStatus;
     case ACTION_CHECK:
-        return RunCheckMode(options, strLogPath);
+        return RunCheckMode(ProgramOptionsOf(line), strLogPath, line.Has(OPTION_JSON), line.nCount[OPTION_VERBOSE]);
     case ACTION_LIST_PORTS:
-        return RunListPortsMode(strLogPath);
-    case ACTION_ARCHIVE:
-        return RunArchiveMode(argc, argv, strLogPath);
-    case ACTION_BATCH:
-        return RunBatch(argc, argv, strLogPath);
+        return RunListPortsMode(strLogPath, line.Has(OPTION_JSON));
+    case ACTION_ARCHIVE: {
+        const std::vector<std::string> args = ModeArguments(
+            argv[0], line, {OPTION_LOG, OPTION_ARCHIVE_DIR, OPTION_JSON, OPTION_QUIET, OPTION_VERBOSE});
+        const std::vector<const char*> pointers = ArgumentPointers(args);
+        return RunArchiveMode(static_cast<int>(pointers.size()), pointers.data(), strLogPath, line.Has(OPTION_JSON));
+    }
+    case ACTION_BATCH: {
+        const std::vector<std::string> args = ModeArguments(argv[0], line, {OPTION_LOG, OPTION_ARCHIVE_DIR});
+        const std::vector<const char*> pointers = ArgumentPointers(args);
+        return RunBatch(static_cast<int>(pointers.size()), pointers.data(), strLogPath);
+    }
+    case ACTION_REPORT:
+        return RunReportMode(line.Value(OPTION_REPORT), strLogPath);
     case ACTION_RUN:
         break;
     }

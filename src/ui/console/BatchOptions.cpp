@@ -23,6 +23,9 @@ enum OptionId : int {
     OPT_WITHOUT_CALIBRATION,
     OPT_JSON,
     OPT_TEMP_DIR,
+    OPT_QUIET,
+    OPT_VERBOSE,
+    OPT_EXPECT_SHA256,
     OPT_COUNT,
 };
 
@@ -46,7 +49,13 @@ constexpr OptionEntry kOptions[] = {
     {OPT_WITHOUT_CALIBRATION, "--without-calibration", nullptr},
     {OPT_JSON, "--json", nullptr},
     {OPT_TEMP_DIR, "--temp-dir", "a folder"},
+    {OPT_QUIET, "--quiet", nullptr},
+    {OPT_VERBOSE, "--verbose", nullptr},
+    {OPT_EXPECT_SHA256, "--expect-sha256", "64 hexadecimal digits"},
 };
+
+// A SHA-256 digest in hexadecimal: two digits for each of its 32 bytes.
+constexpr size_t kExpectedDigestDigits = 64;
 
 constexpr const char* kParityWords[] = {"none", "even", "odd", "mark", "space"};
 static_assert(sizeof kParityWords / sizeof kParityWords[0] == kParityEntries);
@@ -70,6 +79,13 @@ bool TakeValue(const OptionEntry& entry, const std::string& strValue, BatchOptio
     case OPT_PORT: options.strPort = strValue; return true;
     case OPT_SETUP: options.strSetupDir = strValue; return true;
     case OPT_TEMP_DIR: options.strTempDir = strValue; return true;
+    case OPT_EXPECT_SHA256: {
+        const bool bHex = strValue.size() == kExpectedDigestDigits &&
+                          strValue.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        if (!bHex) break;
+        options.strExpectSha256 = LowerCase(strValue);
+        return true;
+    }
     case OPT_BAUD:
     case OPT_UPGRADE_RATE: {
         const int nEntry = RateChoiceIndex(strValue);
@@ -110,6 +126,8 @@ void TakeFlag(OptionId eId, BatchOptions& options)
     case OPT_FORCE: options.bForce = true; break;
     case OPT_WITHOUT_CALIBRATION: options.bWithoutCalibration = true; break;
     case OPT_JSON: options.bJson = true; break;
+    case OPT_QUIET: options.bQuiet = true; break;
+    case OPT_VERBOSE: ++options.nVerbosity; break;
     default: break;
     }
 }
@@ -178,7 +196,7 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
             }
             return false;
         }
-        if (given[pEntry->eId]) {
+        if (given[pEntry->eId] && pEntry->eId != OPT_VERBOSE) {
             strError = std::string(pEntry->pszName) + " is given twice" +
                        (pEntry->eId == OPT_PORT ? ": one port only" : "");
             return false;
@@ -204,37 +222,3 @@ bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& option
     return CheckCombination(given, strError);
 }
 
-std::string BatchUsage()
-{
-    return "       firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect]\n"
-           "                [--upgrade-rate RATE] [--setup DIR] [--use-saved | --discard-saved]\n"
-           "                [--force] [--without-calibration] [--json] [--temp-dir DIR]\n"
-           "       firmlift --port PORT --port PORT ... [the options above but --temp-dir]\n";
-}
-
-std::string BatchHelp()
-{
-    return "Without a person at the keyboard (--port and the options after it):\n"
-           "  --port PORT          the serial device the instrument is cabled to\n"
-           "  --baud RATE          the rate to connect at (default: setup.ini's Default Rate)\n"
-           "  --parity P           none (default), even, odd, mark or space\n"
-           "  --stop N             stop bits, 1 (default) or 2\n"
-           "  --detect             find the rate, parity and stop bits instead\n"
-           "  --upgrade-rate RATE  move the instrument to this rate for the upgrade\n"
-           "  --setup DIR          the folder of setup.ini, the image and README.TXT\n"
-           "                       (default: the working directory)\n"
-           "  --use-saved          restore from saved data an earlier run of this instrument left\n"
-           "  --discard-saved      set such data aside (never deleted) and upgrade without them\n"
-           "                       (with neither, a run that finds saved data stops before it changes\n"
-           "                       the instrument, exit status 7)\n"
-           "  --force              load the firmware even when the instrument has it already\n"
-           "  --without-calibration  load the firmware into an instrument in its boot firmware\n"
-           "                       when no saved calibration of any instrument is found (it then\n"
-           "                       ends with its NVRAM reset, exit status 6)\n"
-           "  --json               end standard output with the result as one JSON line\n"
-           "  --temp-dir DIR       keep the saved data and the session log in DIR instead of the\n"
-           "                       temporary directory (a run of several ports gives each its own);\n"
-           "                       (one run at a time per folder: one in use ends with exit 5)\n"
-           "  Messages and questions are printed with the answer taken; \"stage:\" and \"progress:\"\n"
-           "  lines and the errors go to standard error.\n";
-}

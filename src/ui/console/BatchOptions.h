@@ -2,7 +2,8 @@
 // The command line of a run without a person at the keyboard:
 //   firmlift --port PORT [--baud RATE] [--parity P] [--stop N] [--detect] [--upgrade-rate RATE]
 //            [--setup DIR] [--use-saved | --discard-saved] [--force] [--without-calibration] [--json]
-// Each option may be given once, its value after a blank or an equals sign (--baud=19200).
+//            [--quiet] [--verbose ...] [--expect-sha256 HEX] [--temp-dir DIR]
+// Each option may be given once (--verbose as often as wanted), its value after a blank or an equals sign (--baud=19200).
 // Values are checked here, before anything is opened: a rate the connection page's list does
 // not show, a parity or stop-bits value it does not know, two ports, an option without its
 // value or an unknown one is a usage error.
@@ -32,6 +33,10 @@ struct BatchOptions {
     bool bJson = false;              // --json: the result as a JSON line at the end of standard output
     std::string strTempDir;          // --temp-dir: the folder of the saved data and the session log;
                                      // empty for the usual temporary directory
+    bool bQuiet = false;             // --quiet: standard output holds the result only (the JSON
+                                     // line with --json, else the outcome line)
+    int nVerbosity = 0;              // --verbose, once per time given: the exchange on standard error
+    std::string strExpectSha256;     // --expect-sha256: the image's digest in lower case; empty: any
 };
 
 // Whether the command line asks for a run without the wizard: one of its arguments is an
@@ -48,7 +53,3 @@ std::string BatchOptionValue(int argc, const char* const* argv, int& i);
 
 // Reads the command line into options. False, with the message for the user, on a usage error.
 bool ParseBatchArguments(int argc, const char* const* argv, BatchOptions& options, std::string& strError);
-
-// The usage line and the help paragraph of this run.
-std::string BatchUsage();
-std::string BatchHelp();

@@ -95,6 +95,20 @@ const RunStage* StoppedIn(int nExitStatus, const BatchObservations& seen, const 
     return nullptr;
 }
 
+// The version before the upgrade: a run that took saved data of an earlier run found what that
+// run left, and their owner file records the version before it; else what the instrument
+// reported in this run.
+std::string FirmwareBefore(const CFirmliftApp* pApp)
+{
+    if (pApp == nullptr) return std::string();
+    // Data that turned out to be another instrument's tell nothing of this one.
+    const RunRecord& record = pApp->m_runRecord;
+    const bool bOwnData = record.nSerialOfSavedData < 0 || pApp->m_nSerialNumber < 0 ||
+                          record.nSerialOfSavedData == pApp->m_nSerialNumber;
+    if (!record.strFirmwareBeforeFirstRun.empty() && bOwnData) return record.strFirmwareBeforeFirstRun;
+    return FirmwareOfThisRun(*pApp);
+}
+
 } // namespace
 
 const char* OutcomeName(int nExitStatus)
@@ -114,6 +128,20 @@ const char* StageName(RunStage eStage)
     return bKnown ? kStageNames[eStage] : "unknown";
 }
 
+std::string BatchSummaryLine(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp)
+{
+    std::string strLine = OutcomeLine(nExitStatus).substr(std::string("outcome: ").size());
+    if (!seen.strPort.empty()) strLine += ", port " + seen.strPort;
+    if (pApp != nullptr && pApp->m_nSerialNumber >= 0) strLine += ", serial number " + std::to_string(pApp->m_nSerialNumber);
+    const std::string strBefore = FirmwareBefore(pApp);
+    if (!strBefore.empty()) strLine += ", firmware " + strBefore;
+    if (pApp != nullptr && !pApp->m_runRecord.strFirmwareAfter.empty()) {
+        strLine += (!strBefore.empty() ? " -> " : ", firmware now ") + pApp->m_runRecord.strFirmwareAfter;
+    }
+    if (!seen.strSessionLog.empty()) strLine += ", session log " + seen.strSessionLog;
+    return strLine;
+}
+
 std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp)
 {
     // What the session knows of the instrument: a serial number it listed, and the family and
@@ -128,13 +156,16 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
     StringList(json, "messages", seen.messages);
     StringOrNull(json, "port", seen.strPort);
 
+    // An instrument in its boot firmware tells no serial number: saved data taken of an earlier
+    // run name the instrument they were saved from.
     json.Key("serial_number");
     if (pApp != nullptr && pApp->m_nSerialNumber >= 0) json.Integer(pApp->m_nSerialNumber);
+    else if (record.nSerialOfSavedData >= 0) json.Integer(record.nSerialOfSavedData);
     else json.Null();
     json.Key("family");
     if (bUnitKnown) json.Integer(pApp->m_nUnitMajor);
     else json.Null();
-    StringOrNull(json, "firmware_before", bUnitKnown ? VersionText(pApp->m_nUnitMajor, pApp->m_nUnitMinor) : "");
+    StringOrNull(json, "firmware_before", FirmwareBefore(pApp));
     StringOrNull(json, "firmware_target", pApp != nullptr && !seen.strImageSha256.empty() ? pApp->m_strVersion : "");
     StringOrNull(json, "firmware_after", record.strFirmwareAfter);
     json.Key("firmware_loaded").Bool(record.bFirmwareLoaded);
@@ -152,6 +183,7 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
 
     StringList(json, "saved_data", pApp != nullptr ? SavedDataLeft(*pApp) : std::vector<std::string>());
     StringList(json, "set_aside", record.setAsidePaths);
+    StringList(json, "archive_entries", record.archiveEntries);
     FinalSettings(json, record);
 
     json.Key("stopped_in");
@@ -161,6 +193,7 @@ std::string BatchResultJson(int nExitStatus, const BatchObservations& seen, cons
     json.Key("stages").BeginObject();
     for (const StageTime& stage : seen.stages) json.Key(StageName(stage.eStage)).Integer(static_cast<int64_t>(stage.nMs));
     json.EndObject();
+    StringOrNull(json, "session_log", seen.strSessionLog);
 
     json.EndObject();
     return json.Text();

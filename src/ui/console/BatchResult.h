@@ -27,6 +27,7 @@ struct BatchObservations {
     std::string strImageSha256;          // empty: the image was not read
     std::vector<StageTime> stages;       // in the order they ran
     std::vector<std::string> messages;   // every error and note shown, in order
+    std::string strSessionLog;           // the session log's path; empty: none written
 };
 
 // The outcome's name for an exit status (ExitStatus): "completed", "failed", "usage-error",
@@ -38,6 +39,8 @@ const char* OutcomeName(int nExitStatus);
 inline constexpr const char* kStagePrefix = "stage: ";
 inline constexpr const char* kProgressPrefix = "progress: ";
 inline constexpr const char* kErrorPrefix = "error: ";
+// --verbose: a line of the session log (the exchange with the instrument) as it is written.
+inline constexpr const char* kExchangePrefix = "exchange: ";
 
 // The last of those lines: "outcome: NAME (exit status N)".
 std::string OutcomeLine(int nExitStatus);
@@ -45,6 +48,10 @@ std::string OutcomeLine(int nExitStatus);
 // A stage's name in the result: "connect", "identify", "backup", "download", "restore",
 // "verify", "settings".
 const char* StageName(RunStage eStage);
+
+// The one line --quiet leaves on standard output without --json: the outcome, the port, the
+// serial number and the firmware before and after, as far as the run learnt them.
+std::string BatchSummaryLine(int nExitStatus, const BatchObservations& seen, const CFirmliftApp* pApp);
 
 // The JSON object, on one line without its line end. pApp is the session, or null when the run
 // ended before there was one (a usage error).

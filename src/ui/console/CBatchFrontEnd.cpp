@@ -71,8 +71,19 @@ void CBatchFrontEnd::RunModal(CFirmliftDlg& sheet)
     m_ui.AttachSheet(&sheet);
     m_ui.Say(sheet.Title());
     m_ui.Say(std::string(sheet.Title().size(), '='));
-    // Start-up has checked the image whole; its digest names exactly what is loaded.
-    m_ui.NoteImageSha256(FileSha256Hex(TheApp().m_strFirmwareFile));
+    // Start-up has checked the image whole; its digest names exactly what is loaded. A rig that
+    // pinned the image it expects gets no other: refused before the port is opened.
+    const std::string strDigest = FileSha256Hex(TheApp().m_strFirmwareFile);
+    m_ui.NoteImageSha256(strDigest);
+    if (!m_options.strExpectSha256.empty() && strDigest != m_options.strExpectSha256) {
+        m_ui.ShowError("The firmware image " + TheApp().m_strFirmwareFile + " has the SHA-256 " + strDigest +
+                       ", not the one --expect-sha256 gives (" + m_options.strExpectSha256 +
+                       ").\nNothing has been sent to the instrument. Check setup.ini's File and the image, or "
+                       "the digest the script expects.");
+        EndAs(sheet, EXIT_BAD_SETUP);
+        m_ui.AttachSheet(nullptr);
+        return;
+    }
 
     sheet.Start();
     CWizardPage* pDrawn = nullptr;

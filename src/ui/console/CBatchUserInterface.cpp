@@ -50,16 +50,22 @@ CBatchUserInterface::CBatchUserInterface(const BatchOptions& options, CConsoleOu
     m_errors.SetWrapping(false);
 }
 
-void CBatchUserInterface::Say(const std::string& strLine) { m_output.WriteLine(strLine); }
+void CBatchUserInterface::Say(const std::string& strLine) { Transcript(strLine); }
+
+void CBatchUserInterface::Transcript(const std::string& strLine)
+{
+    // --quiet leaves standard output to the result alone.
+    if (!m_options.bQuiet) m_output.WriteLine(strLine);
+}
 
 void CBatchUserInterface::Progress(const std::string& strText) { m_errors.WriteLine(kProgressPrefix + strText); }
 
 void CBatchUserInterface::ShowAnswered(const std::string& strLabel, const std::string& strText,
                                        const std::string& strAnswer)
 {
-    m_output.WriteLine("");
-    m_output.WriteLine(strLabel + WithoutTrailingLineEnds(WithSavedDataPathsShown(strText)));
-    m_output.WriteLine("> " + strAnswer);
+    Transcript("");
+    Transcript(strLabel + WithoutTrailingLineEnds(WithSavedDataPathsShown(strText)));
+    Transcript("> " + strAnswer);
 }
 
 void CBatchUserInterface::ShowError(const std::string& strMessage)
@@ -102,7 +108,7 @@ QuestionAnswer CBatchUserInterface::AskAboutSavedData(const std::string& strText
     }
     ShowAnswered("Question: ", strText, "no answer (neither --use-saved nor --discard-saved was given)");
     m_seen.messages.push_back(kSavedDataStop);
-    m_output.WriteLine(kSavedDataStop);
+    Transcript(kSavedDataStop);
     m_errors.WriteLine(std::string(kErrorPrefix) + kSavedDataStop);
     return ANSWER_UNDECIDED;
 }
@@ -115,7 +121,7 @@ QuestionAnswer CBatchUserInterface::AskToGoOnWithoutCalibration(const std::strin
     }
     ShowAnswered("Question: ", strText, "no answer (--without-calibration was not given)");
     m_seen.messages.push_back(kWithoutCalibrationStop);
-    m_output.WriteLine(kWithoutCalibrationStop);
+    Transcript(kWithoutCalibrationStop);
     m_errors.WriteLine(std::string(kErrorPrefix) + kWithoutCalibrationStop);
     return ANSWER_UNDECIDED;
 }
@@ -129,17 +135,17 @@ void CBatchUserInterface::SetActivityText(const std::string& strText)
     m_strActivity = strText;
     while (!strNew.empty() && strNew.front() == '\n') strNew.erase(0, 1);
     strNew = WithoutTrailingLineEnds(strNew);
-    if (!strNew.empty()) m_output.WriteLine(strNew);
+    if (!strNew.empty()) Transcript(strNew);
 }
 
 void CBatchUserInterface::SetUnitLine(const std::string& strText)
 {
-    if (!strText.empty()) m_output.WriteLine(strText);
+    if (!strText.empty()) Transcript(strText);
 }
 
 void CBatchUserInterface::SetStatusLine(const std::string& strText)
 {
-    if (!strText.empty()) m_output.WriteLine(WithoutTrailingLineEnds(strText));
+    if (!strText.empty()) Transcript(WithoutTrailingLineEnds(strText));
 }
 
 void CBatchUserInterface::ShowProgress(bool bShow)
@@ -179,7 +185,7 @@ bool CBatchUserInterface::DispatchPendingEvents()
     if (!DispatchPlatformEvents()) CConsoleSignals::NoteRequest(false);
     if (CConsoleSignals::HeldRequests() > 0 && !m_bHeldNoticeShown) {
         m_bHeldNoticeShown = true;
-        m_output.WriteLine(CConsoleUserInterface::kHeldNotice);
+        Transcript(CConsoleUserInterface::kHeldNotice);
     }
     // A stage that waits long on the instrument says now and then that it still runs, so that
     // a script or a supervisor can tell a slow stage from a hung one (the download's own
@@ -217,7 +223,11 @@ void CBatchUserInterface::ReportEnd(int nExitStatus)
     m_bEndReported = true;
     CloseStage();
     m_errors.WriteLine(OutcomeLine(nExitStatus));
-    if (m_options.bJson) m_output.WriteLine(BatchResultJson(nExitStatus, m_seen, CFirmliftApp::Current()));
+    if (m_options.bJson) {
+        m_output.WriteLine(BatchResultJson(nExitStatus, m_seen, CFirmliftApp::Current()));
+    } else if (m_options.bQuiet) {
+        m_output.WriteLine(BatchSummaryLine(nExitStatus, m_seen, CFirmliftApp::Current()));
+    }
 }
 
 void CBatchUserInterface::EndProcess(int nExitStatus)

@@ -20,7 +20,8 @@
 //
 // The end of the run (EndProcess, or ReportEnd from the front end after a normal end) prints
 // the outcome line and, with --json, the result (BatchResult.h) as the last line of standard
-// output.
+// output. With --quiet the transcript is left out: standard output holds only that result, or
+// without --json one summary line (BatchSummaryLine).
 
 #include <cstdint>
 #include <string>
@@ -47,6 +48,7 @@ public:
     // What the result reports beyond the session: the port taken, the image's digest.
     void NotePort(const std::string& strPort) { m_seen.strPort = strPort; }
     void NoteImageSha256(const std::string& strDigest) { m_seen.strImageSha256 = strDigest; }
+    void NoteSessionLog(const std::string& strPath) { m_seen.strSessionLog = strPath; }
 
     // The run has ended with this exit status: the current stage is closed, the outcome line
     // goes to standard error and, with --json, the result to standard output. Once only.
@@ -72,6 +74,8 @@ public:
     [[noreturn]] void EndProcess(int nExitStatus) override;
 
 private:
+    // A line of the transcript on standard output (none with --quiet).
+    void Transcript(const std::string& strLine);
     // A message or question with the answer taken, in the transcript.
     void ShowAnswered(const std::string& strLabel, const std::string& strText, const std::string& strAnswer);
     void CloseStage();

@@ -73,7 +73,15 @@ std::string OutcomeText(const WorkerReport& report)
     if (report.eEnd == WORKER_CRASHED) return strText + " (the worker crashed: " + report.strEndNote + ")";
     if (report.eEnd == WORKER_HUNG) return strText + " (the worker hung: " + report.strEndNote + ")";
     if (report.eEnd == WORKER_NOT_STARTED) return strText + " (not started)";
-    if (nStatus != EXIT_COMPLETED && !report.strStage.empty()) strText += " in " + report.strStage;
+    // The stage the port's own result names (a run that failed connecting back after its pages
+    // stopped in the stage before); the last stage begun when there is no result.
+    JsonValue result;
+    std::string strStopped = report.strStage;
+    if (ReadResult(report, result)) {
+        const JsonValue* pStopped = result.Find("stopped_in");
+        if (pStopped != nullptr) strStopped = pStopped->eKind == JsonValue::JSON_STRING ? pStopped->strValue : std::string();
+    }
+    if (nStatus != EXIT_COMPLETED && !strStopped.empty()) strText += " in " + strStopped;
     return strText;
 }
 

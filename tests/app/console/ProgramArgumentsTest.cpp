@@ -57,22 +57,22 @@ TEST(ProgramArguments, WrongLinesAreUsageErrorsThatSayWhy)
         std::vector<std::string> args;
         const char* pszError;
     } cases[] = {
-        {{"--chek"}, "unknown argument \"--chek\""},
-        {{"--check", "extra"}, "unknown argument \"extra\""},
-        {{"--check", "--port"}, "--port needs a value: a serial port"},
+        {{"--chek"}, "unknown option \"--chek\": did you mean --check?"},
+        {{"--check", "extra"}, "unexpected argument \"extra\""},
+        {{"--check", "--port"}, "--port needs a value: a serial device"},
         {{"--check", "--port", "--baud", "9600"}, "--port needs a value"},
-        {{"--check", "--port", ""}, "--port \"\" is not a serial port"},
-        {{"--check", "--port", "p", "--baud", "14400"}, "--baud \"14400\" is not one of 115200 57600"},
-        {{"--check", "--port", "p", "--baud", "600"}, "--baud \"600\" is not one of"},   // not on the page's list
-        {{"--check", "--port", "p", "--parity", "n"}, "--parity \"n\" is not none, even, odd, mark or space"},
-        {{"--check", "--port", "p", "--stop", "1.5"}, "--stop \"1.5\" is not 1 or 2"},
-        {{"--check", "--port", "p", "--port", "q"}, "--port is given twice"},
+        {{"--check", "--port", ""}, "--port needs a value: a serial device"},
+        {{"--check", "--port", "p", "--baud", "14400"}, "--baud \"14400\": the rate must be one of 115200 57600"},
+        {{"--check", "--port", "p", "--baud", "600"}, "--baud \"600\": the rate must be one of"},   // not on the page's list
+        {{"--check", "--port", "p", "--parity", "n"}, "--parity \"n\": the value must be none, even, odd, mark or space"},
+        {{"--check", "--port", "p", "--stop", "1.5"}, "--stop \"1.5\": the value must be 1 or 2"},
+        {{"--check", "--port", "p", "--port", "q"}, "--port is given twice: one port only"},
         {{"--check", "--check"}, "--check is given twice"},
         {{"--check", "--baud", "9600"}, "--baud, --parity and --stop need --port"},
-        {{"--list-ports", "--check"}, "--list-ports goes alone"},
-        {{"--list-ports", "--port", "p"}, "--list-ports goes alone"},
-        {{"--check", "--help"}, "unknown argument \"--help\""},
-        {{"--help", "more"}, "too many arguments"},
+        {{"--list-ports", "--check"}, "--list-ports and --check go one at a time"},
+        {{"--list-ports", "--port", "p"}, "--port goes with an upgrade (-p PORT), --check or --restore, not with --list-ports"},
+        {{"--check", "--help"}, "--check and --help go one at a time"},
+        {{"--help", "more"}, "unexpected argument \"more\": --help stands alone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszError);
@@ -85,6 +85,6 @@ TEST(ProgramArguments, WrongLinesAreUsageErrorsThatSayWhy)
     ProgramOptions options;
     std::string strError;
     EXPECT_EQ(ParseProgram({"--port", "p"}, options, strError), ACTION_BATCH);
-    EXPECT_NE(ProgramUsage().find("firmlift --check [--port PORT"), std::string::npos);
+    EXPECT_NE(ProgramUsage().find("firmlift --check [-p PORT"), std::string::npos);
     EXPECT_NE(ProgramUsage().find("firmlift --list-ports"), std::string::npos);
 }

@@ -139,6 +139,24 @@ TEST(WorkerReport, TableHasARowPerPortAndSaysWhereSavedDataAreKept)
     EXPECT_EQ(strTable, kExpected);
 }
 
+TEST(WorkerReport, TableNamesTheStageThePortsOwnResultNames)
+{
+    // A refused unit begins "settings" after its pages to put the instrument back; its own result
+    // names the stage it stopped in, and the table says the same.
+    WorkerReport refused = Exited(EXIT_REFUSED);
+    refused.strPort = "/dev/ttyUSB0";
+    refused.strStage = "settings";
+    refused.strResultLine = "{\"exit_status\":4,\"stopped_in\":\"identify\"}";
+    WorkerReport silent = Exited(EXIT_FAILED);
+    silent.strPort = "/dev/ttyUSB1";
+    silent.strStage = "connect";
+    silent.strResultLine = "{\"exit_status\":1,\"stopped_in\":null}";
+    const std::string strTable = WorkerResultTable({refused, silent});
+    EXPECT_NE(strTable.find("/dev/ttyUSB0: refused in identify\n"), std::string::npos) << strTable;
+    EXPECT_EQ(strTable.find("in settings"), std::string::npos) << strTable;
+    EXPECT_NE(strTable.find("/dev/ttyUSB1: failed\n"), std::string::npos) << strTable;
+}
+
 TEST(WorkerReport, CombinedJsonCarriesEachWorkersResultWhole)
 {
     const std::vector<WorkerReport> reports = FourPorts();

@@ -19,7 +19,7 @@ bool DispatchPlatformEvents() { return true; }
 
 const char* ReadMeHelpLine()
 {
-    return "  readme                       show README.TXT in the pager (PAGER, else less, else more)\n";
+    return "  readme                       README.TXT in the pager (PAGER, less or more)\n";
 }
 
 const char* TemporaryFilesHelp()
