@@ -1,6 +1,7 @@
 #include "ui/CConnectDlg.h"
 
 #include "session/CRuntime.h"
+#include "dialogue/ResponseStatus.h"
 #include "ui/CDlgAutoConnect.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -81,6 +82,8 @@ void CConnectDlg::EnableControls(bool bEnabled)
     const StatusLampView view = m_connection.StatusLamp(bEnabled);
     m_eLamp = view.eLamp;
     m_strStatusLine = view.strStatusLine;
+    // Without a port the first thing to do is to choose one.
+    if (bEnabled && m_nPortSel < 0 && !m_connection.IsConnected()) m_strStatusLine = kStatusChoosePort;
     // 6. The session gets the result; Next only while connected.
     if (bEnabled) {
         const bool bConnected = m_connection.StoreInApplication();
@@ -95,6 +98,20 @@ void CConnectDlg::ResetStatus()
     m_eLamp = LampGrey;
     m_strStatusLine = CInstrumentConnection::kStatusNotConnected;
 }
+
+namespace {
+
+// A result that says bytes came back, but not the instrument's reply at these settings.
+// The button a message suggests by this name.
+constexpr const char* kAutoDetectName = "Auto Detect";
+
+bool RepliedWithGarbage(int nResult)
+{
+    return nResult == RESPONSE_NOT_PRINTABLE || nResult == RESPONSE_NO_PROMPT || nResult == RESPONSE_TOO_LONG ||
+           nResult == RESPONSE_NO_BANNER;
+}
+
+} // namespace
 
 void CConnectDlg::OnConnect()
 {
@@ -114,6 +131,12 @@ void CConnectDlg::OnConnect()
         m_nRateSel = ListSelectionOfRate(m_connection.GetSettings().nBaudRate);
     }
     if (!strTried.empty()) strMessage += (strMessage.empty() ? "" : "\n") + strTried;
+    // 3b. Bytes came back that the instrument does not send at these settings: another rate
+    //     or parity is likely, which the detection tries (unless the message suggests it).
+    if (!m_connection.IsConnected() && RepliedWithGarbage(m_connection.GetResultCode()) &&
+        strMessage.find(kAutoDetectName) == std::string::npos) {
+        strMessage += (strMessage.empty() ? "" : "\n") + std::string(kAutoDetectHint);
+    }
     m_strReplyBox = strReplyBox;
     // 4.-5. The result in the message box, then the controls enabled again.
     ShowMessage(strMessage);

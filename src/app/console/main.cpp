@@ -91,6 +91,7 @@ int main(int argc, char** argv)
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
 
     CFirmliftApp app;
+    if (sessionLog.Log().IsOpen()) app.m_runRecord.strSessionLogPath = sessionLog.Log().Path();
     CConsoleWizard wizard(ui, input, output);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.

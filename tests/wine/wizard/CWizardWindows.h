@@ -40,6 +40,9 @@ public:
     // Clicks a button of the sheet, a page or a dialog: refused (false) when it is hidden or
     // disabled, as a user could not click it then. Posted, so a long handler does not block.
     bool Click(HWND hDialog, int nId);
+    // Presses Enter where the wizard's keyboard focus is (the sheet when nothing has it), as a
+    // user's key would reach it: through the sheet's own message loop.
+    bool PressEnter();
     // Chooses the entry with this text in a list of the page, then tells the page.
     bool Choose(HWND hDialog, int nId, const std::string& strEntry);
 
