@@ -21,6 +21,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "app/console/ListPortsMode.h"
 #include "app/console/ProgramArguments.h"
+#include "app/console/ProgramName.h"
 #include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
 
@@ -53,7 +54,7 @@ int main(int argc, char** argv)
     if (eAction != ACTION_USAGE_ERROR) eAction = ParseProgramArguments(argc, argv, options, strError);
     switch (eAction) {
     case ACTION_HELP:
-        std::fputs(ProgramHelp().c_str(), stdout);
+        std::fputs(WithProgramName(ProgramHelp(), ProgramBaseName(argv[0])).c_str(), stdout);
         return 0;
     case ACTION_VERSION: {
         CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());

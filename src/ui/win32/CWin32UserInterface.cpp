@@ -11,9 +11,17 @@
 #include "ui/CWizardPage.h"
 #include "ui/SavedDataPathsShown.h"
 #include "ui/StageText.h"
+#include "engine/DownloadMessages.h"
 #include "ui/win32/CWin32Wizard.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
+
+namespace {
+
+// The upgrade page's text once the download is over.
+constexpr const char* kActivityLoaded = "The firmware is loaded. The calibration is written back and read back now.\n";
+
+} // namespace
 
 void CWin32UserInterface::AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet)
 {
@@ -100,6 +108,12 @@ void CWin32UserInterface::ShowProgress(bool bShow)
 
 void CWin32UserInterface::BeginStage(RunStage eStage)
 {
+    // Once the download is over its warning not to interrupt it is no longer true: the page
+    // says what holds now, and what follows is added under it (questions about saved data
+    // included).
+    if (eStage == STAGE_RESTORE && m_strActivity.find(kActivityDownloading) != std::string::npos) {
+        SetActivityText(kActivityLoaded);
+    }
     if (m_pWizard != nullptr) m_pWizard->BeginWork(StageTitle(eStage));
 }
 
