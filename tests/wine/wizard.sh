@@ -5,7 +5,8 @@
 # page, of the detection dialog and of a message box into build/wine-pictures (BMP, and PNG
 # when ImageMagick's convert is there). A blank picture or a control whose text is cut off
 # fails its case.
-#  1. upgrade: welcome, export notice, connect (Enter before a port is chosen leaves nothing),
+#  1. upgrade: welcome, export notice, connect (Enter before a port is chosen stays on the page;
+#     Next the default button once connected),
 #     the upgrade rate moved to 115200, the whole upgrade of a family-16 instrument that loses
 #     its calibration and matrix in the download; the configuration run and the download each
 #     show their stage and its seconds (two pictures a second apart differ), the close box in
@@ -16,8 +17,8 @@
 #     data, which stay, the finish page repeats it with what to do and the log, and the exit
 #     status is 1.
 #  3. detection-cancel: a target without the export notice; the detection's trials, its Cancel,
-#     the connect that follows at the unchanged settings, Enter that connects again and stays on
-#     the page, then Cancel: exit status 3.
+#     the connect that follows at the unchanged settings, Connect the default button and Enter
+#     staying on the page, then Cancel: exit status 3.
 #  3. and 4. end with the summary of a cancelled run in a box, which OK closes.
 #  4. boot-firmware: the upgrade rate list is disabled; closing the window ends as cancelled.
 #  5. busy-port: the driver holds COM5 as another run of Firmlift holds a port it works on;

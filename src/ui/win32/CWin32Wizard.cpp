@@ -306,15 +306,17 @@ void CWin32Wizard::OnConnectCommand(HWND hPage, int nId, int nCode)
         const HWND hFocus = ::GetFocus();
         const HCURSOR hCursor = ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));   // IDC_WAIT
         {
+            // The page's lists and buttons disabled while it works.
             CBusy busy(m_nBusy);
+            Refresh();
             if (nId == IDC_CONNECT) {
-                Refresh();
                 page.OnConnect();
             } else {
                 CWin32Detection detection(m_hInstance, m_hSheet, m_hIconBig);
                 page.OnAutoDetect(detection);
             }
         }
+        Refresh();
         if (!page.Connection().IsBootFirmware() && hFocus != nullptr && ::IsWindowEnabled(hFocus)) ::SetFocus(hFocus);
         ::SetCursor(hCursor);
     } else if (nCode == BN_CLICKED && nId == IDC_CONNECT_README) {
@@ -446,7 +448,7 @@ void CWin32Wizard::ShowFailure(int nExitStatus, const std::string& strMessage)
     // 2. The sheet's own keys and clicks until the user has seen it.
     MSG msg{};
     while (!m_bFailureSeen && ::IsWindow(m_hSheet) && ::GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (::PropSheet_IsDialogMessage(m_hSheet, &msg)) continue;
+        if (PropSheet_IsDialogMessage(m_hSheet, &msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageA(&msg);
     }
@@ -462,8 +464,15 @@ void CWin32Wizard::Refresh()
     if (m_nShown < m_slots.size() && m_slots[m_nShown].hWnd != nullptr) {
         const HWND hPage = m_slots[m_nShown].hWnd;
         DrawPage(PageAt(m_nShown), hPage, m_art);
-        // While the page works its lists take no choice: a drop-down would drop it silently.
+        // While the page works its lists and buttons take no choice: a drop-down would drop it
+        // silently, a button do nothing.
         if (IsWorking() && PageAt(m_nShown).Kind() == PAGE_CONFIGURATION) EnableControl(hPage, IDC_UPGRADE_RATE, false);
+        if (IsWorking() && PageAt(m_nShown).Kind() == PAGE_CONNECT) {
+            for (int nId : {IDC_PORT_LIST, IDC_RATE_LIST, IDC_PARITY_LIST, IDC_DATA_LIST, IDC_STOP_LIST, IDC_CONNECT,
+                            IDC_AUTO_DETECT, IDC_CONNECT_README}) {
+                EnableControl(hPage, nId, false);
+            }
+        }
     }
 }
 

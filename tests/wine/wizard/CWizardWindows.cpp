@@ -167,6 +167,28 @@ bool CWizardWindows::PressEnter()
            ::PostMessageA(hTarget, WM_KEYUP, VK_RETURN, kUp) != FALSE;
 }
 
+int CWizardWindows::DefaultButton()
+{
+    const HWND hSheet = Sheet();
+    if (hSheet == nullptr) return 0;
+    const LRESULT nDefault = ::SendMessageA(hSheet, DM_GETDEFID, 0, 0);
+    return HIWORD(nDefault) == DC_HASDEFID ? LOWORD(nDefault) : 0;
+}
+
+std::string CWizardWindows::FocusName()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    const HWND hSheet = Sheet();
+    if (hSheet == nullptr || !::GetGUIThreadInfo(::GetWindowThreadProcessId(hSheet, nullptr), &info) ||
+        info.hwndFocus == nullptr) {
+        return "nothing";
+    }
+    char szClass[64] = {};
+    ::GetClassNameA(info.hwndFocus, szClass, sizeof szClass);
+    return std::to_string(::GetDlgCtrlID(info.hwndFocus)) + " (" + szClass + ")";
+}
+
 bool CWizardWindows::Choose(HWND hDialog, int nId, const std::string& strEntry)
 {
     const HWND hList = ::GetDlgItem(hDialog, nId);

@@ -244,10 +244,14 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
     // nothing: the page stays.
     Expect(wizard.Text(wizard.Page(), kStatusLine) == "Choose a serial port, then click Connect",
            "connection page status: " + wizard.Text(wizard.Page(), kStatusLine));
+    Expect(wizard.DefaultButton() != kBack, "Back is the default button before a port is chosen");
     Expect(wizard.PressEnter(), "Enter could not be pressed");
     Expect(!wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT; }, kEnterMs),
            "Enter left the connection page before a port was chosen");
     if (!Connect(wizard)) return;
+    // Once the instrument answered, Enter goes on: Next is the default button.
+    Expect(wizard.DefaultButton() == kNext, "the default button is " + std::to_string(wizard.DefaultButton()) +
+                                                ", not Next, once connected");
     PagePicture(wizard, "4-connected");
     PressNext(wizard);
     Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
@@ -353,17 +357,16 @@ void CaseDetectionCancel(CWizardWindows& wizard)
                                        !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
            "the connect after the detection did not end");
     Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer");
-    // Enter with a port chosen and no answer connects again (Connect is the default button,
-    // never Back): the page stays, and the connect ends as the first did.
+    // With a port chosen and no answer Connect is the default button, never Back: Enter stays
+    // on the page.
     const HWND hConnect = ::GetDlgItem(hPage, kConnect);
+    Expect(wizard.DefaultButton() == kConnect, "the default button is " + std::to_string(wizard.DefaultButton()) +
+                                                   ", not Connect, before the instrument answered");
     Expect(wizard.PressEnter(), "Enter could not be pressed");
-    Expect(wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT || ::IsWindowEnabled(hConnect) == FALSE; },
-                          kShortMs),
-           "Enter did not start a connect");
-    Expect(wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT || ::IsWindowEnabled(hConnect) != FALSE; },
-                          kShortMs),
-           "the connect started by Enter did not end");
-    Expect(wizard.PageKind() == DRIVER_CONNECT, "Enter left the connection page before the instrument answered");
+    Expect(!wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT; }, kEnterMs),
+           "Enter left the connection page before the instrument answered (the focus on " + wizard.FocusName() + ")");
+    // Whatever Enter started is over before Cancel.
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(hConnect) != FALSE; }, kShortMs), "Connect not enabled again");
     Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer after Enter");
     Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
     EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument.", "12-cancel-summary");
