@@ -54,7 +54,9 @@ std::string FinishSummaryText(const FinishOutcome& outcome, const RunRecord& rec
         }
         break;
     }
-    // 3. Where the run's exchanges are written down, for support.
-    if (!record.strSessionLogPath.empty()) strText += "Session log: " + record.strSessionLogPath + "\n";
+    // 3. Where the run's exchanges are written down, for support (unless the message said so).
+    if (!record.strSessionLogPath.empty() && outcome.strFailure.find(record.strSessionLogPath) == std::string::npos) {
+        strText += "Session log: " + record.strSessionLogPath + "\n";
+    }
     return strText;
 }

@@ -57,6 +57,12 @@ TEST(FinishSummary, SaysWhatWasVerifiedOrWhatEndedTheRunAndWhereTheLogIs)
     };
     for (const auto& c : cases) EXPECT_EQ(FinishSummaryText(c.outcome, c.record), c.strExpected) << c.pszCase;
 
+    // A message that names the log already is not followed by a second line naming it.
+    EXPECT_EQ(FinishSummaryText({EXIT_REFUSED, "Refused.\nThe session log is " + Verified({}, false).strSessionLogPath + ".",
+                                 "Keelmark", -1},
+                                unverified),
+              "Refused.\nThe session log is " + Verified({}, false).strSessionLogPath + ".\n");
+
     // Without a session log no line points to one.
     RunRecord noLog = Verified({}, false);
     noLog.strSessionLogPath.clear();

@@ -163,7 +163,7 @@ void FinishAfterFailure(CWizardWindows& wizard, const std::string& strPicture)
     Expect(wizard.Text(hPage, kFinishText) == "The upgrade did not complete", "finish page headline after a failure");
     ExpectSavedDataNamed(strSummary);
     Expect(strSummary.find("run Firmlift again") != std::string::npos, "the finish page does not say what to do");
-    Expect(strSummary.find("Session log: ") != std::string::npos, "the finish page does not say where the log is");
+    Expect(strSummary.find("firmlift.log") != std::string::npos, "the finish page does not say where the log is");
     Expect(wizard.IsButtonEnabled(kFinish) && !wizard.IsButtonVisible(kCancel), "finish page: not Finish alone");
     PagePicture(wizard, strPicture);
     Expect(wizard.Click(wizard.Sheet(), kFinish), "Finish could not be clicked");
