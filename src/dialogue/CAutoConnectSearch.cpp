@@ -111,6 +111,7 @@ bool CAutoConnectSearch::InitialWakeUp()
 void CAutoConnectSearch::ResetSearch()
 {
     m_nProgress = 0;
+    m_nPass = 1;
     m_bSecondTry = false;
     m_trial.nBaudRate = kFirstRate;
     m_trial.nParity = kFirstParity;
@@ -146,9 +147,12 @@ void CAutoConnectSearch::NextTrial()
         return;
     }
 
-    // 4. Every combination tried: a new pass.
+    // 4. Every combination tried: a new pass, counted (the count stays far from overflowing:
+    //    a pass lasts minutes).
     m_trial.nStopBits = kFirstStopBits;
+    const int nPass = m_nPass + 1;
     ResetSearch();
+    m_nPass = nPass;
 }
 
 bool CAutoConnectSearch::Tick()

@@ -58,7 +58,8 @@ public:
     // (a banner, an error message or a reply without the maker's name). The port is closed after.
     bool InitialWakeUp();
 
-    // Back to the first combination (9600, no parity, one stop bit) and no trials elapsed.
+    // Back to the first combination (9600, no parity, one stop bit), no trials elapsed, the
+    // first pass.
     void ResetSearch();
 
     // Counts one elapsed trial period and moves to the next trial: the same combination for its
@@ -79,6 +80,8 @@ public:
     int ProgressPosition() const { return m_nProgress; }
     // The trial period that runs, 1..180 ("trial k of 180").
     int TrialNumber() const { return m_nProgress + 1; }
+    // The pass through all combinations that runs, from 1: the bar starts over with each.
+    int PassNumber() const { return m_nPass; }
     // "Trial k of 180", for a front end that shows the progress as text.
     std::string ProgressText() const;
     // The combination being tried: "%s, %d, %d, %s, %s" with the port, the rate, the data bits,
@@ -106,5 +109,6 @@ private:
     bool m_bSecondTry = false;
     CTimeout m_trialTimer;
     int m_nProgress = 0;
+    int m_nPass = 1;
     CNautrecSerialCommand m_command;
 };

@@ -99,6 +99,72 @@ std::string UtcTimeNow(const char* pszFormat)
     return sz;
 }
 
+namespace {
+
+// The digits of strText from nAt, nCount of them, as a number; -1 when any is not a digit.
+int SavedAtDigits(const std::string& strText, size_t nAt, size_t nCount)
+{
+    if (nAt + nCount > strText.size()) return -1;
+    int n = 0;
+    for (size_t i = nAt; i < nAt + nCount; ++i) {
+        if (strText[i] < '0' || strText[i] > '9') return -1;
+        n = n * 10 + (strText[i] - '0');
+    }
+    return n;
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+int64_t SavedAtDayNumber(int64_t nYear, unsigned nMonth, unsigned nDay)
+{
+    nYear -= nMonth <= 2 ? 1 : 0;
+    const int64_t nEra = (nYear >= 0 ? nYear : nYear - 399) / 400;
+    const unsigned nYearOfEra = static_cast<unsigned>(nYear - nEra * 400);
+    const unsigned nMonthFromMarch = nMonth > 2 ? nMonth - 3 : nMonth + 9;
+    const unsigned nDayOfYear = (153 * nMonthFromMarch + 2) / 5 + nDay - 1;
+    const unsigned nDayOfEra = nYearOfEra * 365 + nYearOfEra / 4 - nYearOfEra / 100 + nDayOfYear;
+    return nEra * 146097 + static_cast<int64_t>(nDayOfEra) - 719468;
+}
+
+} // namespace
+
+std::string LocalTimeOfSavedAt(const std::string& strSavedAt)
+{
+    // 1. "YYYY-MM-DD HH:MM UTC" exactly, with plausible fields; anything else as it stands.
+    const std::string strForm = "0000-00-00 00:00 UTC";
+    if (strSavedAt.size() != strForm.size() || strSavedAt.compare(16, 4, " UTC") != 0 || strSavedAt[4] != '-' ||
+        strSavedAt[7] != '-' || strSavedAt[10] != ' ' || strSavedAt[13] != ':') {
+        return strSavedAt;
+    }
+    const int nYear = SavedAtDigits(strSavedAt, 0, 4);
+    const int nMonth = SavedAtDigits(strSavedAt, 5, 2);
+    const int nDay = SavedAtDigits(strSavedAt, 8, 2);
+    const int nHour = SavedAtDigits(strSavedAt, 11, 2);
+    const int nMinute = SavedAtDigits(strSavedAt, 14, 2);
+    if (nYear < 1970 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour < 0 || nHour > 23 || nMinute < 0 ||
+        nMinute > 59) {
+        return strSavedAt;
+    }
+    // 2. The moment, then the local clock's reading of it and its zone.
+    const int64_t nDays = SavedAtDayNumber(nYear, static_cast<unsigned>(nMonth), static_cast<unsigned>(nDay));
+    const int64_t nSeconds = (nDays * 24 + nHour) * 3600 + nMinute * 60;
+    const std::time_t t = static_cast<std::time_t>(nSeconds);
+    std::tm local{};
+#ifdef _WIN32
+    if (localtime_s(&local, &t) != 0) return strSavedAt;
+#else
+    if (localtime_r(&t, &local) == nullptr) return strSavedAt;
+#endif
+    char sz[96];
+    if (std::strftime(sz, sizeof sz, "%Y-%m-%d %H:%M %Z", &local) == 0) return strSavedAt;
+    const std::string strLocal = sz;
+    // 3. A clock on UTC reads the recorded time itself.
+    if (local.tm_hour == nHour && local.tm_min == nMinute && local.tm_mday == nDay &&
+        (strLocal.ends_with(" UTC") || strLocal.ends_with(" GMT"))) {
+        return strSavedAt;
+    }
+    return strLocal + " (" + strSavedAt.substr(11) + ")";
+}
+
 bool WriteSavedDataOwner(const std::string& strDataPath, int32_t nSerialNumber, std::string& strReason,
                          int32_t nBaudRate, const LineSettings* pSettingsBefore, const std::string& strFirmwareBefore)
 {
@@ -168,6 +234,6 @@ std::string DescribeSavedDataOwner(const SavedDataOwner& owner)
 {
     const std::string strWhose = owner.KnowsSerial() ? "the instrument with serial number " + std::to_string(owner.nSerialNumber)
                                                      : "an instrument whose serial number was not recorded";
-    const std::string strWhen = owner.strSavedAt.empty() ? "at a time not recorded" : "on " + owner.strSavedAt;
+    const std::string strWhen = owner.strSavedAt.empty() ? "at a time not recorded" : "on " + LocalTimeOfSavedAt(owner.strSavedAt);
     return "It was saved from " + strWhose + ", " + strWhen + ".";
 }

@@ -60,3 +60,8 @@ std::string DescribeSavedDataOwner(const SavedDataOwner& owner);
 // The present time in UTC, by a strftime format ("%Y-%m-%d %H:%M UTC" gives what the owner
 // file records).
 std::string UtcTimeNow(const char* pszFormat);
+
+// A time an owner file records ("2026-12-16 05:20 UTC") as the user's clock shows it, with the
+// zone and the recorded time after it ("2026-12-16 06:20 CET (05:20 UTC)"); just the recorded
+// time where the local zone is UTC or the text is not such a time.
+std::string LocalTimeOfSavedAt(const std::string& strSavedAt);

@@ -45,4 +45,6 @@ struct RunRecord {
     // upgrade.
     AnsweredSettings finalSettings;
     SettingsBeforeComparison eFinalAsBefore = SETTINGS_BEFORE_NOT_TOLD;
+    // Where this run's session log is written (empty: no log), for the wizard's last page.
+    std::string strSessionLogPath;
 };

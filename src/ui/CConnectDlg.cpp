@@ -1,6 +1,7 @@
 #include "ui/CConnectDlg.h"
 
 #include "session/CRuntime.h"
+#include "dialogue/ResponseStatus.h"
 #include "ui/CDlgAutoConnect.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -81,6 +82,8 @@ void CConnectDlg::EnableControls(bool bEnabled)
     const StatusLampView view = m_connection.StatusLamp(bEnabled);
     m_eLamp = view.eLamp;
     m_strStatusLine = view.strStatusLine;
+    // Without a port the first thing to do is to choose one.
+    if (bEnabled && m_nPortSel < 0 && !m_connection.IsConnected()) m_strStatusLine = kStatusChoosePort;
     // 6. The session gets the result; Next only while connected.
     if (bEnabled) {
         const bool bConnected = m_connection.StoreInApplication();

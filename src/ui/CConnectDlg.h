@@ -22,6 +22,9 @@ public:
     // Room of the port list.
     static constexpr size_t kMaxPortEntries = 259;
 
+    // The status line before a port is chosen: Connect cannot be pressed yet.
+    static constexpr const char* kStatusChoosePort = "Choose a serial port, then click Connect";
+
     // The port list comes from lister (the platform's EnumeratePorts in the program).
     explicit CConnectDlg(std::function<std::vector<SerialPortEntry>()> lister);
 
@@ -73,6 +76,8 @@ public:
     const std::string& ReplyBox() const { return m_strReplyBox; }
     const std::string& MessageBox() const { return m_strMessageBox; }
     const std::string& Caption() const { return m_strCaption; }
+    // The next sensible step, which Enter takes: Connect until the instrument answers, then Next.
+    bool IsConnectTheDefault() const { return !m_connection.IsConnected(); }
 
 private:
     void OnInitDialog();

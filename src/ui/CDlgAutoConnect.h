@@ -30,6 +30,8 @@ public:
     // Control 376, the combination being tried, and the progress bar (0..180).
     std::string TrialText() const { return m_search.TrialText(); }
     int ProgressPosition() const { return m_search.ProgressPosition(); }
+    // The caption with the pass that runs: the bar starts over with each pass.
+    std::string Caption() const { return std::string(kCaption) + " (pass " + std::to_string(m_search.PassNumber()) + ")"; }
     static constexpr int ProgressRange() { return CAutoConnectSearch::kTrialsPerPass; }
 
     // After OK: the settings found.

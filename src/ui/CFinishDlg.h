@@ -1,9 +1,12 @@
 #pragma once
-// The last page: the installation is complete; only Finish remains.
+// The last page: the outcome of the run and, under it, what the read-back verified (or what
+// ended a run that did not complete, and what to do) and where the session log is; only Finish
+// remains.
 
 #include <string>
 
 #include "ui/CWizardPage.h"
+#include "ui/FinishSummary.h"
 
 class CFinishDlg : public CWizardPage {
 public:
@@ -17,9 +20,18 @@ public:
     void OnSetActive(CFirmliftDlg& sheet) override;
     void OnPostedMessage(CFirmliftDlg& sheet) override;
 
-    // Control 1017.
+    // A run that did not complete is shown on this page (the native wizard, after its message):
+    // the exit status and the message that ended it. Called before the page is made current.
+    void SetFailure(int nExitStatus, const std::string& strMessage);
+
+    // Control 1017: the headline.
     const std::string& Text() const { return m_strText; }
+    // Control 1018: the lines under it (FinishSummary.h).
+    const std::string& Summary() const { return m_strSummary; }
 
 private:
     std::string m_strText;
+    std::string m_strSummary;
+    bool m_bFailed = false;
+    FinishOutcome m_outcome;
 };

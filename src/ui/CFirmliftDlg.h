@@ -79,6 +79,13 @@ public:
     // OnWizardNext runs whatever the state of the button.
     void PressNext();
 
+    // The last page made current whatever the buttons allow: a front end shows there the
+    // outcome of a run that ended inside a page's handler.
+    void ShowLastPage()
+    {
+        if (!m_pages.empty()) Activate(m_pages.size() - 1);
+    }
+
     // A page ends the wizard as if Cancel had been pressed.
     void EndAsCancelled() { m_eResult = SHEET_CANCEL; }
 

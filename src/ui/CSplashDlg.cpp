@@ -5,6 +5,7 @@
 #include "dialogue/CInstrumentConnection.h"
 #include "dialogue/CNautrecSerialCommand.h"
 #include "engine/RunSystemConfiguration.h"
+#include "engine/VersionText.h"
 #include "session/CRuntime.h"
 #include "ui/CFirmliftDlg.h"
 #include "ui/CUserInterface.h"
@@ -26,6 +27,17 @@ void CSplashDlg::OnSetActive(CFirmliftDlg& sheet)
     m_bRateListEnabled = app.m_bBootCodeMode == 0;
     // 8. The title is set again once the page is drawn.
     sheet.PostToPage();
+}
+
+std::string CSplashDlg::InstrumentText() const
+{
+    const CFirmliftApp& app = TheApp();
+    if (app.m_bBootCodeMode) return "The ADCP runs its boot firmware: no serial number or firmware version";
+    // Nothing is known until the listing has been read.
+    if (app.m_nUnitMajor == 0 && app.m_nUnitMinor == 0) return std::string();
+    const std::string strSerial =
+        app.m_nSerialNumber >= 0 ? "Serial number " + std::to_string(app.m_nSerialNumber) : "Serial number not listed";
+    return strSerial + ", firmware " + VersionText(app.m_nUnitMajor, app.m_nUnitMinor);
 }
 
 void CSplashDlg::OnPostedMessage(CFirmliftDlg& sheet) { sheet.SetTitle(TheApp().m_strTitle); }

@@ -39,6 +39,9 @@ public:
 
     // Control 1004: unit and target version.
     const std::string& UnitText() const { return m_strUnitText; }
+    // Control 1011: the instrument's serial number and current firmware once the configuration
+    // run has read them (empty before), or that its boot firmware tells neither.
+    std::string InstrumentText() const;
     // Control 1005: the status line (the configuration run writes it too).
     const std::string& StatusText() const { return m_strStatus; }
     void SetStatusText(const std::string& strText) override { m_strStatus = strText; }

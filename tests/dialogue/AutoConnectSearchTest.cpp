@@ -106,6 +106,7 @@ TEST_F(AutoConnectSearchTest, AnInstrumentAt600IsNeverFoundAndThePassStartsOver)
     EXPECT_EQ(static_cast<uint64_t>(CAutoConnectSearch::PassDurationMs()), nPassMs);
     EXPECT_EQ(CAutoConnectSearch::PassText(), "rates 9600, 115200, 57600, 38400, 19200, 4800, 2400, 1200, 300 baud; "
                                               "parities none, odd, even, mark and space; 1 and 2 stop bits");
+    EXPECT_EQ(search.PassNumber(), 2);   // the bar starts over, the pass count goes on
     EXPECT_EQ(search.GetSettings(), Settings(9600));
     EXPECT_EQ(search.TrialNumber(), 1);
     EXPECT_EQ(ReadableText(), "") << "nothing was ever read at 600 baud";
@@ -131,6 +132,9 @@ TEST_F(AutoConnectSearchTest, TrialsRunInTheirOrderTwoPeriodsEach)
     }
     EXPECT_EQ(search.ProgressPosition(), 0);
     EXPECT_EQ(search.GetSettings(), Settings(9600));
+    EXPECT_EQ(search.PassNumber(), 2);
+    search.ResetSearch();
+    EXPECT_EQ(search.PassNumber(), 1);
 
     // Two stop bits first in the 91st trial period; the parity names in the trial line.
     for (int i = 0; i < 90; ++i) search.NextTrial();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -27,12 +29,45 @@ TEST_F(SavedDataTest, OwnerFileNamesTheInstrumentAndTheTime)
     EXPECT_EQ(owner.nSerialNumber, 4471);
     ASSERT_EQ(owner.strSavedAt.size(), std::string("2026-12-16 05:20 UTC").size()) << owner.strSavedAt;
     EXPECT_EQ(DescribeSavedDataOwner(owner),
-              "It was saved from the instrument with serial number 4471, on " + owner.strSavedAt + ".");
+              "It was saved from the instrument with serial number 4471, on " + LocalTimeOfSavedAt(owner.strSavedAt) + ".");
 
     // An instrument that told no serial number (boot firmware): only the time is recorded.
     ASSERT_TRUE(WriteSavedDataOwner(m_app.m_strCalFilePath, -1, strReason)) << strReason;
     EXPECT_FALSE(ReadSavedDataOwner(m_app.m_strCalFilePath).KnowsSerial());
 }
+
+// The zone is set through the environment as a POSIX system reads it.
+#ifndef _WIN32
+TEST_F(SavedDataTest, SavedTimeIsShownOnTheLocalClockWithItsZone)
+{
+    // The zone of the process, set for the cases and put back after them.
+    const char* pszZone = std::getenv("TZ");
+    const std::string strZoneBefore = pszZone != nullptr ? pszZone : "";
+    const struct {
+        const char* pszZone;
+        const char* pszSavedAt;
+        const char* pszShown;
+    } cases[] = {
+        {"UTC0", "2026-12-16 05:20 UTC", "2026-12-16 05:20 UTC"},
+        {"CET-1", "2026-12-16 05:20 UTC", "2026-12-16 06:20 CET (05:20 UTC)"},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "2026-07-01 23:30 UTC", "2026-07-02 01:30 CEST (23:30 UTC)"},
+        {"EST5", "2026-01-01 03:00 UTC", "2025-12-31 22:00 EST (03:00 UTC)"},
+        {"EST5", "2024-02-29 12:00 UTC", "2024-02-29 07:00 EST (12:00 UTC)"},
+        // Not a time an owner file writes: shown as it stands.
+        {"CET-1", "2026-13-01 10:00 UTC", "2026-13-01 10:00 UTC"},
+        {"CET-1", "2026-12-01 10:00", "2026-12-01 10:00"},
+        {"CET-1", "yesterday", "yesterday"},
+    };
+    for (const auto& c : cases) {
+        setenv("TZ", c.pszZone, 1);
+        tzset();
+        EXPECT_EQ(LocalTimeOfSavedAt(c.pszSavedAt), c.pszShown) << c.pszZone << " " << c.pszSavedAt;
+    }
+    if (pszZone != nullptr) setenv("TZ", strZoneBefore.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+}
+#endif
 
 TEST_F(SavedDataTest, OwnerFileThatIsDamagedOrForeignTellsNothing)
 {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "dialogue/CNautrecSerialCommand.h"
 #include "dialogue/ConnectionFixture.h"
+#include "dialogue/ResponseStatus.h"
 #include "support/CRecordingUserInterface.h"
 #include "ui/CConnectDlg.h"
 #include "ui/CDlgAutoConnect.h"
@@ -67,9 +69,46 @@ TEST_F(ConnectPageTest, FirstDisplayHasNoPortAndOffersBackOnly)
     EXPECT_FALSE(m_page.AreButtonsEnabled());   // Connect and Auto Detect need a port
     EXPECT_TRUE(m_page.IsPortListEnabled());
     EXPECT_EQ(m_page.Lamp(), LampRed);
-    EXPECT_EQ(m_page.StatusLine(), "Set serial parameters and click Connect");
+    // The first thing to do is to choose a port: Connect cannot be pressed before.
+    EXPECT_EQ(m_page.StatusLine(), "Choose a serial port, then click Connect");
     EXPECT_NE(m_sheet.CanNext(), CFirmliftDlg::BUTTON_OK);
     EXPECT_FALSE(m_page.HasReadMe());   // start-up leaves Read Me hidden
+}
+
+TEST_F(ConnectPageTest, StatusLineAndDefaultButtonFollowTheNextStep)
+{
+    // Connect is the default until the instrument answers, then Next; the status line says
+    // what to do at each step.
+    StartInstrument();
+    m_sheet.Start();
+    EXPECT_TRUE(m_page.IsConnectTheDefault());
+    m_page.SelectPort(0);
+    EXPECT_TRUE(m_page.AreButtonsEnabled());
+    EXPECT_EQ(m_page.StatusLine(), "Set serial parameters and click Connect");
+    EXPECT_TRUE(m_page.IsConnectTheDefault());
+    ConnectOnFirstPort();
+    EXPECT_FALSE(m_page.IsConnectTheDefault());
+    EXPECT_EQ(m_sheet.CanNext(), CFirmliftDlg::BUTTON_OK);
+    // Another port: not connected any more, Connect is the default again.
+    m_page.SelectPort(1);
+    EXPECT_TRUE(m_page.IsConnectTheDefault());
+    EXPECT_EQ(m_page.StatusLine(), "Set serial parameters and click Connect");
+}
+
+TEST_F(ConnectPageTest, GarbledReplySuggestsAutoDetectAndKeepsTheInstrumentsMessage)
+{
+    // At 19200 the instrument's wake-up report reaches a port at 9600 as garble: the next step
+    // named after the instrument's own message is the detection.
+    StartInstrument(At(19200));
+    m_sheet.Start();
+    m_page.SelectPort(0);
+    m_page.OnConnect();
+    ASSERT_FALSE(m_page.Connection().IsConnected());
+    const std::string strStatus = CNautrecSerialCommand::GetStatusText(m_page.Connection().GetResultCode());
+    EXPECT_NE(m_page.Connection().GetResultCode(), RESPONSE_MISSING) << m_page.MessageBox();
+    EXPECT_EQ(m_page.MessageBox().rfind(strStatus, 0), 0u) << m_page.MessageBox();
+    EXPECT_NE(m_page.MessageBox().find("not as the ADCP does at these settings"), std::string::npos) << m_page.MessageBox();
+    EXPECT_NE(m_page.MessageBox().find("click Auto Detect"), std::string::npos) << m_page.MessageBox();
 }
 
 TEST_F(ConnectPageTest, ListEntriesGiveTheirCodesAndStopBitsWaitForAnotherList)

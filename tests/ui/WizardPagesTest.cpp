@@ -127,6 +127,67 @@ TEST_F(WizardPagesTest, FinishPageHidesCancelAndSetsTheTitleOnceDrawn)
     EXPECT_EQ(sheet.Result(), CFirmliftDlg::SHEET_FINISH);
 }
 
+TEST_F(WizardPagesTest, FinishPageShowsWhatWasVerifiedOrWhatEndedTheRun)
+{
+    m_app.m_strUnit = "Keelmark";
+    m_app.m_runRecord.bVerified = true;
+    m_app.m_runRecord.strFirmwareAfter = "16.31";
+    m_app.m_runRecord.verifiedBlocks = {"Serial Number", "Sensor Calibration"};
+    m_app.m_runRecord.bMatrixVerified = true;
+    m_app.m_runRecord.strSessionLogPath = "/home/field/.local/state/firmlift/firmlift.log";
+    {
+        CFirmliftDlg sheet;
+        CFinishDlg finish;
+        sheet.AddPage(&finish);
+        sheet.Start();
+        EXPECT_EQ(finish.Text(), CFinishDlg::kCompleted);
+        EXPECT_EQ(finish.Summary(), "Verified: firmware 16.31; parameter blocks Serial Number and Sensor Calibration; the "
+                                    "transformation matrix read back as saved.\n"
+                                    "Session log: /home/field/.local/state/firmlift/firmlift.log\n");
+    }
+    // A run that ended inside the upgrade page is shown on the last page, whatever the buttons:
+    // its message, what to do, the log; Finish alone.
+    CFirmliftDlg sheet;
+    CWelcomeDlg welcome;
+    CFinishDlg finish;
+    sheet.AddPage(&welcome);
+    sheet.AddPage(&finish);
+    sheet.Start();
+    m_app.m_runRecord.bVerified = false;
+    finish.SetFailure(EXIT_FAILED, "The ADCP stopped answering during the download.");
+    sheet.ShowLastPage();
+    EXPECT_EQ(sheet.ActivePage(), &finish);
+    EXPECT_EQ(finish.Text(), kFinishNotCompleted);
+    EXPECT_EQ(finish.Summary(), "The ADCP stopped answering during the download.\nLeave the Keelmark powered and "
+                                "connected, and run Firmlift again.\n"
+                                "Session log: /home/field/.local/state/firmlift/firmlift.log\n");
+    EXPECT_EQ(sheet.CanFinish(), CFirmliftDlg::BUTTON_OK);
+    EXPECT_EQ(sheet.CanCancel(), CFirmliftDlg::BUTTON_HIDDEN);
+}
+
+TEST_F(WizardPagesTest, ConfigurationPageNamesTheInstrumentOnceRead)
+{
+    const struct {
+        int nBootCode;
+        uint8_t nMajor;
+        uint8_t nMinor;
+        int32_t nSerial;
+        const char* pszText;
+    } cases[] = {
+        {0, 0, 0, -1, ""},   // not read yet
+        {0, 16, 3, 4471, "Serial number 4471, firmware 16.03"},
+        {0, 23, 10, -1, "Serial number not listed, firmware 23.10"},
+        {1, 0, 0, -1, "The ADCP runs its boot firmware: no serial number or firmware version"},
+    };
+    for (const auto& c : cases) {
+        m_app.m_bBootCodeMode = c.nBootCode;
+        m_app.m_nUnitMajor = c.nMajor;
+        m_app.m_nUnitMinor = c.nMinor;
+        m_app.m_nSerialNumber = c.nSerial;
+        EXPECT_EQ(CSplashDlg().InstrumentText(), c.pszText) << c.pszText;
+    }
+}
+
 TEST_F(WizardPagesTest, ConfigurationPageSelectsTheSessionRate)
 {
     const struct {

@@ -5,22 +5,28 @@
 # page, of the detection dialog and of a message box into build/wine-pictures (BMP, and PNG
 # when ImageMagick's convert is there). A blank picture or a control whose text is cut off
 # fails its case.
-#  1. upgrade: welcome, export notice, connect, the upgrade rate moved to 115200, the whole
-#     upgrade of a family-16 instrument that loses its calibration and matrix in the download;
-#     the flash holds the image, the NVRAM and the matrix are as before, no temporary file is
-#     left, exit status 0.
+#  1. upgrade: welcome, export notice, connect (Enter before a port is chosen stays on the page;
+#     Next the default button once connected),
+#     the upgrade rate moved to 115200, the whole upgrade of a family-16 instrument that loses
+#     its calibration and matrix in the download; the configuration run and the download each
+#     show their stage and its seconds (two pictures a second apart differ), the close box in
+#     the download says why not and for how long; the finish page names what was verified and
+#     the log; the flash holds the image, the NVRAM and the matrix are as before, no temporary
+#     file is left, exit status 0.
 #  2. failed-upgrade: the instrument falls silent in the download; the message names the saved
-#     data, which stay, and the exit status is 1.
+#     data, which stay, the finish page repeats it with what to do and the log, and the exit
+#     status is 1.
 #  3. detection-cancel: a target without the export notice; the detection's trials, its Cancel,
-#     the connect that follows at the unchanged settings, then Cancel: exit status 3.
+#     the connect that follows at the unchanged settings, Connect the default button and Enter
+#     staying on the page, then Cancel: exit status 3.
 #  3. and 4. end with the summary of a cancelled run in a box, which OK closes.
 #  4. boot-firmware: the upgrade rate list is disabled; closing the window ends as cancelled.
 #  5. busy-port: the driver holds COM5 as another run of Firmlift holds a port it works on;
 #     Connect says the port could not be opened and why, nothing reaches the instrument, and
 #     Cancel ends the run as cancelled: exit status 3.
 #  6. vanished-port: the simulator, and its pseudo-terminal with it, goes while records are
-#     sent; the sheet keeps answering, the message names the saved data, which stay, and the
-#     exit status is 1.
+#     sent; the sheet keeps answering, the message and then the finish page name the saved data,
+#     which stay, and the exit status is 1.
 # Each case runs in real time and gets a second attempt after a first failure, which is shown.
 # Called by tests/wine/run.sh inside xvfb-run, with WINEPREFIX set.
 # Usage: tests/wine/wizard.sh WIZARD_EXE DRIVER_EXE SIM PICTURE_DIR
@@ -120,7 +126,10 @@ upgrade_attempt() {
   stop_sim
   cp "$dir/nvram.txt" "$dir/nvram-before.txt"
   grep '^matrix:' "$dir/instrument.txt" > "$dir/matrix-before.txt" || fail "no matrix in the instrument's state"
-  start_sim --fast --firmware 16.03 --loaded-firmware 16.31 --state "$dir/instrument.txt"
+  # The listings answer late and each record takes a while to program, so that the configuration
+  # run and the download last long enough for two pictures a second apart.
+  start_sim --fast --firmware 16.03 --loaded-firmware 16.31 --state "$dir/instrument.txt" --delay PS=1200 \
+    --record-program 60
   drive upgrade work-16.31
   stop_sim
   expect_state "application: complete"

@@ -26,6 +26,7 @@
 #include "ui/console/ConsolePlatform.h"
 #include "app/console/ListPortsMode.h"
 #include "app/console/ProgramArguments.h"
+#include "app/console/ProgramName.h"
 #include "app/console/ReportMode.h"
 #include "app/console/ReportLogProblem.h"
 #include "app/console/RunBatch.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
     // 2. The mode.
     switch (ProgramActionOf(line)) {
     case ACTION_HELP:
-        std::fputs(ProgramHelp().c_str(), stdout);
+        std::fputs(WithProgramName(ProgramHelp(), ProgramBaseName(argv[0])).c_str(), stdout);
         return 0;
     case ACTION_VERSION: {
         CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     CSessionLogScope sessionLog(strLogPath, ReportLogProblem);
 
     CFirmliftApp app;
+    if (sessionLog.Log().IsOpen()) app.m_runRecord.strSessionLogPath = sessionLog.Log().Path();
     CConsoleWizard wizard(ui, input, output);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.

@@ -42,6 +42,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     CSessionLogScope sessionLog(std::string(), ReportLogProblem);
 
     CFirmliftApp app;
+    if (sessionLog.Log().IsOpen()) app.m_runRecord.strSessionLogPath = sessionLog.Log().Path();
     CWin32Wizard wizard(hInstance, ui);
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.

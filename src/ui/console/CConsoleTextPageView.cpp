@@ -36,9 +36,14 @@ void CConsoleTextPageView::Draw(CConsoleOutput& output)
     case PAGE_EXPORT:
         output.Write(static_cast<const CExportDlg&>(m_page).Notice());
         break;
-    case PAGE_FINISH:
-        output.Write(Indented(static_cast<const CFinishDlg&>(m_page).Text()));
+    case PAGE_FINISH: {
+        // What was verified and where the log is, then the outcome as the last line before the
+        // prompt.
+        const auto& page = static_cast<const CFinishDlg&>(m_page);
+        output.Write(page.Summary());
+        output.Write(Indented(page.Text()));
         break;
+    }
     default:
         break;
     }

@@ -11,9 +11,18 @@
 #include "ui/CFirmliftDlg.h"
 #include "ui/CWizardPage.h"
 #include "ui/SavedDataPathsShown.h"
+#include "ui/StageText.h"
+#include "engine/DownloadMessages.h"
 #include "ui/win32/CWin32Wizard.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
+
+namespace {
+
+// The upgrade page's text once the download is over.
+constexpr const char* kActivityLoaded = "The firmware is loaded. The calibration is written back and read back now.\n";
+
+} // namespace
 
 void CWin32UserInterface::AttachWizard(CWin32Wizard* pWizard, CFirmliftDlg* pSheet)
 {
@@ -41,7 +50,8 @@ int CWin32UserInterface::Box(const std::string& strText, UINT nStyle)
 
 void CWin32UserInterface::ShowError(const std::string& strText)
 {
-    Box(FailureNamingSavedData(strText), MB_OK | MB_ICONERROR);
+    m_strLastError = FailureNamingSavedData(strText);
+    Box(m_strLastError, MB_OK | MB_ICONERROR);
 }
 
 void CWin32UserInterface::ShowInformation(const std::string& strText) { Box(strText, MB_OK | MB_ICONINFORMATION); }
@@ -92,11 +102,39 @@ void CWin32UserInterface::SetStatusLine(const std::string& strText)
 void CWin32UserInterface::ShowProgress(bool bShow)
 {
     if (bShow) m_cancelledRun.NoteDownloadBegun();
+    m_bDownloadShown = bShow;
     if (const HWND hPage = UpgradePage()) ShowControl(hPage, IDC_PROGRESS, bShow);
+    // The moving bar gives way to the download's own.
+    if (m_pWizard != nullptr) m_pWizard->GiveWayToDownloadBar(bShow);
+}
+
+void CWin32UserInterface::BeginStage(RunStage eStage)
+{
+    // Once the download is over its warning not to interrupt it is no longer true: the page
+    // says what holds now, and what follows is added under it (questions about saved data
+    // included).
+    if (eStage == STAGE_RESTORE && m_strActivity.find(kActivityDownloading) != std::string::npos) {
+        SetActivityText(kActivityLoaded);
+    }
+    if (m_pWizard != nullptr) m_pWizard->BeginWork(StageTitle(eStage));
+}
+
+std::string CWin32UserInterface::WhyUpgradeCannotStop() const
+{
+    if (m_bDownloadShown) {
+        const ULONGLONG nElapsed = m_nDownloadStartMs == 0 ? 0 : ::GetTickCount64() - m_nDownloadStartMs;
+        return DownloadCannotStopText(nElapsed, m_nProgressPos, m_nProgressMax);
+    }
+    return "The upgrade cannot be stopped while it works on the ADCP; it goes on by itself and then shows "
+           "its result.";
 }
 
 void CWin32UserInterface::SetProgressRange(uint32_t dwMax)
 {
+    // The download begins: its pace is measured from here.
+    m_nProgressMax = dwMax;
+    m_nProgressPos = 0;
+    m_nDownloadStartMs = ::GetTickCount64();
     if (const HWND hPage = UpgradePage()) {
         ::SendDlgItemMessageA(hPage, IDC_PROGRESS, PBM_SETRANGE32, 0, static_cast<LPARAM>(dwMax));
     }
@@ -104,6 +142,7 @@ void CWin32UserInterface::SetProgressRange(uint32_t dwMax)
 
 void CWin32UserInterface::SetProgressPos(uint32_t dwPos)
 {
+    m_nProgressPos = dwPos;
     if (const HWND hPage = UpgradePage()) {
         ::SendDlgItemMessageA(hPage, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(dwPos), 0);
     }
@@ -138,6 +177,11 @@ void CWin32UserInterface::EndProcess(int nExitStatus)
     if (nExitStatus == EXIT_CANCELLED) {
         if (m_pSheet != nullptr) m_cancelledRun.NoteRunEnd(*m_pSheet);
         ReportCancelledRun(false);
+    }
+    // A failure or a refusal the user has read in its box stays on the finish page, with what
+    // to do and where the log is, until Finish.
+    if ((nExitStatus == EXIT_FAILED || nExitStatus == EXIT_REFUSED) && m_pWizard != nullptr && !m_strLastError.empty()) {
+        m_pWizard->ShowFailure(nExitStatus, m_strLastError);
     }
     std::exit(nExitStatus);
 }

@@ -7,6 +7,9 @@
 // instrument is read; they end early (false) once the user closed the window during the
 // configuration run, or a quit message arrived.
 //
+// A run that ends failed or refused while the sheet is up shows its message in a box, then on the
+// finish page with what to do and where the session log is, until the user presses Finish.
+//
 // A run that ends as cancelled says what it changed in the instrument and where saved data are
 // kept, in a box with the information icon (ui/CancelSummary.h), as the terminal wizard prints
 // it. Paths of the saved data are shown with single backslashes (ui/SavedDataPathsShown.h).
@@ -50,6 +53,12 @@ public:
     void SetWizardButtons(int nButtons) override;
     void SetTitle(const std::string& strTitle) override;
     bool DispatchPendingEvents() override;
+    // The stage's name on the working page's stage line.
+    void BeginStage(RunStage eStage) override;
+
+    // Why the window cannot be closed now that the upgrade runs; during the download with the
+    // seconds it still needs at the pace so far.
+    std::string WhyUpgradeCannotStop() const;
     [[noreturn]] void EndProcess(int nExitStatus) override;
 
 private:
@@ -59,6 +68,14 @@ private:
     CWin32Wizard* m_pWizard = nullptr;
     CFirmliftDlg* m_pSheet = nullptr;
     std::string m_strActivity;
+    // The message of the last error shown, as shown: the finish page repeats it when it ends
+    // the run.
+    std::string m_strLastError;
+    // The download's bar: its range, its position and when the download began.
+    uint32_t m_nProgressMax = 0;
+    uint32_t m_nProgressPos = 0;
+    ULONGLONG m_nDownloadStartMs = 0;
+    bool m_bDownloadShown = false;
     bool m_bQuitSeen = false;
     CCancelledRunState m_cancelledRun;
 };

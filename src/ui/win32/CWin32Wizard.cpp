@@ -5,7 +5,10 @@
 
 #include "ui/CConnectDlg.h"
 #include "ui/CFirmliftDlg.h"
+#include "ui/CFinishDlg.h"
 #include "ui/CSplashDlg.h"
+#include "ui/RateTable.h"
+#include "ui/StageText.h"
 #include "ui/win32/CWin32Detection.h"
 #include "ui/win32/CWin32UserInterface.h"
 #include "ui/win32/WindowText.h"
@@ -15,6 +18,15 @@ namespace {
 
 // Posted to the page on show: make the property sheet follow the logic's sheet.
 constexpr UINT WM_FOLLOW_SHEET = WM_APP + 1;
+
+// The working page's timer: its stage line is redrawn twice a second, so the seconds it shows
+// never lag by more than half of one.
+constexpr UINT_PTR kStageTimer = 1;
+constexpr UINT kStageTickMs = 500;
+// A note that answers a click stays on the stage line this long.
+constexpr ULONGLONG kNoteMs = 6000;
+// The moving bar's step interval.
+constexpr WPARAM kMarqueeStepMs = 40;
 
 // The lamp pictures by LampColour.
 constexpr int kLampBitmaps[] = {IDB_LAMP_GREY, IDB_LAMP_RED, IDB_LAMP_GREEN, IDB_LAMP_YELLOW};
@@ -86,6 +98,9 @@ void CWin32Wizard::RunModal(CFirmliftDlg& sheet)
     m_bQuitRequested = false;
     m_bCancelPending = false;
     m_nAppliedButtons = -1;
+    m_nAppliedDefault = -1;
+    m_bShowingFailure = false;
+    m_bFailureSeen = false;
 
     // The reply box follows each step of a connect as the instrument answers.
     for (CWizardPage* pPage : sheet.Pages()) {
@@ -168,13 +183,21 @@ INT_PTR CWin32Wizard::OnPageMessage(PageSlot& slot, UINT nMessage, WPARAM wParam
         // The page is on the screen: what it posted itself runs now (the upgrade page's start).
         if (slot.nIndex == ActiveIndex()) {
             CBusy busy(m_nBusy);
+            // The upgrade page starts the upgrade from here: it works until it is over.
+            const bool bUpgrade = PageAt(slot.nIndex).Kind() == PAGE_UPGRADE && !m_bShowingFailure;
+            if (bUpgrade) BeginWork("Starting the upgrade");
             m_pSheet->DeliverPostedMessage();
+            if (bUpgrade) EndWork();
         }
         FollowSheet();
         return TRUE;
     }
     case WM_FOLLOW_SHEET:
         FollowSheet();
+        return TRUE;
+    case WM_TIMER:
+        if (wParam != kStageTimer) return FALSE;
+        DrawStageLine();
         return TRUE;
     default:
         return FALSE;
@@ -191,6 +214,7 @@ LRESULT CWin32Wizard::OnNotify(PageSlot& slot, const NMHDR& header)
             ::SendMessageA(m_hSheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIconSmall));
         }
         m_nAppliedButtons = -1;
+        m_nAppliedDefault = -1;
         Refresh();
         ::PostMessageA(slot.hWnd, WM_PAGE_POSTED, 0, 0);
         return 0;
@@ -199,24 +223,32 @@ LRESULT CWin32Wizard::OnNotify(PageSlot& slot, const NMHDR& header)
         // The logic moves; the property sheet follows once this notification is over.
         if (m_nBusy == 0 && m_pSheet->IsRunning()) {
             CBusy busy(m_nBusy);
+            // Next on the configuration page reads the instrument: that works for seconds.
+            const bool bReads = header.code == PSN_WIZNEXT && PageAt(ActiveIndex()).Kind() == PAGE_CONFIGURATION;
+            if (bReads) BeginWork(StageTitle(STAGE_IDENTIFY));
             if (header.code == PSN_WIZNEXT) m_pSheet->Next();
             else m_pSheet->Back();
+            if (bReads) EndWork();
         }
         ::PostMessageA(slot.hWnd, WM_FOLLOW_SHEET, 0, 0);
         return -1;
     case PSN_WIZFINISH:
+        // The finish page of a run that did not complete: seen, the process ends.
+        if (m_bShowingFailure) {
+            m_bFailureSeen = true;
+            return TRUE;
+        }
         if (m_nBusy == 0) m_pSheet->Finish();
         return m_pSheet->IsRunning() ? TRUE : FALSE;
     case PSN_QUERYCANCEL:
         // TRUE keeps the sheet open.
+        if (m_bShowingFailure) {
+            m_bFailureSeen = true;
+            return TRUE;
+        }
         if (!m_pSheet->IsRunning()) return FALSE;
         if (m_nBusy > 0) {
-            // Closing the window while the configuration run reads the instrument stops the
-            // run, which then ends the wizard; the upgrade itself is never cut off. Cancel
-            // during a connect or a detection takes effect once it is over.
-            const PageKind eKind = PageAt(ActiveIndex()).Kind();
-            if (eKind == PAGE_CONFIGURATION) m_bQuitRequested = true;
-            else if (eKind != PAGE_UPGRADE) m_bCancelPending = true;
+            OnCancelWhileWorking();
             return TRUE;
         }
         m_pSheet->Cancel();
@@ -241,7 +273,10 @@ void CWin32Wizard::OnCommand(PageSlot& slot, int nId, int nCode)
         if (nId == IDC_UPGRADE_RATE && nCode == CBN_SELCHANGE) {
             {
                 CBusy busy(m_nBusy);
-                static_cast<CSplashDlg&>(page).OnRateSelected(*m_pSheet, ListSelection(slot.hWnd, nId));
+                const int nEntry = ListSelection(slot.hWnd, nId);
+                BeginWork("Moving the ADCP to " + std::to_string(RateAtIndex(nEntry)) + " baud");
+                static_cast<CSplashDlg&>(page).OnRateSelected(*m_pSheet, nEntry);
+                EndWork();
             }
             FollowSheet();
         }
@@ -271,15 +306,17 @@ void CWin32Wizard::OnConnectCommand(HWND hPage, int nId, int nCode)
         const HWND hFocus = ::GetFocus();
         const HCURSOR hCursor = ::SetCursor(::LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));   // IDC_WAIT
         {
+            // The page's lists and buttons disabled while it works.
             CBusy busy(m_nBusy);
+            Refresh();
             if (nId == IDC_CONNECT) {
-                Refresh();
                 page.OnConnect();
             } else {
                 CWin32Detection detection(m_hInstance, m_hSheet, m_hIconBig);
                 page.OnAutoDetect(detection);
             }
         }
+        Refresh();
         if (!page.Connection().IsBootFirmware() && hFocus != nullptr && ::IsWindowEnabled(hFocus)) ::SetFocus(hFocus);
         ::SetCursor(hCursor);
     } else if (nCode == BN_CLICKED && nId == IDC_CONNECT_README) {
@@ -292,16 +329,129 @@ void CWin32Wizard::OnConnectCommand(HWND hPage, int nId, int nCode)
 
 void CWin32Wizard::ApplyButtons()
 {
+    // While a page works neither Back nor Next is offered: a click would do nothing.
     int nFlags = 0;
-    if (m_pSheet->CanBack() == CFirmliftDlg::BUTTON_OK) nFlags |= PSWIZB_BACK;
+    if (m_pSheet->CanBack() == CFirmliftDlg::BUTTON_OK && !IsWorking()) nFlags |= PSWIZB_BACK;
     if (m_pSheet->IsFinishShown()) nFlags |= PSWIZB_FINISH;
-    else if (m_pSheet->IsNextEnabled()) nFlags |= PSWIZB_NEXT;
+    else if (m_pSheet->IsNextEnabled() && !IsWorking()) nFlags |= PSWIZB_NEXT;
     if (nFlags != m_nAppliedButtons) {
+        // The property sheet makes an enabled button the default, Back too: set again below.
         ::SendMessageA(m_hSheet, PSM_SETWIZBUTTONS, 0, nFlags);
         m_nAppliedButtons = nFlags;
+        m_nAppliedDefault = -1;
     }
+    ApplyDefaultButton();
     ShowControl(m_hSheet, IDC_SHEET_CANCEL, m_pSheet->IsCancelShown());
     ShowControl(m_hSheet, IDC_SHEET_HELP, false);
+}
+
+void CWin32Wizard::ApplyDefaultButton()
+{
+    const HWND hShown = m_nShown < m_slots.size() ? m_slots[m_nShown].hWnd : nullptr;
+    const bool bConnectPage = hShown != nullptr && PageAt(m_nShown).Kind() == PAGE_CONNECT;
+    const bool bConnectDefault = bConnectPage && static_cast<CConnectDlg&>(PageAt(m_nShown)).IsConnectTheDefault();
+    // A disabled default button takes no Enter: Next before anything can go on, never Back.
+    const int nDefault = bConnectDefault ? IDC_CONNECT : m_pSheet->IsFinishShown() ? IDC_SHEET_FINISH : IDC_SHEET_NEXT;
+    if (nDefault == m_nAppliedDefault) return;
+    // The sheet finds a page's control by its identifier and hands its click to the page; the
+    // page's button is drawn as the default by hand, as the sheet only draws its own.
+    ::SendMessageA(m_hSheet, DM_SETDEFID, static_cast<WPARAM>(nDefault), 0);
+    if (bConnectPage) {
+        ::SendDlgItemMessageA(hShown, IDC_CONNECT, BM_SETSTYLE, bConnectDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
+    m_nAppliedDefault = nDefault;
+}
+
+void CWin32Wizard::BeginWork(const std::string& strName)
+{
+    if (m_hSheet == nullptr || m_nShown >= m_slots.size()) return;
+    const HWND hPage = m_slots[m_nShown].hWnd;
+    m_strWork = strName;
+    m_nWorkStartMs = ::GetTickCount64();
+    if (hPage == nullptr || ::GetDlgItem(hPage, IDC_STAGE_TEXT) == nullptr) return;
+    // The line and the moving bar (unless the download's own bar is on show), and the tick.
+    if (m_hWorkPage != hPage) {
+        m_hWorkPage = hPage;
+        ::SetTimer(hPage, kStageTimer, kStageTickMs, nullptr);
+    }
+    ShowControl(hPage, IDC_STAGE_TEXT, true);
+    GiveWayToDownloadBar(m_bBarGivenWay);
+    DrawStageLine();
+    Refresh();
+}
+
+void CWin32Wizard::EndWork()
+{
+    m_strWork.clear();
+    m_strNote.clear();
+    if (m_hWorkPage == nullptr) return;
+    ::KillTimer(m_hWorkPage, kStageTimer);
+    ::SendDlgItemMessageA(m_hWorkPage, IDC_STAGE_BAR, PBM_SETMARQUEE, FALSE, 0);
+    ShowControl(m_hWorkPage, IDC_STAGE_BAR, false);
+    ShowControl(m_hWorkPage, IDC_STAGE_TEXT, false);
+    m_hWorkPage = nullptr;
+}
+
+void CWin32Wizard::GiveWayToDownloadBar(bool bShown)
+{
+    m_bBarGivenWay = bShown;
+    if (m_hWorkPage == nullptr) return;
+    const bool bMoving = !bShown && !m_strWork.empty();
+    ::SendDlgItemMessageA(m_hWorkPage, IDC_STAGE_BAR, PBM_SETMARQUEE, bMoving ? TRUE : FALSE, bMoving ? kMarqueeStepMs : 0);
+    ShowControl(m_hWorkPage, IDC_STAGE_BAR, bMoving);
+}
+
+void CWin32Wizard::DrawStageLine()
+{
+    if (m_hWorkPage == nullptr || m_strWork.empty()) return;
+    const ULONGLONG nNow = ::GetTickCount64();
+    if (!m_strNote.empty() && nNow >= m_nNoteUntilMs) m_strNote.clear();
+    SetControlText(m_hWorkPage, IDC_STAGE_TEXT, !m_strNote.empty() ? m_strNote : StageLine(m_strWork, nNow - m_nWorkStartMs));
+    ::UpdateWindow(::GetDlgItem(m_hWorkPage, IDC_STAGE_TEXT));
+}
+
+void CWin32Wizard::NoteOnStageLine(const std::string& strNote)
+{
+    m_strNote = strNote;
+    m_nNoteUntilMs = ::GetTickCount64() + kNoteMs;
+    DrawStageLine();
+}
+
+void CWin32Wizard::OnCancelWhileWorking()
+{
+    // Closing the window while the configuration run reads the instrument stops the run, which
+    // then ends the wizard; the upgrade itself is never cut off, and the user is told why.
+    // Cancel during a connect or a detection takes effect once it is over.
+    const PageKind eKind = PageAt(ActiveIndex()).Kind();
+    if (eKind == PAGE_CONFIGURATION) {
+        m_bQuitRequested = true;
+        NoteOnStageLine("Stopping once the ADCP has answered; the wizard then ends as cancelled.");
+    } else if (eKind == PAGE_UPGRADE) {
+        NoteOnStageLine(m_ui.WhyUpgradeCannotStop());
+    } else {
+        m_bCancelPending = true;
+    }
+}
+
+void CWin32Wizard::ShowFailure(int nExitStatus, const std::string& strMessage)
+{
+    if (m_pSheet == nullptr || m_hSheet == nullptr || m_bEnding || m_bShowingFailure) return;
+    const std::vector<CWizardPage*>& pages = m_pSheet->Pages();
+    if (pages.empty() || pages.back()->Kind() != PAGE_FINISH) return;
+    // 1. The finish page with the failure, Finish alone; nothing runs any more.
+    EndWork();
+    static_cast<CFinishDlg*>(pages.back())->SetFailure(nExitStatus, strMessage);
+    m_pSheet->ShowLastPage();
+    m_bShowingFailure = true;
+    m_bFailureSeen = false;
+    ::SendMessageA(m_hSheet, PSM_SETCURSEL, pages.size() - 1, 0);
+    // 2. The sheet's own keys and clicks until the user has seen it.
+    MSG msg{};
+    while (!m_bFailureSeen && ::IsWindow(m_hSheet) && ::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (PropSheet_IsDialogMessage(m_hSheet, &msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
 }
 
 void CWin32Wizard::Refresh()
@@ -312,7 +462,17 @@ void CWin32Wizard::Refresh()
     ::GetWindowTextA(m_hSheet, szCaption, sizeof szCaption);
     if (m_pSheet->Title() != szCaption) ::SetWindowTextA(m_hSheet, m_pSheet->Title().c_str());
     if (m_nShown < m_slots.size() && m_slots[m_nShown].hWnd != nullptr) {
-        DrawPage(PageAt(m_nShown), m_slots[m_nShown].hWnd, m_art);
+        const HWND hPage = m_slots[m_nShown].hWnd;
+        DrawPage(PageAt(m_nShown), hPage, m_art);
+        // While the page works its lists and buttons take no choice: a drop-down would drop it
+        // silently, a button do nothing.
+        if (IsWorking() && PageAt(m_nShown).Kind() == PAGE_CONFIGURATION) EnableControl(hPage, IDC_UPGRADE_RATE, false);
+        if (IsWorking() && PageAt(m_nShown).Kind() == PAGE_CONNECT) {
+            for (int nId : {IDC_PORT_LIST, IDC_RATE_LIST, IDC_PARITY_LIST, IDC_DATA_LIST, IDC_STOP_LIST, IDC_CONNECT,
+                            IDC_AUTO_DETECT, IDC_CONNECT_README}) {
+                EnableControl(hPage, nId, false);
+            }
+        }
     }
 }
 

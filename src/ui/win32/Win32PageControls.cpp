@@ -9,6 +9,7 @@
 #include "ui/CWelcomeDlg.h"
 #include "ui/ConnectListTables.h"
 #include "ui/RateTable.h"
+#include "ui/SavedDataPathsShown.h"
 #include "ui/win32/WindowText.h"
 #include "ui/win32/WizardResources.h"
 
@@ -76,6 +77,7 @@ void DrawConnect(CConnectDlg& page, HWND hPage, CPageArt& art)
 void DrawSplash(CSplashDlg& page, HWND hPage)
 {
     SetControlText(hPage, IDC_UNIT_TEXT, page.UnitText());
+    SetControlText(hPage, IDC_INSTRUMENT_TEXT, page.InstrumentText());
     SetControlText(hPage, IDC_SPLASH_STATUS, page.StatusText());
     SelectEntry(hPage, IDC_UPGRADE_RATE, page.RateSelection());
     EnableControl(hPage, IDC_UPGRADE_RATE, page.IsRateListEnabled());
@@ -117,10 +119,15 @@ void InitPageControls(CWizardPage& page, HWND hPage, CPageArt& art)
         break;
     case PAGE_CONFIGURATION:
         FillList(hPage, IDC_UPGRADE_RATE, VisibleRates());
+        // No stage line or moving bar until the page works.
+        ShowControl(hPage, IDC_STAGE_TEXT, false);
+        ShowControl(hPage, IDC_STAGE_BAR, false);
         break;
     case PAGE_UPGRADE:
-        // No bar until records are sent.
+        // No bar until records are sent; no stage line or moving bar until the upgrade starts.
         ShowControl(hPage, IDC_PROGRESS, false);
+        ShowControl(hPage, IDC_STAGE_TEXT, false);
+        ShowControl(hPage, IDC_STAGE_BAR, false);
         break;
     default:
         break;
@@ -145,9 +152,12 @@ void DrawPage(CWizardPage& page, HWND hPage, CPageArt& art)
     case PAGE_CONFIGURATION:
         DrawSplash(static_cast<CSplashDlg&>(page), hPage);
         break;
-    case PAGE_FINISH:
-        SetControlText(hPage, IDC_FINISH_TEXT, static_cast<const CFinishDlg&>(page).Text());
+    case PAGE_FINISH: {
+        const auto& finish = static_cast<const CFinishDlg&>(page);
+        SetControlText(hPage, IDC_FINISH_TEXT, finish.Text());
+        SetControlText(hPage, IDC_FINISH_SUMMARY, WithSavedDataPathsShown(finish.Summary()));
         break;
+    }
     case PAGE_UPGRADE:
         // The engine writes the unit line, the activity text and the bar through the seam.
         break;

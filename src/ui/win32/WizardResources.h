@@ -36,6 +36,11 @@
 #define IDC_UNIT_TEXT 1004
 #define IDC_SPLASH_STATUS 1005
 #define IDC_UPGRADE_RATE 1006
+#define IDC_INSTRUMENT_TEXT 1011
+
+// The configuration page and the upgrade page: the working stage, its seconds and a moving bar.
+#define IDC_STAGE_TEXT 1020
+#define IDC_STAGE_BAR 1021
 
 // Upgrade page.
 #define IDC_PROGRESS 1012
@@ -44,6 +49,7 @@
 
 // Finish page.
 #define IDC_FINISH_TEXT 1017
+#define IDC_FINISH_SUMMARY 1018
 
 // Connection page.
 #define IDC_PORT_LIST 1005

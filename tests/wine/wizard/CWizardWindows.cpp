@@ -152,6 +152,43 @@ bool CWizardWindows::Click(HWND hDialog, int nId)
     return ::PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(hButton)) != FALSE;
 }
 
+bool CWizardWindows::PressEnter()
+{
+    const HWND hSheet = Sheet();
+    if (hSheet == nullptr) return false;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    const DWORD nThread = ::GetWindowThreadProcessId(hSheet, nullptr);
+    const HWND hTarget = ::GetGUIThreadInfo(nThread, &info) && info.hwndFocus != nullptr ? info.hwndFocus : hSheet;
+    // The key's scan code 0x1C in the key messages' flags, as the keyboard sends them.
+    constexpr LPARAM kDown = 0x001C0001;
+    constexpr LPARAM kUp = static_cast<LPARAM>(0xC01C0001u);
+    return ::PostMessageA(hTarget, WM_KEYDOWN, VK_RETURN, kDown) != FALSE &&
+           ::PostMessageA(hTarget, WM_KEYUP, VK_RETURN, kUp) != FALSE;
+}
+
+int CWizardWindows::DefaultButton()
+{
+    const HWND hSheet = Sheet();
+    if (hSheet == nullptr) return 0;
+    const LRESULT nDefault = ::SendMessageA(hSheet, DM_GETDEFID, 0, 0);
+    return HIWORD(nDefault) == DC_HASDEFID ? LOWORD(nDefault) : 0;
+}
+
+std::string CWizardWindows::FocusName()
+{
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    const HWND hSheet = Sheet();
+    if (hSheet == nullptr || !::GetGUIThreadInfo(::GetWindowThreadProcessId(hSheet, nullptr), &info) ||
+        info.hwndFocus == nullptr) {
+        return "nothing";
+    }
+    char szClass[64] = {};
+    ::GetClassNameA(info.hwndFocus, szClass, sizeof szClass);
+    return std::to_string(::GetDlgCtrlID(info.hwndFocus)) + " (" + szClass + ")";
+}
+
 bool CWizardWindows::Choose(HWND hDialog, int nId, const std::string& strEntry)
 {
     const HWND hList = ::GetDlgItem(hDialog, nId);

@@ -40,6 +40,13 @@ public:
     // Clicks a button of the sheet, a page or a dialog: refused (false) when it is hidden or
     // disabled, as a user could not click it then. Posted, so a long handler does not block.
     bool Click(HWND hDialog, int nId);
+    // Presses Enter where the wizard's keyboard focus is (the sheet when nothing has it): the key
+    // reaches the sheet's own message loop as a user's would.
+    bool PressEnter();
+    // The control with the wizard's keyboard focus, by its identifier and class, for a report.
+    std::string FocusName();
+    // The identifier of the button Enter presses (the sheet's default button); 0 for none.
+    int DefaultButton();
     // Chooses the entry with this text in a list of the page, then tells the page.
     bool Choose(HWND hDialog, int nId, const std::string& strEntry);
 

@@ -32,6 +32,12 @@ constexpr int kPortList = IDC_PORT_LIST, kConnect = IDC_CONNECT, kAutoDetect = I
 constexpr int kStatusLine = IDC_STATUS_LINE, kMessageText = IDC_MESSAGE_BOX, kUpgradeRate = IDC_UPGRADE_RATE;
 constexpr int kSplashStatus = IDC_SPLASH_STATUS, kProgressBar = IDC_PROGRESS, kFinishText = IDC_FINISH_TEXT;
 constexpr int kTrialText = IDC_TRIAL_TEXT;
+constexpr int kFinishSummary = IDC_FINISH_SUMMARY, kStageText = IDC_STAGE_TEXT, kStageBar = IDC_STAGE_BAR;
+
+// Two pictures of a working page this far apart show its seconds move on.
+constexpr DWORD kLifeGapMs = 1100;
+// Enter that would leave the connection page has done so within this time.
+constexpr DWORD kEnterMs = 2000;
 
 // Bounds of the waits, in real time under the emulator.
 constexpr DWORD kShortMs = 15000;     // a page change, a connect
@@ -96,6 +102,75 @@ void PressNext(CWizardWindows& wizard)
     Expect(wizard.Click(wizard.Sheet(), kNext), "Next could not be clicked");
 }
 
+// A message names the saved calibration by its path with single backslashes: the file's own
+// path has two before the name.
+void ExpectSavedDataNamed(const std::string& strMessage)
+{
+    Expect(strMessage.find("\\quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
+    Expect(strMessage.find("\\\\") == std::string::npos, "the message shows a doubled backslash");
+}
+
+// The bytes of a picture file; empty when it cannot be read.
+std::string FileBytes(const std::string& strPath)
+{
+    std::string strBytes;
+    if (FILE* pFile = std::fopen(strPath.c_str(), "rb")) {
+        char buffer[4096];
+        size_t nRead = 0;
+        while ((nRead = std::fread(buffer, 1, sizeof buffer, pFile)) > 0) strBytes.append(buffer, nRead);
+        std::fclose(pFile);
+    }
+    return strBytes;
+}
+
+// While a page works its stage line names strStage and counts the seconds beside a moving bar
+// (or the download's own): two pictures a second apart differ, and both name the stage.
+// Returns false when the stage line did not come up.
+bool ExpectSignOfLife(CWizardWindows& wizard, const std::string& strStage, const std::string& strPicture)
+{
+    const HWND hPage = wizard.Page();
+    const HWND hLine = ::GetDlgItem(hPage, kStageText);
+    if (!wizard.WaitFor([&] { return ::IsWindowVisible(hLine) && wizard.Text(hPage, kStageText).rfind(strStage, 0) == 0; },
+                        kShortMs)) {
+        Fail("no stage line \"" + strStage + "\" (it shows \"" + wizard.Text(hPage, kStageText) + "\")");
+        return false;
+    }
+    const std::string strFirst = wizard.Text(hPage, kStageText);
+    PagePicture(wizard, strPicture + "-a");
+    ::Sleep(kLifeGapMs);
+    const std::string strSecond = wizard.Text(hPage, kStageText);
+    PagePicture(wizard, strPicture + "-b");
+    std::printf("stage line: \"%s\", then \"%s\"\n", strFirst.c_str(), strSecond.c_str());
+    Expect(strSecond.rfind(strStage, 0) == 0, "the stage line changed stage within a second: " + strSecond);
+    Expect(strFirst != strSecond, "the stage line did not count on: " + strFirst);
+    Expect(FileBytes(g_strPictures + "\\" + strPicture + "-a.bmp") != FileBytes(g_strPictures + "\\" + strPicture + "-b.bmp"),
+           "the pictures " + strPicture + "-a and -b are the same");
+    // Nothing to press while the page works: no Back, no Next.
+    Expect(!wizard.IsButtonEnabled(kBack) && !wizard.IsButtonEnabled(kNext), "Back or Next enabled while " + strStage);
+    return true;
+}
+
+// A run that did not complete: after its message the finish page says what ended it, where the
+// saved data are kept, what to do and where the session log is; Finish ends with exit status 1.
+void FinishAfterFailure(CWizardWindows& wizard, const std::string& strPicture)
+{
+    Expect(wizard.WaitFor([&] { return wizard.PageKind() == DRIVER_FINISH && wizard.MessageBoxWindow() == nullptr; },
+                          kShortMs),
+           "no finish page after the failure");
+    const HWND hPage = wizard.Page();
+    const std::string strSummary = wizard.Text(hPage, kFinishSummary);
+    std::printf("finish page: %s / %s\n", wizard.Text(hPage, kFinishText).c_str(), strSummary.c_str());
+    Expect(wizard.Text(hPage, kFinishText) == "The upgrade did not complete", "finish page headline after a failure");
+    ExpectSavedDataNamed(strSummary);
+    Expect(strSummary.find("run Firmlift again") != std::string::npos, "the finish page does not say what to do");
+    Expect(strSummary.find("firmlift.log") != std::string::npos, "the finish page does not say where the log is");
+    Expect(wizard.IsButtonEnabled(kFinish) && !wizard.IsButtonVisible(kCancel), "finish page: not Finish alone");
+    PagePicture(wizard, strPicture);
+    Expect(wizard.Click(wizard.Sheet(), kFinish), "Finish could not be clicked");
+    const int nExit = wizard.WaitForExit(kShortMs);
+    Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after a failed upgrade");
+}
+
 // A run that ends as cancelled shows what it changed in a box with the information icon; OK ends
 // the process with exit status 3.
 void EndWithCancelSummary(CWizardWindows& wizard, const std::string& strExpected, const std::string& strPicture)
@@ -110,13 +185,6 @@ void EndWithCancelSummary(CWizardWindows& wizard, const std::string& strExpected
     Expect(nExit == 3, "exit status " + std::to_string(nExit) + " after Cancel");
 }
 
-// A message names the saved calibration by its path with single backslashes: the file's own
-// path has two before the name.
-void ExpectSavedDataNamed(const std::string& strMessage)
-{
-    Expect(strMessage.find("\\quorva_flash.tmp") != std::string::npos, "the message does not say where the data are kept");
-    Expect(strMessage.find("\\\\") == std::string::npos, "the message shows a doubled backslash");
-}
 
 // Welcome, the export notice when the target family has it, then the connection page.
 void ToConnectionPage(CWizardWindows& wizard, bool bExportNotice)
@@ -172,7 +240,18 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
 {
     ToConnectionPage(wizard, true);
     PagePicture(wizard, "3-connection");
+    // Before a port is chosen the status line asks for one, and Enter (Connect, disabled) does
+    // nothing: the page stays.
+    Expect(wizard.Text(wizard.Page(), kStatusLine) == "Choose a serial port, then click Connect",
+           "connection page status: " + wizard.Text(wizard.Page(), kStatusLine));
+    Expect(wizard.DefaultButton() != kBack, "Back is the default button before a port is chosen");
+    Expect(wizard.PressEnter(), "Enter could not be pressed");
+    Expect(!wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT; }, kEnterMs),
+           "Enter left the connection page before a port was chosen");
     if (!Connect(wizard)) return;
+    // Once the instrument answered, Enter goes on: Next is the default button.
+    Expect(wizard.DefaultButton() == kNext, "the default button is " + std::to_string(wizard.DefaultButton()) +
+                                                ", not Next, once connected");
     PagePicture(wizard, "4-connected");
     PressNext(wizard);
     Expect(OnPage(wizard, DRIVER_SPLASH), "no configuration page");
@@ -185,10 +264,30 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
     Expect(wizard.MessageBoxWindow() == nullptr, "the rate change failed: " + wizard.MessageBoxText());
     PagePicture(wizard, "5-configuration");
     PressNext(wizard);
+    // The configuration run reads the instrument for seconds: its stage line counts them, and
+    // the rate list takes no choice meanwhile.
+    if (ExpectSignOfLife(wizard, "Reading the ADCP's configuration", "5b-configuration-run")) {
+        Expect(::IsWindowEnabled(::GetDlgItem(hPage, kUpgradeRate)) == FALSE, "the rate list is enabled during the run");
+    }
 
     Expect(OnPage(wizard, DRIVER_UPGRADE), "no upgrade page");
     hPage = wizard.Page();
     PagePicture(wizard, "6-upgrade");
+    // The download has its own bar and the stage line beside it; the close box is refused with
+    // the reason and the time it still takes.
+    const HWND hDownloadBar = ::GetDlgItem(hPage, kProgressBar);
+    if (wizard.WaitFor([&] { return ::SendMessageA(hDownloadBar, PBM_GETPOS, 0, 0) > 0; }, kUpgradeMs) &&
+        ExpectSignOfLife(wizard, "Loading the firmware", "6b-download")) {
+        Expect(!::IsWindowVisible(::GetDlgItem(hPage, kStageBar)), "the moving bar is shown beside the download's bar");
+        ::PostMessageA(wizard.Sheet(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        Expect(wizard.WaitFor([&] { return wizard.Text(hPage, kStageText).find("cannot be stopped now") != std::string::npos ||
+                                           wizard.PageKind() == DRIVER_FINISH; }, kShortMs),
+               "the close box during the download is refused without a word");
+        const std::string strWhy = wizard.Text(hPage, kStageText);
+        std::printf("close box during the download: %s\n", strWhy.c_str());
+        Expect(wizard.PageKind() == DRIVER_FINISH || strWhy.find("ends by itself in about ") != std::string::npos,
+               "the refusal does not say how long the download still takes: " + strWhy);
+    }
     Expect(wizard.WaitFor([&] { return wizard.PageKind() == DRIVER_FINISH || wizard.MessageBoxWindow() != nullptr; },
                           kUpgradeMs),
            "the upgrade did not end");
@@ -206,6 +305,13 @@ void CaseUpgrade(CWizardWindows& wizard, unsigned long nImageBytes)
 
     hPage = wizard.Page();
     Expect(wizard.Text(hPage, kFinishText) == "Firmware installation completed", "finish page text");
+    // Under it what the read-back verified and where the log is.
+    const std::string strSummary = wizard.Text(hPage, kFinishSummary);
+    std::printf("finish page: %s\n", strSummary.c_str());
+    for (const char* pszPart : {"Verified: firmware 16.31; parameter block", "the transformation matrix read back as saved.",
+                                "Session log: "}) {
+        Expect(strSummary.find(pszPart) != std::string::npos, std::string("the finish page does not say \"") + pszPart + "\"");
+    }
     Expect(!wizard.IsButtonVisible(kCancel), "Cancel shown on the finish page");
     Expect(wizard.IsButtonEnabled(kFinish), "Finish not enabled on the finish page");
     PagePicture(wizard, "7-finish");
@@ -225,8 +331,7 @@ void CaseFailedUpgrade(CWizardWindows& wizard)
     ExpectSavedDataNamed(strMessage);
     Picture(wizard.MessageBoxWindow(), "8-error-message", nullptr, FONT_MESSAGE_BOX);
     Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
-    const int nExit = wizard.WaitForExit(kShortMs);
-    Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after a failed upgrade");
+    FinishAfterFailure(wizard, "8-failed-finish");
 }
 
 // No export notice for this target; the detection dialog shows its trials and Cancel ends it,
@@ -252,6 +357,17 @@ void CaseDetectionCancel(CWizardWindows& wizard)
                                        !wizard.Text(hPage, kMessageText).empty(); }, kShortMs),
            "the connect after the detection did not end");
     Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer");
+    // With a port chosen and no answer Connect is the default button, never Back: Enter stays
+    // on the page.
+    const HWND hConnect = ::GetDlgItem(hPage, kConnect);
+    Expect(wizard.DefaultButton() == kConnect, "the default button is " + std::to_string(wizard.DefaultButton()) +
+                                                   ", not Connect, before the instrument answered");
+    Expect(wizard.PressEnter(), "Enter could not be pressed");
+    Expect(!wizard.WaitFor([&] { return wizard.PageKind() != DRIVER_CONNECT; }, kEnterMs),
+           "Enter left the connection page before the instrument answered (the focus on " + wizard.FocusName() + ")");
+    // Whatever Enter started is over before Cancel.
+    Expect(wizard.WaitFor([&] { return ::IsWindowEnabled(hConnect) != FALSE; }, kShortMs), "Connect not enabled again");
+    Expect(!wizard.IsButtonEnabled(kNext), "Next enabled without an answer after Enter");
     Expect(wizard.Click(wizard.Sheet(), kCancel), "Cancel could not be clicked");
     EndWithCancelSummary(wizard, "Cancelled: nothing was changed in the instrument.", "12-cancel-summary");
 }
@@ -325,8 +441,7 @@ void CaseVanishedPort(CWizardWindows& wizard)
     ExpectSavedDataNamed(strMessage);
     Picture(wizard.MessageBoxWindow(), "11-port-vanished-message", nullptr, FONT_MESSAGE_BOX);
     Expect(wizard.Click(wizard.MessageBoxWindow(), kOk), "OK could not be clicked");
-    const int nExit = wizard.WaitForExit(kShortMs);
-    Expect(nExit == 1, "exit status " + std::to_string(nExit) + " after the port went");
+    FinishAfterFailure(wizard, "11-port-vanished-finish");
 }
 
 } // namespace
