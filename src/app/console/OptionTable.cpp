@@ -32,7 +32,7 @@ const std::vector<OptionSpec> kOptionTable = {
     {OPTION_RESTORE, "--restore", 0, VALUE_SERIAL, "SERIAL", MODE_RESTORE, MODE_RESTORE, false,
      "write an archived calibration back (needs -p)"},
     {OPTION_REPORT, "--report", 0, VALUE_OPTIONAL, "[FILE]", MODE_REPORT, MODE_REPORT, false,
-     "a bundle for support (setup, log, saved data)"},
+     "a file for support (setup, image summary, log)"},
     // The port and its line settings.
     {OPTION_PORT, "--port", 'p', VALUE_PORT, "PORT", kPortModes, 0, true,
      "serial device (a run: once per instrument)"},

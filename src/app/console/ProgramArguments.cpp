@@ -201,7 +201,7 @@ std::string ProgramHelp()
            "in the folder of setup.ini, the image it names and README.TXT (or --setup DIR).\n"
            "\n" +
            OptionTableHelp() +
-           "Values: --name VALUE or --name=VALUE; -p PORT, -b RATE; -vv is -v -v.\n"
+           "Values: --port PORT or --port=PORT; -p PORT, -b RATE; -vv is -v -v.\n"
            "\n"
            "Examples:\n"
            "  firmlift --check -p /dev/ttyUSB0           identify it, change nothing\n"
