@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/EqualNoCase.h"
 #include "session/CFirmliftApp.h"
 #include "session/SetupKeys.h"
 
@@ -29,20 +30,6 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
 }
 
 // The text as it is quoted in a message: cut, and every byte outside printable ASCII shown as

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/EqualNoCase.h"
 #include "platform/Utf8Path.h"
 
 namespace {
@@ -20,20 +21,6 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
-}
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
 }
 
 // The value as the Windows call hands it out: cut at a NUL byte, trimmed, and one pair of
