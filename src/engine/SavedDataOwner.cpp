@@ -157,11 +157,9 @@ std::string LocalTimeOfSavedAt(const std::string& strSavedAt)
     char sz[96];
     if (std::strftime(sz, sizeof sz, "%Y-%m-%d %H:%M %Z", &local) == 0) return strSavedAt;
     const std::string strLocal = sz;
-    // 3. A clock on UTC reads the recorded time itself.
-    if (local.tm_hour == nHour && local.tm_min == nMinute && local.tm_mday == nDay &&
-        (strLocal.ends_with(" UTC") || strLocal.ends_with(" GMT"))) {
-        return strSavedAt;
-    }
+    // 3. A clock that reads UTC's own time shows the recorded time itself, whatever its zone is
+    //    called ("GMT", or "Greenwich Standard Time" on Windows).
+    if (local.tm_hour == nHour && local.tm_min == nMinute && local.tm_mday == nDay) return strSavedAt;
     return strLocal + " (" + strSavedAt.substr(11) + ")";
 }
 

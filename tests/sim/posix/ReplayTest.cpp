@@ -2,10 +2,11 @@
 // recorded in its session log, then run again against the recorded instrument alone
 // (CReplayInstrument), in virtual time. The same run replays to the end; a log with one reply,
 // one command or one rate changed stops at that exchange; bad logs are refused with a reason.
+// The recorded instrument is played by firmlift-sim, a POSIX program: these run there only.
 
 #include <gtest/gtest.h>
 
-#include "ReplayFixture.h"
+#include "sim/ReplayFixture.h"
 
 using ReplayTest = ReplayFixture;
 
