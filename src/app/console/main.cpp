@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         return RunBatch(static_cast<int>(pointers.size()), pointers.data(), strLogPath);
     }
     case ACTION_REPORT:
-        return RunReportMode(line.Value(OPTION_REPORT), strLogPath);
+        return RunReportMode(line.Value(OPTION_REPORT), strLogPath, line.Value(OPTION_SERIAL));
     case ACTION_RUN:
         break;
     }
