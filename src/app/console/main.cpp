@@ -140,5 +140,6 @@ int main(int argc, char** argv)
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.
     if (nExitStatus == EXIT_CANCELLED) ui.ReportCancelledRun(true);
+    ui.ReportRunEnd(nExitStatus);
     return nExitStatus;
 }
