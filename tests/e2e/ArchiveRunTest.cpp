@@ -108,3 +108,58 @@ TEST_F(ArchiveRunTest, ArchiveThatCannotBeWrittenStopsTheRunBeforeAnyPortIsOpene
     StopSim();
     EXPECT_FALSE(fs::exists(TempDir() + "/quorva_flash.tmp"));
 }
+
+// The support report after an upgrade: the archive's record of the instrument the log's last run
+// talked to (its upgrade log and entries' list), never the bytes of an archived calibration.
+TEST_F(ArchiveRunTest, SupportReportHoldsTheInstrumentsArchiveRecordButNoArchivedCalibration)
+{
+    WriteSetupAndImage("16.31", TestFirmwareBytes(2000));
+    StartSim(kFamily16WithBackup);
+    ASSERT_EQ(RunFirmlift({"--port", PortPath()}), EXIT_COMPLETED) << Output() << Errors();
+    StopSim();
+
+    const struct {
+        const char* pszWhat;
+        std::vector<std::string> args;
+        const char* pszArchiveHeading;
+    } cases[] = {
+        {"the log's last instrument", {"--report", WorkDir() + "/last.txt"}, "== Archive of serial number 4471\n"},
+        {"--serial", {"--report", WorkDir() + "/given.txt", "--serial", "4471"}, "== Archive of serial number 4471\n"},
+        {"--serial of another", {"--report", WorkDir() + "/other.txt", "--serial", "5120"},
+         "== Archive of serial number 5120\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(RunFirmlift(c.args), EXIT_COMPLETED) << c.pszWhat << Output() << Errors();
+        const std::string strReport = ReadFile(c.args[1]);
+        const size_t nArchive = strReport.find(c.pszArchiveHeading);
+        ASSERT_NE(nArchive, std::string::npos) << c.pszWhat << "\n" << strReport;
+        const std::string strArchivePart = strReport.substr(nArchive);
+        if (std::string(c.pszWhat) == "--serial of another") {
+            EXPECT_NE(strArchivePart.find("holds nothing of serial number 5120"), std::string::npos) << strArchivePart;
+            EXPECT_NE(strReport.find("(none of its 1 runs talked to serial number 5120)"), std::string::npos) << strReport;
+            continue;
+        }
+        EXPECT_NE(Output().find("the archive's upgrade log and entries of serial number 4471"), std::string::npos)
+            << c.pszWhat << Output();
+        EXPECT_NE(strArchivePart.find("  upgrade  firmware 16.05 -> 16.31  image "), std::string::npos) << strArchivePart;
+        EXPECT_NE(strArchivePart.find("known good, restored without --entry"), std::string::npos) << strArchivePart;
+        // No line of an archived file (the parameter blocks, the matrix) is in that part.
+        size_t nFiles = 0;
+        for (const auto& file : fs::recursive_directory_iterator(ArchiveDir() + "/4471")) {
+            if (!file.is_regular_file() || file.path().filename() == "upgrades.log") continue;
+            const std::string strFile = ReadFile(file.path().string());
+            ++nFiles;
+            size_t nFrom = 0;
+            while (nFrom < strFile.size()) {
+                size_t nEnd = strFile.find('\n', nFrom);
+                if (nEnd == std::string::npos) nEnd = strFile.size();
+                const std::string strLine = strFile.substr(nFrom, nEnd - nFrom);
+                if (strLine.size() >= 16) {
+                    EXPECT_EQ(strArchivePart.find(strLine), std::string::npos) << file.path() << ": " << strLine;
+                }
+                nFrom = nEnd + 1;
+            }
+        }
+        EXPECT_GT(nFiles, 0u);
+    }
+}

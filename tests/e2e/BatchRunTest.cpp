@@ -295,6 +295,10 @@ TEST_F(BatchRunTest, DiscardSavedSetsTheSavedDataAsideAndNeverDeletesThem)
     options.insert(options.end(), {"--fault", "power-cycle:RECORD:40"});
     StartSim(options);
     ASSERT_EQ(RunBatch({"--port", PortPath()}), EXIT_FAILED) << Output() << Errors();
+    // The failure's advice ends with the command that gathers it for support, once, before the outcome.
+    const std::string strHint = "To send this to support: firmlift --report\n";
+    EXPECT_NE(Errors().find(strHint + "outcome: failed (exit status 1)"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find(strHint), Errors().rfind(strHint)) << Errors();
     const std::string strCalibration = ReadFile(CalibrationFile());
     const std::string strMatrix = ReadFile(MatrixFile());
     ASSERT_FALSE(strCalibration.empty());

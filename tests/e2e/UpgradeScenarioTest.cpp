@@ -68,10 +68,12 @@ TEST_F(UpgradeScenarioTest, InterruptedUpgradeIsResumedFromTheTemporaryFiles)
     StartSim(options);
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n\n"), EXIT_FAILED);
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
+    EXPECT_TRUE(OutputHas("To send this to support: firmlift --report")) << Output();
 
     // A script that ends at the question about the saved calibration (as a re-run of the same
     // script does) ends as cancelled: nothing is written, every file stays.
     EXPECT_EQ(Run(ToConnectionPage() + "connect\nnext\nnext\n"), EXIT_CANCELLED) << Output();
+    EXPECT_FALSE(OutputHas("firmlift --report")) << "a cancelled run needs no support\n" << Output();
     EXPECT_TRUE(OutputHas("A temporary calibration data file from an incomplete upgrade was found.")) << Output();
     EXPECT_TRUE(TemporaryFilesLeft()) << Output();
 

@@ -53,6 +53,7 @@ struct Recording {
     uint8_t nRequiredBootMinor = 12;
     bool bBootCodeMode = false;
     std::vector<bool> answers;
+    bool bDownloads = true;   // false: the run stops before the download (a refused unit)
 };
 
 inline const Recording kFamily16ByNumber{"family16-numbered-blocks",
@@ -63,8 +64,9 @@ inline const Recording kFamily16ByNumber{"family16-numbered-blocks",
                                   },
                                   {115200, 0, 2, 2000, "16.31"}, 12, false, {}};
 
-// Every kind of run recorded: both backup procedures, an instrument in its boot firmware, and a
-// download that stops at a record the boot code never answers (the run fails there).
+// Every kind of run recorded: both backup procedures, an instrument in its boot firmware, a
+// download that stops at a record the boot code never answers (the run fails there), and a
+// reserved reference unit, refused before anything is changed.
 inline std::vector<Recording> RecordedKinds()
 {
     Recording family8{"family8-block-search",
@@ -87,7 +89,14 @@ inline std::vector<Recording> RecordedKinds()
         kFamily16ByNumber.instrument(o);
         o.faults = {{SimFault::FAULT_SILENCE, "RECORD", 20, 0}};
     };
-    return {kFamily16ByNumber, family8, bootFirmware, silence};
+    Recording referenceUnit = kFamily16ByNumber;
+    referenceUnit.pszWhat = "refused-reference-unit";
+    referenceUnit.instrument = [](SimOptions& o) {
+        kFamily16ByNumber.instrument(o);
+        o.nSerialNumber = 2013;
+    };
+    referenceUnit.bDownloads = false;
+    return {kFamily16ByNumber, family8, bootFirmware, silence, referenceUnit};
 }
 
 // The entries of a log that tell how the run went: its errors and its outcome, without times.

@@ -14,6 +14,7 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/ConsolePlatform.h"
 #include "ui/console/SerialDevicePath.h"
+#include "ui/console/SupportReportHint.h"
 #include "app/console/ReportLogProblem.h"
 #include "platform/CJsonWriter.h"
 
@@ -296,6 +297,8 @@ int RunArchiveMode(int argc, const char* const* argv, const std::string& strLogP
         std::printf("%s\n", result.strMessage.c_str());
     } else {
         std::fprintf(stderr, "firmlift: %s\n", result.strMessage.c_str());
+        const std::string strHint = SupportReportHint(result.nExitStatus);
+        if (!strHint.empty()) std::fprintf(stderr, "%s\n", strHint.c_str());
     }
     std::fflush(stdout);
     return sessionLog.EndRun(result.nExitStatus);

@@ -57,6 +57,8 @@ const std::vector<OptionSpec> kOptionTable = {
      "refuse any image with another SHA-256 (5)"},
     {OPTION_ENTRY, "--entry", 0, VALUE_TEXT, "WHEN", MODE_RESTORE, 0, false,
      "the archive entry to restore (as --history)"},
+    {OPTION_SERIAL, "--serial", 0, VALUE_SERIAL, "SERIAL", MODE_REPORT, 0, false,
+     "the report: that instrument's runs and archive"},
     {OPTION_TEMP_DIR, "--temp-dir", 0, VALUE_PATH, "DIR", MODE_RUN, 0, false,
      "keep saved data and log in DIR (one port)"},
     // What a script reads.

@@ -7,7 +7,9 @@
 
 #include "app/CSessionLog.h"
 #include "app/SupportReport.h"
+#include "app/console/ArchiveMode.h"
 #include "engine/SavedDataOwner.h"
+#include "platform/SystemName.h"
 #include "platform/Utf8Path.h"
 #include "session/CFirmliftApp.h"
 #include "session/CRuntime.h"
@@ -33,15 +35,15 @@ bool ReadBounded(const std::string& strPath, std::string& strText)
 std::string SystemText()
 {
 #ifdef _WIN32
-    return "built for Windows";
+    return "built for Windows, running on " + SystemName();
 #else
-    return "built for a POSIX system";
+    return "built for a POSIX system, running on " + SystemName();
 #endif
 }
 
 } // namespace
 
-int RunReportMode(const std::string& strFileGiven, const std::string& strLogPath)
+int RunReportMode(const std::string& strFileGiven, const std::string& strLogPath, const std::string& strSerial)
 {
     // 1. The file: the one named, else a new name of this moment's time.
     CRuntimeScope scope(nullptr, nullptr, nullptr, &ConsolePlatformServices());
@@ -65,10 +67,25 @@ int RunReportMode(const std::string& strFileGiven, const std::string& strLogPath
     inputs.strLogPath = strLogPath.empty() ? CSessionLog::DefaultPath() : strLogPath;
     inputs.bLogFound = ReadBounded(inputs.strLogPath, inputs.strLogText);
     inputs.secrets = {app.m_strAccessWord};
+
+    // 3. The instrument: the one named, else the one the log's last run talked to; its upgrades
+    //    and archive entries as --history prints them (the setup file may name the archive).
+    if (!strSerial.empty()) {
+        inputs.bSerialGiven = true;
+        inputs.bSerialKnown = true;
+        inputs.nSerial = static_cast<int32_t>(std::stoll(strSerial));
+    } else if (inputs.bLogFound) {
+        inputs.bSerialKnown = LastLoggedSerial(inputs.strLogText, inputs.nSerial);
+    }
+    if (inputs.bSerialKnown) {
+        const ArchiveReport history = ArchiveHistoryText(inputs.nSerial);
+        inputs.strArchiveText = history.strText;
+        inputs.strArchiveNotes = history.strNotes;
+    }
     std::vector<std::string> listing;
     const std::string strReport = BuildSupportReport(inputs, listing);
 
-    // 3. Written into a new file only.
+    // 4. Written into a new file only.
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(strFile), error))) {
         std::fprintf(stderr, "firmlift --report: %s exists already and is left as it is; name another file\n",

@@ -22,6 +22,7 @@
 #include "ui/console/SeveralPortsPlan.h"
 #include "ui/console/WorkerProcess.h"
 #include "ui/console/StandardDescriptors.h"
+#include "ui/console/SupportReportHint.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ int RunSeveralPorts(int argc, const char* const* argv, const std::string& strLog
     }
     shown.WriteLine("");
     shown.Write(WorkerResultTable(reports));
+    const std::string strHint = SupportReportHint(nExitStatus);
+    if (!strHint.empty()) errors.WriteLine(strHint);
     errors.WriteLine(OutcomeLine(nExitStatus));
     if (plan.bJson) {
         output.WriteLine(CombinedResultJson(reports));

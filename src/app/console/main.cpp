@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         return RunBatch(static_cast<int>(pointers.size()), pointers.data(), strLogPath);
     }
     case ACTION_REPORT:
-        return RunReportMode(line.Value(OPTION_REPORT), strLogPath);
+        return RunReportMode(line.Value(OPTION_REPORT), strLogPath, line.Value(OPTION_SERIAL));
     case ACTION_RUN:
         break;
     }
@@ -140,5 +140,6 @@ int main(int argc, char** argv)
     const int nExitStatus = sessionLog.EndRun(InitInstance(wizard));
     // A cancelled run says what it changed, after the instrument's settings were set back.
     if (nExitStatus == EXIT_CANCELLED) ui.ReportCancelledRun(true);
+    ui.ReportRunEnd(nExitStatus);
     return nExitStatus;
 }

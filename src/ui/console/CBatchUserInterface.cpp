@@ -13,6 +13,7 @@
 #include "ui/console/CConsoleSignals.h"
 #include "ui/console/CConsoleUserInterface.h"
 #include "ui/console/ConsolePlatform.h"
+#include "ui/console/SupportReportHint.h"
 
 namespace {
 
@@ -222,6 +223,9 @@ void CBatchUserInterface::ReportEnd(int nExitStatus)
     if (m_bEndReported) return;
     m_bEndReported = true;
     CloseStage();
+    // A failure's advice ends with the command that gathers it for support; the outcome stays last.
+    const std::string strHint = SupportReportHint(nExitStatus);
+    if (!strHint.empty()) m_errors.WriteLine(strHint);
     m_errors.WriteLine(OutcomeLine(nExitStatus));
     if (m_options.bJson) {
         m_output.WriteLine(BatchResultJson(nExitStatus, m_seen, CFirmliftApp::Current()));

@@ -17,6 +17,7 @@
 #include "ui/console/ConsoleStream.h"
 #include "ui/console/MatchWord.h"
 #include "ui/console/RunAgainHint.h"
+#include "ui/console/SupportReportHint.h"
 #include "ui/console/WordsToType.h"
 #include "ui/console/WrapText.h"
 #include "ui/console/StandardDescriptors.h"
@@ -313,6 +314,13 @@ void CConsoleUserInterface::DrawActivityIndicator()
     m_output.DrawTransientLine(std::string("  ") + cFrame + " working " + FormatDuration((tNow - m_tStepStart) / 1000));
 }
 
+void CConsoleUserInterface::ReportRunEnd(int nExitStatus)
+{
+    // A failure's advice ends with the command that gathers it for support.
+    const std::string strHint = SupportReportHint(nExitStatus);
+    if (!strHint.empty()) m_output.WriteLine(strHint);
+}
+
 void CConsoleUserInterface::EndProcess(int nExitStatus)
 {
     // A run the user stopped says what it changed; the message just shown named the files.
@@ -321,6 +329,7 @@ void CConsoleUserInterface::EndProcess(int nExitStatus)
         ReportCancelledRun(false);
     }
     m_output.EndOpenLine();
+    ReportRunEnd(nExitStatus);
     // The port is released: a pseudo-terminal would otherwise stay locked for the next run.
     if (CFirmliftApp* pApp = CFirmliftApp::Current()) pApp->m_serial.Close();
     std::exit(nExitStatus);

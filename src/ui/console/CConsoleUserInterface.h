@@ -50,6 +50,8 @@ public:
     // bListFiles where saved data are kept (see ui/CancelSummary.h). Called at the end of a run
     // that ends as cancelled; EndProcess calls it for a cancelled end of its own.
     void ReportCancelledRun(bool bListFiles);
+    // The line that ends the advice of a run that failed (SupportReportHint.h); nothing otherwise.
+    void ReportRunEnd(int nExitStatus);
 
     // Reads the answer to a prompt already printed: echoes a scripted line so that the output
     // reads as a dialogue. False at the end of input or on a quit request.

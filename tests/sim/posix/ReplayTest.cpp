@@ -15,10 +15,12 @@ TEST_F(ReplayTest, RecordedUpgradesReplayToTheEnd)
     for (const Recording& recording : RecordedKinds()) {
         SCOPED_TRACE(recording.pszWhat);
         const std::string strLog = Record(recording);
-        ASSERT_NE(strLog.find(" exchange lines left out ("), std::string::npos) << "the download's middle is left out";
+        // A refused unit never gets to the download: its log ends after the listings.
+        EXPECT_EQ(strLog.find(" exchange lines left out (") != std::string::npos, recording.bDownloads)
+            << "the download's middle is left out";
         const ReplayOutcome outcome = Replay(recording, strLog);
         EXPECT_EQ(outcome.eState, ReplayOutcome::REPLAY_MATCHED) << outcome.Text() << "\n" << strLog << "\nreplayed:\n" << m_strReplayedLog;
-        EXPECT_GT(outcome.nLeftOutAnswered, 0u) << outcome.Text();
+        EXPECT_EQ(outcome.nLeftOutAnswered > 0, recording.bDownloads) << outcome.Text();
         EXPECT_NE(outcome.Text().find("every step of the log matched"), std::string::npos) << outcome.Text();
         // The program ends the same way, a failure with the same message.
         EXPECT_EQ(RunEnding(m_strReplayedLog), RunEnding(strLog));
