@@ -17,7 +17,7 @@ constexpr uint32_t kEveryMode = 0x3ffu;
 // --help and --version start no run, but a --log given with them is no mistake.
 constexpr uint32_t kRunModes = kEveryMode & ~(MODE_HELP | MODE_VERSION);
 
-const std::vector<OptionSpec> kOptionTable = {
+const std::vector<OptionRow> kOptionTable = {
     // The options that name a mode.
     {OPTION_HELP, "--help", 'h', VALUE_NONE, nullptr, MODE_HELP, MODE_HELP, false, "this text"},
     {OPTION_VERSION, "--version", 'V', VALUE_NONE, nullptr, MODE_VERSION, MODE_VERSION, false, "the program's version"},
@@ -110,23 +110,23 @@ std::string OptionValueQuoted(const std::string& strText)
     return "\"" + strShown + "\"";
 }
 
-const OptionSpec* FindLong(const std::string& strName)
+const OptionRow* FindLong(const std::string& strName)
 {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (strName == spec.pszName) return &spec;
+    for (const OptionRow& row : kOptionTable) {
+        if (strName == row.pszName) return &row;
     }
     return nullptr;
 }
 
-const OptionSpec* FindShort(char c)
+const OptionRow* FindShort(char c)
 {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (spec.cShort != 0 && spec.cShort == c) return &spec;
+    for (const OptionRow& row : kOptionTable) {
+        if (row.cShort != 0 && row.cShort == c) return &row;
     }
     return nullptr;
 }
 
-bool TakesValue(const OptionSpec& spec) { return spec.eValue != VALUE_NONE && spec.eValue != VALUE_OPTIONAL; }
+bool TakesValue(const OptionRow& row) { return row.eValue != VALUE_NONE && row.eValue != VALUE_OPTIONAL; }
 
 // What the value must be, for the messages.
 const char* ExpectedValue(OptionValueKind eKind)
@@ -145,11 +145,11 @@ const char* ExpectedValue(OptionValueKind eKind)
 }
 
 // Whether a value is one the option takes; strError says why not.
-bool CheckValue(const OptionSpec& spec, const std::string& strValue, std::string& strError)
+bool CheckValue(const OptionRow& row, const std::string& strValue, std::string& strError)
 {
-    const std::string strName = spec.pszName;
+    const std::string strName = row.pszName;
     if (strValue.empty()) {
-        strError = strName + " needs a value: " + ExpectedValue(spec.eValue);
+        strError = strName + " needs a value: " + ExpectedValue(row.eValue);
         return false;
     }
     if (strValue.size() > kMaxOptionValueBytes) {
@@ -173,7 +173,7 @@ bool CheckValue(const OptionSpec& spec, const std::string& strValue, std::string
         }
     }
     const std::string strBad = strName + " " + OptionValueQuoted(strValue) + ": ";
-    switch (spec.eValue) {
+    switch (row.eValue) {
     case VALUE_RATE:
         if (RateChoiceIndex(strValue) >= 0) return true;
         strError = strBad + "the rate must be one of " + RateListText(-1);
@@ -204,7 +204,7 @@ bool CheckValue(const OptionSpec& spec, const std::string& strValue, std::string
         return false;
     default: return true;
     }
-    strError = strBad + "the value must be " + ExpectedValue(spec.eValue);
+    strError = strBad + "the value must be " + ExpectedValue(row.eValue);
     return false;
 }
 
@@ -260,12 +260,12 @@ bool LineError(CommandLine& line, const std::string& strText)
 
 } // namespace
 
-const std::vector<OptionSpec>& OptionTable() { return kOptionTable; }
+const std::vector<OptionRow>& OptionTable() { return kOptionTable; }
 
-const OptionSpec& OptionSpecOf(OptionId eId)
+const OptionRow& OptionRowOf(OptionId eId)
 {
-    for (const OptionSpec& spec : kOptionTable) {
-        if (spec.eId == eId) return spec;
+    for (const OptionRow& row : kOptionTable) {
+        if (row.eId == eId) return row;
     }
     return kOptionTable.front();
 }
@@ -286,14 +286,14 @@ std::string NearestOption(const std::string& strWord)
     if (strBare.empty()) return std::string();
     std::string strBest;
     size_t nBest = kMaxSuggestionEdits + 1;
-    for (const OptionSpec& spec : kOptionTable) {
-        const std::string strName = std::string(spec.pszName).substr(2);
+    for (const OptionRow& row : kOptionTable) {
+        const std::string strName = std::string(row.pszName).substr(2);
         // A short word is near too many options to name one: one edit from three letters on.
         const size_t nLimit = strBare.size() < 3 ? 0 : strBare.size() < 6 ? 1 : kMaxSuggestionEdits;
         const size_t nEdits = EditDistance(strBare, strName);
         if (nEdits <= nLimit && nEdits < nBest) {
             nBest = nEdits;
-            strBest = spec.pszName;
+            strBest = row.pszName;
         }
     }
     return strBest;
@@ -304,10 +304,10 @@ std::vector<std::string> CommandLine::Arguments(const std::vector<OptionId>& lef
     std::vector<std::string> args;
     for (const auto& [eId, strValue] : m_given) {
         if (std::find(leftOut.begin(), leftOut.end(), eId) != leftOut.end()) continue;
-        const OptionSpec& spec = OptionSpecOf(eId);
-        args.push_back(spec.pszName);
-        if (spec.eValue == VALUE_OPTIONAL && !strValue.empty()) args.back() += "=" + strValue;
-        else if (TakesValue(spec)) args.push_back(strValue);
+        const OptionRow& row = OptionRowOf(eId);
+        args.push_back(row.pszName);
+        if (row.eValue == VALUE_OPTIONAL && !strValue.empty()) args.back() += "=" + strValue;
+        else if (TakesValue(row)) args.push_back(strValue);
     }
     return args;
 }
@@ -315,10 +315,10 @@ std::vector<std::string> CommandLine::Arguments(const std::vector<OptionId>& lef
 bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
 {
     line = CommandLine();
-    const auto take = [&line](const OptionSpec& spec, const std::string& strValue) {
-        line.values[spec.eId].push_back(strValue);
-        ++line.nCount[spec.eId];
-        line.m_given.emplace_back(spec.eId, strValue);
+    const auto take = [&line](const OptionRow& row, const std::string& strValue) {
+        line.values[row.eId].push_back(strValue);
+        ++line.nCount[row.eId];
+        line.m_given.emplace_back(row.eId, strValue);
     };
     // A value after its option: the next word, unless that is an option itself.
     const auto nextValue = [argc, argv](int& i, std::string& strValue) {
@@ -333,7 +333,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
         const std::string strArg = argv[i];
         if (strArg.rfind("--", 0) == 0 && strArg.size() > 2) {
             const size_t nEquals = strArg.find('=');
-            const OptionSpec* pSpec = FindLong(strArg.substr(0, nEquals));
+            const OptionRow* pSpec = FindLong(strArg.substr(0, nEquals));
             if (pSpec == nullptr) return LineError(line, "unknown option " + OptionValueQuoted(strArg) + Suggestion(strArg));
             std::string strValue;
             if (nEquals != std::string::npos) {
@@ -353,7 +353,7 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
         }
         if (strArg.size() > 1 && strArg[0] == '-' && strArg[1] != '-') {
             for (size_t k = 1; k < strArg.size(); ++k) {
-                const OptionSpec* pSpec = FindShort(strArg[k]);
+                const OptionRow* pSpec = FindShort(strArg[k]);
                 if (pSpec == nullptr) {
                     return LineError(line, "unknown option " + OptionValueQuoted(k == 1 ? strArg : "-" + strArg.substr(k, 1)) +
                                           (k == 1 ? Suggestion(strArg) : std::string()));
@@ -391,40 +391,40 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line)
 
     // 2. The mode: named by its option, else a run without a person when any of its options is
     //    given, else the wizard.
-    const OptionSpec* pModeSpec = nullptr;
+    const OptionRow* pModeRow = nullptr;
     for (const auto& [eId, strValue] : line.m_given) {
-        const OptionSpec& spec = OptionSpecOf(eId);
-        if (spec.dwSelects == 0) continue;
-        if (pModeSpec != nullptr && pModeSpec != &spec) {
-            return LineError(line, std::string(pModeSpec->pszName) + " and " + spec.pszName + " go one at a time");
+        const OptionRow& row = OptionRowOf(eId);
+        if (row.dwSelects == 0) continue;
+        if (pModeRow != nullptr && pModeRow != &row) {
+            return LineError(line, std::string(pModeRow->pszName) + " and " + row.pszName + " go one at a time");
         }
-        pModeSpec = &spec;
+        pModeRow = &row;
     }
-    if (pModeSpec != nullptr) {
-        line.eMode = static_cast<CommandMode>(pModeSpec->dwSelects);
+    if (pModeRow != nullptr) {
+        line.eMode = static_cast<CommandMode>(pModeRow->dwSelects);
     } else {
         line.eMode = MODE_WIZARD;
         for (const auto& given : line.m_given) {
-            if ((OptionSpecOf(given.first).dwModes & MODE_WIZARD) == 0) line.eMode = MODE_RUN;
+            if ((OptionRowOf(given.first).dwModes & MODE_WIZARD) == 0) line.eMode = MODE_RUN;
         }
     }
 
     // 3. Each option once (a port once per instrument in a run), and only in a mode that takes it.
-    for (const OptionSpec& spec : kOptionTable) {
-        if (!line.Has(spec.eId)) continue;
-        const bool bRepeatable = spec.bRepeatable && (spec.eId != OPTION_PORT || line.eMode == MODE_RUN);
-        if (line.nCount[spec.eId] > 1 && !bRepeatable) {
-            return LineError(line, std::string(spec.pszName) + " is given twice" +
-                                  (spec.eId == OPTION_PORT ? ": one port only" : ""));
+    for (const OptionRow& row : kOptionTable) {
+        if (!line.Has(row.eId)) continue;
+        const bool bRepeatable = row.bRepeatable && (row.eId != OPTION_PORT || line.eMode == MODE_RUN);
+        if (line.nCount[row.eId] > 1 && !bRepeatable) {
+            return LineError(line, std::string(row.pszName) + " is given twice" +
+                                  (row.eId == OPTION_PORT ? ": one port only" : ""));
         }
     }
     for (const auto& given : line.m_given) {
-        const OptionSpec& spec = OptionSpecOf(given.first);
-        if ((spec.dwModes & line.eMode) != 0) continue;
+        const OptionRow& row = OptionRowOf(given.first);
+        if ((row.dwModes & line.eMode) != 0) continue;
         if (line.eMode == MODE_HELP || line.eMode == MODE_VERSION) {
-            return LineError(line, ModeName(line.eMode) + " stands alone: give it without " + spec.pszName);
+            return LineError(line, ModeName(line.eMode) + " stands alone: give it without " + row.pszName);
         }
-        return LineError(line, std::string(spec.pszName) + " goes with " + ModesText(spec.dwModes) + ", not with " +
+        return LineError(line, std::string(row.pszName) + " goes with " + ModesText(row.dwModes) + ", not with " +
                               ModeName(line.eMode));
     }
 
@@ -443,25 +443,25 @@ std::string OptionTableHelp()
     constexpr size_t kModesColumn = 5;
     std::string strText = "Options, and the modes that take them (W wizard, P --port, C --check,\n"
                           "L --list-ports, A --archive, H --history, R --restore, S --report):\n";
-    for (const OptionSpec& spec : kOptionTable) {
-        std::string strNames = spec.cShort != 0 ? std::string("  -") + spec.cShort + ", " : std::string("      ");
-        strNames += spec.pszName;
-        if (spec.pszValue != nullptr) strNames += std::string(" ") + spec.pszValue;
+    for (const OptionRow& row : kOptionTable) {
+        std::string strNames = row.cShort != 0 ? std::string("  -") + row.cShort + ", " : std::string("      ");
+        strNames += row.pszName;
+        if (row.pszValue != nullptr) strNames += std::string(" ") + row.pszValue;
         std::string strModes;
         for (const ModeText& mode : kModeTexts) {
-            if (mode.cLetter != 0 && (spec.dwModes & mode.eMode) != 0 && (spec.dwModes != kEveryMode)) {
+            if (mode.cLetter != 0 && (row.dwModes & mode.eMode) != 0 && (row.dwModes != kEveryMode)) {
                 strModes += mode.cLetter;
             }
         }
-        if (spec.dwModes == kEveryMode || spec.dwModes == kRunModes) strModes = "all";
-        if (spec.dwSelects != 0) strModes = "mode";
+        if (row.dwModes == kEveryMode || row.dwModes == kRunModes) strModes = "all";
+        if (row.dwSelects != 0) strModes = "mode";
         if (strNames.size() >= kNameColumn) {
             strText += strNames + "\n";
             strNames.clear();
         }
         strNames.resize(kNameColumn, ' ');
         strModes.resize(kModesColumn, ' ');
-        strText += strNames + strModes + spec.pszHelp + "\n";
+        strText += strNames + strModes + row.pszHelp + "\n";
     }
     return strText;
 }

@@ -75,7 +75,7 @@ enum OptionValueKind : int {
     VALUE_SHA256,     // 64 hexadecimal digits
 };
 
-struct OptionSpec {
+struct OptionRow {
     OptionId eId;
     const char* pszName;     // "--port"
     char cShort;             // 'p'; 0 for none
@@ -88,8 +88,8 @@ struct OptionSpec {
 };
 
 // The table, in the order --help lists it.
-const std::vector<OptionSpec>& OptionTable();
-const OptionSpec& OptionSpecOf(OptionId eId);
+const std::vector<OptionRow>& OptionTable();
+const OptionRow& OptionRowOf(OptionId eId);
 
 // The most bytes a value may hold: more is a mistake, not a name.
 inline constexpr size_t kMaxOptionValueBytes = 4096;

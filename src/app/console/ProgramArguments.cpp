@@ -113,7 +113,7 @@ ProgramOptions ProgramOptionsOf(const CommandLine& line)
     ProgramOptions options;
     std::string strError;
     for (const OptionId eId : {OPTION_PORT, OPTION_BAUD, OPTION_PARITY, OPTION_STOP}) {
-        if (line.Has(eId)) ParseLineOption(OptionSpecOf(eId).pszName, line.Value(eId), options, strError);
+        if (line.Has(eId)) ParseLineOption(OptionRowOf(eId).pszName, line.Value(eId), options, strError);
     }
     return options;
 }

@@ -191,12 +191,12 @@ TEST(OptionTable, HelpFitsEightyColumnsAndNamesEveryOption)
     std::istringstream lines(strHelp);
     std::string strLine;
     while (std::getline(lines, strLine)) EXPECT_LE(strLine.size(), 80u) << strLine;
-    for (const OptionSpec& spec : OptionTable()) {
-        EXPECT_NE(strHelp.find(std::string(spec.pszName) + (spec.pszValue ? std::string(" ") + spec.pszValue : "")),
+    for (const OptionRow& row : OptionTable()) {
+        EXPECT_NE(strHelp.find(std::string(row.pszName) + (row.pszValue ? std::string(" ") + row.pszValue : "")),
                   std::string::npos)
-            << spec.pszName;
-        if (spec.cShort != 0) {
-            EXPECT_NE(strHelp.find(std::string("-") + spec.cShort + ", " + spec.pszName), std::string::npos);
+            << row.pszName;
+        if (row.cShort != 0) {
+            EXPECT_NE(strHelp.find(std::string("-") + row.cShort + ", " + row.pszName), std::string::npos);
         }
     }
     // A usage error is the line at fault and where to read more, never the whole synopsis.
